@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ ninja-build ccache
   libgtest-dev libgmock-dev libbenchmark-dev
+  liblapack-dev libopenblas-dev
+  python3-numpy python3-scikit-rf
 )
 
 # Optional extras a caller may ask for (e.g. the fuzz build): install-deps.sh clang libclang-rt-14-dev
