@@ -1,0 +1,238 @@
+// Post-processing operations of the modal data point and the mixed-mode conversion.
+#include "sparamlib/NetworkDataSolution.h"
+#include "sparamlib/NetworkModalData.h"
+
+#include <cmath>
+#include <memory>
+
+using sparam::Complex;
+using sparam::ComplexMatrix;
+using sparam::ComplexVector;
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSpeedOfLight = 299792458.0;
+
+std::vector<double> ToStd(const TNT::Vector<double>& v) { return std::vector<double>(v.begin(), v.end()); }
+std::vector<Complex> ToStd(const ComplexVector& v) { return std::vector<Complex>(v.begin(), v.end()); }
+} // namespace
+
+template <class T>
+std::optional<std::vector<T>> CNetworkModalData::ExpandPortValues(const std::vector<T>& values, int n) const
+{
+    const int m = static_cast<int>(values.size());
+    if (m == n)
+        return values;
+    const auto* modal = dynamic_cast<const CNetworkModalSolution*>(m_Solution);
+    if (!modal || !modal->HasMultiModePorts() || m != modal->GetNumPorts())
+        return std::nullopt;
+    std::vector<T> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int p = 0; p < m; ++p)
+        for (int k = 0; k < modal->GetNumModes(p); ++k)
+            out.push_back(values[static_cast<size_t>(p)]);
+    if (static_cast<int>(out.size()) != n)
+        return std::nullopt;
+    return out;
+}
+
+template std::optional<std::vector<double>> CNetworkModalData::ExpandPortValues(const std::vector<double>&,
+                                                                                int) const;
+template std::optional<std::vector<Complex>> CNetworkModalData::ExpandPortValues(const std::vector<Complex>&,
+                                                                                 int) const;
+
+void CNetworkModalData::ScaleScatteringAndRefresh(const std::vector<Complex>& e)
+{
+    ComplexMatrix& S = *m_SMatrix;
+    const int n = S.num_rows();
+    for (int i = 0; i < n; ++i)
+    {
+        Complex* row = S[i];
+        for (int j = 0; j < n; ++j)
+            row[j] = row[j] * (e[static_cast<size_t>(i)] * e[static_cast<size_t>(j)]);
+    }
+    // Y and Z that were present follow the new S (both dropped first, so that neither is
+    // recomputed from the other's stale values).
+    const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
+    SetYMatrix(nullptr);
+    SetZMatrix(nullptr);
+    if (hadY && GetYMatrix(true))
+        m_YDerived = false;
+    if (hadZ && GetZMatrix(true))
+        m_ZDerived = false;
+}
+
+bool CNetworkModalData::Deembed(const TNT::Vector<double>& distances, bool lossless, bool scaleByWaveNumber)
+{
+    const int n = GetMatrixSize();
+    if (!m_Gamma || !m_SMatrix || n <= 0 || m_Gamma->dim() != n || m_SMatrix->num_rows() != n ||
+        m_SMatrix->num_cols() != n)
+        return false;
+    const auto d = ExpandPortValues(ToStd(distances), n);
+    if (!d)
+        return false;
+    const double k0 = kTwoPi * GetFrequency() / kSpeedOfLight;
+    std::vector<Complex> e(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        Complex x = (*m_Gamma)[i] * (*d)[static_cast<size_t>(i)];
+        if (scaleByWaveNumber)
+            x = x * k0;
+        if (lossless)
+            x.re = 0.0;
+        e[static_cast<size_t>(i)] = Complex(std::exp(x.re) * std::cos(x.im), std::exp(x.re) * std::sin(x.im));
+    }
+    ScaleScatteringAndRefresh(e);
+    return true;
+}
+
+bool CNetworkModalData::ShiftPhases(const TNT::Vector<double>& delays)
+{
+    const int n = GetMatrixSize();
+    if (!m_SMatrix || n <= 0 || m_SMatrix->num_rows() != n || m_SMatrix->num_cols() != n)
+        return false;
+    const auto t = ExpandPortValues(ToStd(delays), n);
+    if (!t)
+        return false;
+    const double w = kTwoPi * GetFrequency();
+    std::vector<Complex> e(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const double phi = w * (*t)[static_cast<size_t>(i)];
+        e[static_cast<size_t>(i)] = Complex(std::cos(phi), std::sin(phi));
+    }
+    ScaleScatteringAndRefresh(e);
+    return true;
+}
+
+bool CNetworkModalData::Renormalize(const ComplexVector& impedances)
+{
+    if (!m_PortImpedance)
+        return false;
+    const ComplexMatrix* Y = GetYMatrix(true);
+    if (!Y)
+        return false;
+    const int n = Y->num_rows();
+    const auto z = ExpandPortValues(ToStd(impedances), n);
+    if (!z || static_cast<int>(z->size()) != n || m_PortImpedance->dim() != n)
+        return false;
+    ComplexVector zo(*m_PortImpedance);
+    for (int i = 0; i < n; ++i)
+        if ((*z)[static_cast<size_t>(i)].Abs() > 1e-10)
+            zo[i] = (*z)[static_cast<size_t>(i)];
+    auto s = std::make_unique<ComplexMatrix>();
+    if (!sparam::ConvertYToS(*Y, zo, *s))
+        return false;
+    // Commit.
+    *m_PortImpedance = zo;
+    const bool hadS = m_SMatrix != nullptr;
+    SetSMatrix(s.release(), false);
+    m_SDerived = !hadS;
+    return true;
+}
+
+bool CNetworkModalData::CalibrateLumpedPorts(int portCount, const std::vector<int>& modesPerPort,
+                                             const std::vector<bool>& portsToCalibrate,
+                                             const std::vector<const ComplexMatrix*>& portMatrices,
+                                             const ComplexVector& referenceImpedances,
+                                             const std::vector<int>* entryIndex)
+{
+    const int n = GetMatrixSize();
+    if (portCount < 0 || static_cast<size_t>(portCount) != portsToCalibrate.size() || !m_SMatrix || n <= 0 ||
+        referenceImpedances.dim() != n || modesPerPort.size() < static_cast<size_t>(portCount) ||
+        m_SMatrix->num_rows() != n || m_SMatrix->num_cols() != n)
+        return false;
+    bool anyFlagged = false;
+    for (int k = 0; k < portCount; ++k)
+    {
+        if (!portsToCalibrate[static_cast<size_t>(k)])
+            continue;
+        anyFlagged = true;
+        const ComplexMatrix* M = static_cast<size_t>(k) < portMatrices.size() ? portMatrices[static_cast<size_t>(k)]
+                                                                                : nullptr;
+        if (!M || M->num_rows() != 2 || M->num_cols() != 2)
+            return false;
+    }
+    if (!anyFlagged)
+        return false;
+
+    // Work on copies; the point is changed only when every step succeeded.
+    const ComplexVector* zo = GetPortImpedance();
+    ComplexMatrix Z;
+    if (m_ZMatrix && m_ZMatrix->num_rows() == n && m_ZMatrix->num_cols() == n)
+        Z = *m_ZMatrix;
+    else if (!zo || !sparam::ConvertSToZ(*m_SMatrix, *zo, Z))
+        return false;
+
+    const ComplexMatrix I2(2, 2, std::vector<Complex>{1, 0, 0, 1}.data());
+    int first = 0;
+    for (int k = 0; k < portCount; ++k)
+    {
+        const int G = entryIndex ? (static_cast<size_t>(first) < entryIndex->size()
+                                        ? (*entryIndex)[static_cast<size_t>(first)]
+                                        : -1)
+                                 : first;
+        if (portsToCalibrate[static_cast<size_t>(k)])
+        {
+            if (G < 0 || G >= n)
+                return false;
+            const ComplexMatrix& M = *portMatrices[static_cast<size_t>(k)];
+            ComplexMatrix P; // (I + M)^-1 (I - M): the feed's admittance in a 1 ohm system
+            if (SolveComplexMatrixSystem(I2 + M, I2 - M, P) != 0)
+                return false;
+            Complex p = P[0][0];
+            if (std::fabs(p.im) < 1e-20)
+                p.im = 1e-20;
+            Z[G][G] -= Complex(1.0) / p;
+        }
+        first += modesPerPort[static_cast<size_t>(k)];
+    }
+
+    ComplexVector zr(referenceImpedances);
+    for (int i = 0; i < n; ++i)
+        if (zr[i].IsZero() && zo && zo->dim() == n)
+            zr[i] = (*zo)[i];
+    auto s = std::make_unique<ComplexMatrix>();
+    auto y = std::make_unique<ComplexMatrix>();
+    if (!sparam::ConvertZToS(Z, zr, *s) || !sparam::InvertImmittance(Z, *y))
+        return false;
+
+    SetZMatrix(new ComplexMatrix(std::move(Z)), false);
+    SetSMatrix(s.release(), false);
+    SetYMatrix(y.release(), false);
+    return true;
+}
+
+bool ApplyDifferentialPairs(CNetworkData& data, const std::vector<const CQuexDifferentialPair*>& pairs)
+{
+    const ComplexMatrix* Y = data.GetYMatrix(true);
+    if (!Y)
+        return false;
+    const int n = Y->num_rows();
+    ComplexMatrix A(n, n), B(n, n);
+    for (int i = 0; i < n; ++i)
+        A[i][i] = B[i][i] = Complex(1.0);
+    for (const CQuexDifferentialPair* pair : pairs)
+    {
+        if (!pair)
+            continue;
+        const int p = pair->m_PosTerminalIndex, q = pair->m_NegTerminalIndex;
+        if (p < 0 || q < 0 || p >= n || q >= n || p == q)
+            return false;
+        A[p][p] = 0.5;
+        A[p][q] = 1.0;
+        A[q][p] = -0.5;
+        A[q][q] = 1.0;
+        B[p][p] = 0.5;
+        B[p][q] = -0.5;
+        B[q][p] = 1.0;
+        B[q][q] = 1.0;
+    }
+    ComplexMatrix mixed = MultiplyComplexMatrices(MultiplyComplexMatrices(B, *Y), A);
+    data.SetYMatrix(&mixed, true);
+    data.SetDerived(kQuantityY, false);
+    data.SetSMatrix(nullptr);
+    data.SetZMatrix(nullptr);
+    return true;
+}
