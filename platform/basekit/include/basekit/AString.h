@@ -13,6 +13,7 @@
 //   Format below).
 
 #include <cstddef>
+#include <iosfwd>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -321,3 +322,7 @@ template <> struct std::hash<AString>
 {
     std::size_t operator()(const AString& s) const noexcept { return std::hash<std::string_view>()(s); }
 };
+
+// Test frameworks print values through PrintTo found by argument-dependent lookup; without
+// it an AString would be shown as a container of characters.
+void PrintTo(const AString& s, std::ostream* os);

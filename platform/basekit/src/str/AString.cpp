@@ -3,6 +3,7 @@
 #include "basekit/diag/Assert.h"
 
 #include <algorithm>
+#include <ostream>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -1421,4 +1422,9 @@ std::size_t AStringHashNoCase::operator()(std::string_view s) const noexcept
         h *= 1099511628211ULL;
     }
     return static_cast<std::size_t>(h);
+}
+
+void PrintTo(const AString& s, std::ostream* os)
+{
+    *os << '"' << static_cast<const std::string&>(s) << '"';
 }
