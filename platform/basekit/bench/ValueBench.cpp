@@ -34,8 +34,8 @@ void BM_EvaluateMillionWithChangingIntrinsics(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
     state.counters["ns_per_eval"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EvaluateMillionWithChangingIntrinsics)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
-#include "basekit/io/Block.h"
 #include "basekit/value/DatasetManager.h"
+#include "basekit/io/Block.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/VariableNameSpace.h"
 
@@ -27,10 +27,11 @@ TEST(DatasetManager, PiecewiseLinearWithClampedEnds)
         double y;
     };
     const Case cases[] = {
-        {IDatasetServer::kPwl, 0.0, 10.0},  {IDatasetServer::kPwl, 1.0, 10.0},  {IDatasetServer::kPwl, 1.5, 25.0},
-        {IDatasetServer::kPwl, 2.5, 35.0},  {IDatasetServer::kPwl, 9.0, 30.0},  {IDatasetServer::kPwly, 1.5, 25.0},
-        {IDatasetServer::kPwlx, 25.0, 1.5}, {IDatasetServer::kPwlx, 35.0, 1.0 + 25.0 / 30.0}, {IDatasetServer::kPwlx, 0.0, 1.0},
-        {IDatasetServer::kPwlx, 99.0, 3.0},
+        {IDatasetServer::kPwl, 0.0, 10.0},  {IDatasetServer::kPwl, 1.0, 10.0},
+        {IDatasetServer::kPwl, 1.5, 25.0},  {IDatasetServer::kPwl, 2.5, 35.0},
+        {IDatasetServer::kPwl, 9.0, 30.0},  {IDatasetServer::kPwly, 1.5, 25.0},
+        {IDatasetServer::kPwlx, 25.0, 1.5}, {IDatasetServer::kPwlx, 35.0, 1.0 + 25.0 / 30.0},
+        {IDatasetServer::kPwlx, 0.0, 1.0},  {IDatasetServer::kPwlx, 99.0, 3.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(Read(m, id, c.mode, c.x), c.y) << static_cast<int>(c.mode) << " at " << c.x;
@@ -68,7 +69,8 @@ TEST(DatasetManager, NamesIDsAndUseFromValues)
     Value::SetIntrinsicValue(Value::GetIntrinsicSlot("Freq"), 0.0);
 
     std::vector<AString> errors;
-    auto previous = Value::SetErrorReceiver([&](const AString&, const AString& why) { errors.push_back(why); });
+    auto previous =
+        Value::SetErrorReceiver([&](const AString&, const AString& why) { errors.push_back(why); });
     EXPECT_TRUE(m.RemoveDataset(a));
     EXPECT_EQ(value->GetValue(), 0.0);
     ASSERT_EQ(errors.size(), 1u);

@@ -51,7 +51,10 @@ public:
         return SimpleValueTextGeneratorStrategy::ComplexValueToString(text, value);
     }
     bool UnaryMinusHasHigherPrecedenceThanExponentiation() const override { return true; }
-    Units::FullUnitType GetDefaultFullUnitTypeForFormatting(const ValueBase&) const override { return Units::kNoUnits; }
+    Units::FullUnitType GetDefaultFullUnitTypeForFormatting(const ValueBase&) const override
+    {
+        return Units::kNoUnits;
+    }
 
     std::vector<AString> unsupported;
     bool sawComplex = false;
@@ -63,11 +66,31 @@ TEST(ValueTextGenerator, PlainStrategyRegeneratesEquivalentTexts)
     ns.AddVariable(Variable::Create("a", "2", Units::kNoUnits));
     ns.AddVariable(Variable::Create("$len", "3mm", Units::kNoUnits));
     const char* texts[] = {
-        "2mm+1mm",        "1 GHz",        "a-(a-1)",           "a/(a*2)",        "-a^2",
-        "(-a)^2",         "2^3^2",        "(2^3)^2",           "2^-a",           "-(-a)",
-        "a*-a",           "if(a>1, $len, 0)", "sin(a)+cos(a)*tan(a)", "50-10j",   "(a+1)mm",
-        "1<2 && 3>=a || !a", "\"text\"",  "-5cel",             "max(1, a, 3)",   "a%3+7%a",
-        "-(a+1)*2",       "a-(-1)",       "-2mm",              "--a",            "sqrt(a*a+a*a)*2mm",
+        "2mm+1mm",
+        "1 GHz",
+        "a-(a-1)",
+        "a/(a*2)",
+        "-a^2",
+        "(-a)^2",
+        "2^3^2",
+        "(2^3)^2",
+        "2^-a",
+        "-(-a)",
+        "a*-a",
+        "if(a>1, $len, 0)",
+        "sin(a)+cos(a)*tan(a)",
+        "50-10j",
+        "(a+1)mm",
+        "1<2 && 3>=a || !a",
+        "\"text\"",
+        "-5cel",
+        "max(1, a, 3)",
+        "a%3+7%a",
+        "-(a+1)*2",
+        "a-(-1)",
+        "-2mm",
+        "--a",
+        "sqrt(a*a+a*a)*2mm",
     };
     SimpleValueTextGeneratorStrategy plain;
     for (const char* text : texts)

@@ -1,5 +1,5 @@
-#include "basekit/diag/Assert.h"
 #include "basekit/value/Units.h"
+#include "basekit/diag/Assert.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,26 @@ TEST_F(UnitsTest, CodesQuotedByTheDesignKeepTheirNumbersAndKinds)
         double si; // SI value of 1 in the unit
     };
     const Row rows[] = {
-        {0, "Hz", Units::kFrequency, 1.0},      {3, "GHz", Units::kFrequency, 1e9},
-        {8, "ohm", Units::kResistance, 1.0},    {34, "nm", Units::kLength, 1e-9},
-        {35, "um", Units::kLength, 1e-6},       {36, "mm", Units::kLength, 1e-3},
-        {37, "meter", Units::kLength, 1.0},     {38, "cm", Units::kLength, 1e-2},
-        {39, "ft", Units::kLength, 0.3048},     {40, "in", Units::kLength, 0.0254},
-        {41, "mil", Units::kLength, 2.54e-5},   {42, "uin", Units::kLength, 2.54e-8},
-        {162, "km", Units::kLength, 1e3},       {419, "dm", Units::kLength, 0.1},
-        {45, "ns", Units::kTime, 1e-9},         {49, "s", Units::kTime, 1.0},
-        {51, "deg", Units::kAngle, kPi / 180},  {59, "W", Units::kPower, 1.0},
-        {68, "V", Units::kVoltage, 1.0},        {77, "A", Units::kCurrent, 1.0},
+        {0, "Hz", Units::kFrequency, 1.0},
+        {3, "GHz", Units::kFrequency, 1e9},
+        {8, "ohm", Units::kResistance, 1.0},
+        {34, "nm", Units::kLength, 1e-9},
+        {35, "um", Units::kLength, 1e-6},
+        {36, "mm", Units::kLength, 1e-3},
+        {37, "meter", Units::kLength, 1.0},
+        {38, "cm", Units::kLength, 1e-2},
+        {39, "ft", Units::kLength, 0.3048},
+        {40, "in", Units::kLength, 0.0254},
+        {41, "mil", Units::kLength, 2.54e-5},
+        {42, "uin", Units::kLength, 2.54e-8},
+        {162, "km", Units::kLength, 1e3},
+        {419, "dm", Units::kLength, 0.1},
+        {45, "ns", Units::kTime, 1e-9},
+        {49, "s", Units::kTime, 1.0},
+        {51, "deg", Units::kAngle, kPi / 180},
+        {59, "W", Units::kPower, 1.0},
+        {68, "V", Units::kVoltage, 1.0},
+        {77, "A", Units::kCurrent, 1.0},
         {107, "A_per_meter", Units::kMagneticFieldStrength, 1.0},
         {154, "V_per_meter", Units::kElectricFieldStrength, 1.0},
         {313, "A_per_m2", Units::kCurrentDensity, 1.0},
@@ -71,7 +81,8 @@ TEST_F(UnitsTest, TableIsConsistent)
             EXPECT_EQ(def->GetUnitType(), kind);
             EXPECT_GT(def->GetFactor(), 0.0);
             // Every unit finds itself by its name within its kind, and converts back exactly enough.
-            EXPECT_EQ(Units::GetFullUnitType(def->GetUnitString(), def->GetUnitType()), u) << def->GetUnitString();
+            EXPECT_EQ(Units::GetFullUnitType(def->GetUnitString(), def->GetUnitType()), u)
+                << def->GetUnitString();
             EXPECT_NEAR(Units::ConvertFromSI(Units::ConvertToSI(2.5, u), u), 2.5, 1e-12);
         }
     // Every kind with units has a default, and its default code follows it.

@@ -1,5 +1,5 @@
-#include "basekit/io/Block.h"
 #include "basekit/value/ValueExchange.h"
+#include "basekit/io/Block.h"
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
 
@@ -59,7 +59,8 @@ TEST(ValueExchange, WritesValueTextsAndReadsThemInTheMembersUnit)
     }
 
     FloatValue real(3.0, Units::kNoUnits);
-    EXPECT_EQ(io::DoDataExchange(text, true, "Complex", real), io::kBadValue) << "a FloatValue refuses complex texts";
+    EXPECT_EQ(io::DoDataExchange(text, true, "Complex", real), io::kBadValue)
+        << "a FloatValue refuses complex texts";
     EXPECT_EQ(real.GetValue(), 3.0);
     ComplexValue complex(Units::kNoUnits);
     EXPECT_EQ(io::DoDataExchange(text, true, "Complex", complex), io::kNoError);

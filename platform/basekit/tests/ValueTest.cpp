@@ -1,5 +1,6 @@
-#include "basekit/value/DatasetManager.h"
 #include "basekit/value/Value.h"
+#include "basekit/msg/RecordingMessageManager.h"
+#include "basekit/value/DatasetManager.h"
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
 
@@ -18,8 +19,8 @@ class ErrorCollector
 public:
     ErrorCollector()
     {
-        m_Previous = Value::SetErrorReceiver(
-            [this](const AString& text, const AString& reason) { errors.push_back(text + ": " + reason); });
+        m_Previous = Value::SetErrorReceiver([this](const AString& text, const AString& reason)
+                                             { errors.push_back(text + ": " + reason); });
     }
     ~ErrorCollector() { Value::SetErrorReceiver(m_Previous); }
     std::vector<AString> errors;
@@ -99,7 +100,8 @@ TEST_F(ValueFixture, TextsEvaluateToSINumbersWithKindAndKeepTheirText)
         {"2*PI*c0/c0", Units::kNoUnits, 2 * kPi, 0, true, Units::kNoUnitType, val::kDoubleParam},
         {"max(1, 5, 3) + min(2, -1) + avg(2, 4)", Units::kNoUnits, 7, 0, true, Units::kNoUnitType,
          val::kDoubleParam},
-        {"mag(3+4j) + re(1+2j) + im(1+2j)", Units::kNoUnits, 8, 0, true, Units::kNoUnitType, val::kDoubleParam},
+        {"mag(3+4j) + re(1+2j) + im(1+2j)", Units::kNoUnits, 8, 0, true, Units::kNoUnitType,
+         val::kDoubleParam},
         {"ang_deg(1j)", Units::kNoUnits, 90, 0, true, Units::kNoUnitType, val::kDoubleParam},
         {"dB(10) + dB10(10)", Units::kNoUnits, 30, 0, true, Units::kNoUnitType, val::kDoubleParam},
         {"nint(2.5) + int(-2.7) + floor(-0.5) + ceil(0.2)", Units::kNoUnits, 1, 0, true, Units::kNoUnitType,
@@ -128,9 +130,9 @@ TEST_F(ValueFixture, TextsEvaluateToSINumbersWithKindAndKeepTheirText)
 
 TEST_F(ValueFixture, BadTextsAreRefusedAndLeaveTheValueUnchanged)
 {
-    const char* bad[] = {"",         "1 +",       "(1",          "1)",          "2xyz",     "nosuchvar*2",
-                         "foo(1)",   "sin(1, 2)", "\"open",      "pwl(nods, 1)", "1 2",     "s2y(1)",
-                         "$w $w",    "3..4",      "if(1,2)",     "1e",          "()",       "a=1"};
+    const char* bad[] = {"",       "1 +",       "(1",      "1)",           "2xyz", "nosuchvar*2",
+                         "foo(1)", "sin(1, 2)", "\"open",  "pwl(nods, 1)", "1 2",  "s2y(1)",
+                         "$w $w",  "3..4",      "if(1,2)", "1e",           "()",   "a=1"};
     for (const char* text : bad)
     {
         SCOPED_TRACE(text);
@@ -202,7 +204,8 @@ TEST_F(ValueFixture, EqualityComparesSINumberAndKind)
     EXPECT_TRUE(Value("1GHz", Units::kNoUnits) == Value("1000 MHz", Units::kNoUnits));
     EXPECT_TRUE(Value(1e9, Units::kGHz) == Value("1e9", Units::kNoUnits)) << "a number without kind matches";
     EXPECT_FALSE(Value("1mm", Units::kNoUnits) == Value("1ms", Units::kNoUnits)) << "different numbers";
-    EXPECT_FALSE(Value("1meter", Units::kNoUnits) == Value("1s", Units::kNoUnits)) << "same number, other kind";
+    EXPECT_FALSE(Value("1meter", Units::kNoUnits) == Value("1s", Units::kNoUnits))
+        << "same number, other kind";
     EXPECT_TRUE(FloatValue(0.0, Units::kGHz) == FloatValue(0.0, Units::kNoUnits));
     EXPECT_TRUE(Value("\"a\"", Units::kNoUnits) == Value("\"a\"", Units::kNoUnits));
     EXPECT_FALSE(Value("\"a\"", Units::kNoUnits) == Value("0", Units::kNoUnits));
@@ -378,6 +381,33 @@ TEST(ValueIntrinsics, AssigningAnIntrinsicChangesLaterEvaluations)
     freq->SetValueBase(Value(0.0, Units::kNoUnits));
     Value::SetIntrinsicValue(Value::GetIntrinsicSlot("x"), 0.0);
     EXPECT_EQ(Value::GetIntrinsicVariables().front(), freq);
+}
+
+TEST(ValueMessages, FailedEvaluationsPostAnErrorToTheThreadsMessageManager)
+{
+    RecordingMessageManager recorder;
+    MessageManagerScope scope(recorder);
+    VariableNameSpace ns;
+    auto a = Variable::Create("a", "1", Units::kNoUnits);
+    ns.AddVariable(a);
+    Value v("a*2", Units::kNoUnits);
+    ASSERT_TRUE(a->SetValueText("v_missing_dataset_free + 1") == false);
+    ASSERT_TRUE(a->SetValueText("a+1")); // a refers to itself
+    EXPECT_EQ(v.GetValue(), 0.0);
+    ASSERT_EQ(recorder.Count(), 1u);
+    MessageRecord r = recorder.Records()[0];
+    EXPECT_EQ(r.severity, kErrorMessage);
+    EXPECT_EQ(r.group, 2);
+    EXPECT_EQ(r.textId, 101);
+    ASSERT_EQ(r.args.size(), 2u);
+    EXPECT_EQ(r.args[0], "a*2");
+    EXPECT_NE(r.args[1].find("'a'"), std::string::npos);
+    {
+        ValueErrorPostingDisabler quiet;
+        v.GetValue();
+        EXPECT_FALSE(v.IsValid());
+    }
+    EXPECT_EQ(recorder.Count(), 1u);
 }
 
 TEST(ValueFunctions, FunctionTableNames)

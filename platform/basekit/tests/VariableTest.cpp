@@ -1,6 +1,6 @@
+#include "basekit/value/Variable.h"
 #include "basekit/value/DatasetManager.h"
 #include "basekit/value/Value.h"
-#include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
 #include "basekit/value/VariableValues.h"
 
@@ -49,7 +49,8 @@ TEST(VariableNameSpace, ResolvesIgnoringCaseThroughTheStack)
         EXPECT_EQ(Value::ResolveVariable("$width"), w.get());
         EXPECT_DOUBLE_EQ(V("H+$Width").GetValue(), 6e-3);
         {
-            VariableNameSpace isolated(VariableNameSpace::kSearchIntrinsics, VariableNameSpace::kDontAppendToPreviousVNS);
+            VariableNameSpace isolated(VariableNameSpace::kSearchIntrinsics,
+                                       VariableNameSpace::kDontAppendToPreviousVNS);
             EXPECT_EQ(Value::ResolveVariable("$width"), nullptr);
             EXPECT_FALSE(V("$width").IsValid());
             EXPECT_NE(Value::ResolveVariable("Freq"), nullptr) << "intrinsics and constants stay visible";
@@ -212,14 +213,16 @@ TEST(VariableValues, KeyEqualityAndToleranceComparisons)
     EXPECT_FALSE(x == y);
     x.AddVariableValue("z", Value(std::complex<double>(1, 1), Units::kNoUnits));
     y.AddVariableValue("z", Value(std::complex<double>(1, 1.001), Units::kNoUnits));
-    EXPECT_FALSE(x.AreAllVariableValuesEqual(y, {1e-2, 1e-14}, {0, 0})) << "imaginary parts use the imaginary tolerance";
+    EXPECT_FALSE(x.AreAllVariableValuesEqual(y, {1e-2, 1e-14}, {0, 0}))
+        << "imaginary parts use the imaginary tolerance";
     EXPECT_TRUE(x.AreAllVariableValuesEqual(y, {1e-14, 1e-2}, {0, 0}));
     EXPECT_TRUE(x.AreAllVariableValuesEqual(y, {0, 0}, {1e-14, 0.01}));
 }
 
 TEST(VariableValues, CompareVariableValuesOrdersAMap)
 {
-    auto make = [](std::initializer_list<std::pair<const char*, double>> entries) {
+    auto make = [](std::initializer_list<std::pair<const char*, double>> entries)
+    {
         VariableValues v;
         for (const auto& [name, number] : entries)
             v.AddVariableValue(name, Value(number, Units::kNoUnits));
@@ -333,9 +336,10 @@ TEST(Variable, KindsUnitsAndEquality)
     EXPECT_FALSE(*v == same);
     std::vector<Variable*> intrinsics = Value::GetIntrinsicVariables();
     EXPECT_GE(intrinsics.size(), 10u);
-    for (const char* name : {val::kIntrinsicFreq, val::kIntrinsicPass, val::kIntrinsicTime, val::kIntrinsicPhase,
-                             val::kIntrinsicTheta, val::kIntrinsicPhi, val::kIntrinsicX, val::kIntrinsicY,
-                             val::kIntrinsicZ, val::kIntrinsicTemp, val::kIntrinsicT, val::kIntrinsicNormDist})
+    for (const char* name :
+         {val::kIntrinsicFreq, val::kIntrinsicPass, val::kIntrinsicTime, val::kIntrinsicPhase,
+          val::kIntrinsicTheta, val::kIntrinsicPhi, val::kIntrinsicX, val::kIntrinsicY, val::kIntrinsicZ,
+          val::kIntrinsicTemp, val::kIntrinsicT, val::kIntrinsicNormDist})
         EXPECT_NE(Value::GetIntrinsicVariable(name), nullptr) << name;
     EXPECT_EQ(Value::GetConstants().size(), 7u);
     EXPECT_TRUE(Value::GetPredefinedVariables().empty());

@@ -28,7 +28,8 @@ std::atomic<uint64_t> g_NextSerial{1};
 
 void SortPoints(std::vector<std::pair<double, double>>& points)
 {
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 double Lerp(double x0, double y0, double x1, double y1, double x)
@@ -59,7 +60,8 @@ IDatasetServer* IDatasetServer::FindBySerial(uint64_t serial)
     return it == Registry().end() ? nullptr : it->second;
 }
 
-DatasetManager::DatasetManager(const AString& name, int kind, void* owner) : m_Name(name), m_Kind(kind), m_Owner(owner)
+DatasetManager::DatasetManager(const AString& name, int kind, void* owner)
+    : m_Name(name), m_Kind(kind), m_Owner(owner)
 {
 }
 
@@ -165,8 +167,9 @@ bool DatasetManager::EvaluateDataset(int32_t id, ReadMode mode, double argument,
             result = p.back().second;
         else
         {
-            auto hi = std::upper_bound(p.begin(), p.end(), argument,
-                                       [](double x, const std::pair<double, double>& q) { return x < q.first; });
+            auto hi =
+                std::upper_bound(p.begin(), p.end(), argument,
+                                 [](double x, const std::pair<double, double>& q) { return x < q.first; });
             auto lo = hi - 1;
             result = Lerp(lo->first, lo->second, hi->first, hi->second, argument);
         }

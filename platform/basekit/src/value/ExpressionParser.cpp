@@ -119,8 +119,8 @@ private:
     }
 
     // Tree height bookkeeping: every node is recorded with the height of its subtree.
-    std::unique_ptr<ValueBase> Binary(Operator op, std::unique_ptr<ValueBase> a, int ha, std::unique_ptr<ValueBase> b,
-                                      int hb, int& height)
+    std::unique_ptr<ValueBase> Binary(Operator op, std::unique_ptr<ValueBase> a, int ha,
+                                      std::unique_ptr<ValueBase> b, int hb, int& height)
     {
         height = std::max(ha, hb) + 1;
         if (height > kMaxTreeDepth)
@@ -263,7 +263,8 @@ private:
         // A sign on a number in an affine unit belongs to the number: -5cel is 268.15 K.
         if (op == Operator::kNeg)
             if (auto* number = dynamic_cast<DoubleConst*>(operand.get()))
-                if (const UnitDefinition* def = Units::GetUnitDef(number->GetUnits()); def && def->GetOffset() != 0.0)
+                if (const UnitDefinition* def = Units::GetUnitDef(number->GetUnits());
+                    def && def->GetOffset() != 0.0)
                     return std::make_unique<DoubleConst>(-number->GetNumber(), number->GetUnits(),
                                                          AString("-") + number->GetNumberText(),
                                                          AString("-") + number->GetSourceText());
@@ -385,18 +386,20 @@ private:
                 if (spaced)
                 {
                     m_Pos = afterNumber;
-                    return std::make_unique<DoubleConst>(number, Units::kNoUnits, AString(std::string(numText)),
+                    return std::make_unique<DoubleConst>(number, Units::kNoUnits,
+                                                         AString(std::string(numText)),
                                                          AString(std::string(numText)));
                 }
-                return std::make_unique<ComplexConst>(0.0, number, Units::kNoUnits,
-                                                      AString(std::string(m_Text.substr(start, m_Pos - start))));
+                return std::make_unique<ComplexConst>(
+                    0.0, number, Units::kNoUnits, AString(std::string(m_Text.substr(start, m_Pos - start))));
             }
             const UnitDefinition* def = Units::GetUnitDef(AString(word));
             if (def && def->GetFullUnitType() != Units::kNoUnits)
             {
                 m_UnitWritten = true;
-                return std::make_unique<DoubleConst>(number, def->GetFullUnitType(), AString(std::string(numText)),
-                                                     AString(std::string(m_Text.substr(start, m_Pos - start))));
+                return std::make_unique<DoubleConst>(
+                    number, def->GetFullUnitType(), AString(std::string(numText)),
+                    AString(std::string(m_Text.substr(start, m_Pos - start))));
             }
             if (!spaced)
             {
@@ -550,7 +553,8 @@ ParseResult ParseExpression(const AString& text)
     ParseResult result;
     if (text.size() > kMaxTextLength)
     {
-        result.error = AString("The text is longer than ") + AString(std::to_string(kMaxTextLength)) + " characters";
+        result.error =
+            AString("The text is longer than ") + AString(std::to_string(kMaxTextLength)) + " characters";
         return result;
     }
     try
@@ -558,7 +562,8 @@ ParseResult ParseExpression(const AString& text)
         Parser parser{std::string_view(text)};
         auto root = parser.ParseAll();
         result.height = parser.Height();
-        if (parser.m_UnitWritten && Units::GetDontAllowUnitsForExpressions() && !IsPlainNumberTree(root.get()))
+        if (parser.m_UnitWritten && Units::GetDontAllowUnitsForExpressions() &&
+            !IsPlainNumberTree(root.get()))
         {
             result.error = "Units are not allowed in expressions";
             return result;

@@ -216,32 +216,58 @@ const char* KindName(U::UnitType kind)
 {
     switch (kind)
     {
-    case U::kFrequency: return "Frequency";
-    case U::kResistance: return "Resistance";
-    case U::kConductance: return "Conductance";
-    case U::kInductance: return "Inductance";
-    case U::kCapacitance: return "Capacitance";
-    case U::kLength: return "Length";
-    case U::kTime: return "Time";
-    case U::kAngle: return "Angle";
-    case U::kPower: return "Power";
-    case U::kVoltage: return "Voltage";
-    case U::kCurrent: return "Current";
-    case U::kTemperature: return "Temperature";
-    case U::kMass: return "Mass";
-    case U::kNoUnitType: return "None";
-    case U::kMagneticInduction: return "MagneticInduction";
-    case U::kMagneticFieldStrength: return "MagneticFieldStrength";
-    case U::kForce: return "Force";
-    case U::kTorque: return "Torque";
-    case U::kSpeed: return "Speed";
-    case U::kAngularSpeed: return "AngularSpeed";
-    case U::kEnergy: return "Energy";
-    case U::kElectricFieldStrength: return "ElectricFieldStrength";
-    case U::kPressure: return "Pressure";
-    case U::kCurrentDensity: return "CurrentDensity";
-    case U::kSurfaceCurrentDensity: return "SurfaceCurrentDensity";
-    default: return "";
+    case U::kFrequency:
+        return "Frequency";
+    case U::kResistance:
+        return "Resistance";
+    case U::kConductance:
+        return "Conductance";
+    case U::kInductance:
+        return "Inductance";
+    case U::kCapacitance:
+        return "Capacitance";
+    case U::kLength:
+        return "Length";
+    case U::kTime:
+        return "Time";
+    case U::kAngle:
+        return "Angle";
+    case U::kPower:
+        return "Power";
+    case U::kVoltage:
+        return "Voltage";
+    case U::kCurrent:
+        return "Current";
+    case U::kTemperature:
+        return "Temperature";
+    case U::kMass:
+        return "Mass";
+    case U::kNoUnitType:
+        return "None";
+    case U::kMagneticInduction:
+        return "MagneticInduction";
+    case U::kMagneticFieldStrength:
+        return "MagneticFieldStrength";
+    case U::kForce:
+        return "Force";
+    case U::kTorque:
+        return "Torque";
+    case U::kSpeed:
+        return "Speed";
+    case U::kAngularSpeed:
+        return "AngularSpeed";
+    case U::kEnergy:
+        return "Energy";
+    case U::kElectricFieldStrength:
+        return "ElectricFieldStrength";
+    case U::kPressure:
+        return "Pressure";
+    case U::kCurrentDensity:
+        return "CurrentDensity";
+    case U::kSurfaceCurrentDensity:
+        return "SurfaceCurrentDensity";
+    default:
+        return "";
     }
 }
 
@@ -261,8 +287,8 @@ public:
         const auto& rows = TableRows();
         m_Defs.reserve(rows.size());
         for (const Row& r : rows)
-            m_Defs.emplace_back(static_cast<U::FullUnitType>(r.code), r.kind, r.name, r.factor, r.offset, r.scalable,
-                                r.aliases);
+            m_Defs.emplace_back(static_cast<U::FullUnitType>(r.code), r.kind, r.name, r.factor, r.offset,
+                                r.scalable, r.aliases);
         for (size_t i = 0; i < m_Defs.size(); ++i)
         {
             const UnitDefinition& d = m_Defs[i];
@@ -419,17 +445,25 @@ bool ParseDoubleFormat(const std::string& f, io::DoubleFormat& out)
     switch (f[i])
     {
     case 'g':
-    case 'G': out = io::DoubleFormat{0, precision}; return true;
+    case 'G':
+        out = io::DoubleFormat{0, precision};
+        return true;
     case 'e':
-    case 'E': out = io::DoubleFormat{io::kScientificFlag, precision}; return true;
-    case 'f': out = io::DoubleFormat{io::kFixedFlag, precision}; return true;
-    default: return false;
+    case 'E':
+        out = io::DoubleFormat{io::kScientificFlag, precision};
+        return true;
+    case 'f':
+        out = io::DoubleFormat{io::kFixedFlag, precision};
+        return true;
+    default:
+        return false;
     }
 }
 
 AString FormatText(const io::DoubleFormat& format)
 {
-    const char conv = (format.flags & io::kScientificFlag) ? 'e' : ((format.flags & io::kFixedFlag) ? 'f' : 'g');
+    const char conv =
+        (format.flags & io::kScientificFlag) ? 'e' : ((format.flags & io::kFixedFlag) ? 'f' : 'g');
     return AString("%.") + AString(std::to_string(format.precision)) + AString(std::string(1, conv));
 }
 

@@ -169,7 +169,8 @@ Value::Value(std::complex<double> siValue, Units::FullUnitType units)
 {
 }
 
-Value::Value(const AString& text, Units::FullUnitType defaultUnits) : m_Units(defaultUnits), m_ExplicitUnits(defaultUnits)
+Value::Value(const AString& text, Units::FullUnitType defaultUnits)
+    : m_Units(defaultUnits), m_ExplicitUnits(defaultUnits)
 {
     SetValueText(text, defaultUnits);
 }
@@ -194,7 +195,8 @@ bool Value::SetValueText(const AString& text, Units::FullUnitType defaultUnits)
     }
     const ValueBase* root = parsed.root.get();
     const auto* node = static_cast<const val::Node*>(root);
-    val::ParameterType type = node->GetKind() == val::NodeKind::kText ? val::kTextStringParam : val::kDoubleParam;
+    val::ParameterType type =
+        node->GetKind() == val::NodeKind::kText ? val::kTextStringParam : val::kDoubleParam;
     if (type != val::kTextStringParam && node->IsFolded() && node->GetFoldedValue().im != 0.0)
         type = val::kComplexParam;
     // A result read in the default unit is written back as "(text)unit", one level deeper.

@@ -5,8 +5,7 @@ namespace io
 namespace
 {
 
-template <class Container>
-const CBlock_value* FindNamed(Container& c, const AString& key)
+template <class Container> const CBlock_value* FindNamed(Container& c, const AString& key)
 {
     return c.FindValue(key);
 }
@@ -85,7 +84,8 @@ ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, FloatV
     return ExchangeOne(block, reading, key, member, required);
 }
 
-ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, ComplexValue& member, TExcRq required)
+ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, ComplexValue& member,
+                         TExcRq required)
 {
     return ExchangeOne(block, reading, key, member, required);
 }
@@ -95,7 +95,8 @@ ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, Va
     return ExchangeOne(func, reading, key, member, required);
 }
 
-ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, FloatValue& member, TExcRq required)
+ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, FloatValue& member,
+                         TExcRq required)
 {
     return ExchangeOne(func, reading, key, member, required);
 }

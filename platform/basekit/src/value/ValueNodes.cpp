@@ -103,61 +103,37 @@ WalkGuard::~WalkGuard()
 namespace
 {
 const FunctionInfo kFunctions[] = {
-    {FunctionId::kSin, "sin", 1, 1, false},
-    {FunctionId::kCos, "cos", 1, 1, false},
-    {FunctionId::kTan, "tan", 1, 1, false},
-    {FunctionId::kAsin, "asin", 1, 1, false},
-    {FunctionId::kAcos, "acos", 1, 1, false},
-    {FunctionId::kAtan, "atan", 1, 1, false},
-    {FunctionId::kAtan2, "atan2", 2, 2, false},
-    {FunctionId::kSinh, "sinh", 1, 1, false},
-    {FunctionId::kCosh, "cosh", 1, 1, false},
-    {FunctionId::kTanh, "tanh", 1, 1, false},
-    {FunctionId::kDB, "dB", 1, 1, false},
-    {FunctionId::kAsinh, "asinh", 1, 1, false},
-    {FunctionId::kAcosh, "acosh", 1, 1, false},
-    {FunctionId::kAtanh, "atanh", 1, 1, false},
-    {FunctionId::kExp, "exp", 1, 1, false},
-    {FunctionId::kLn, "ln", 1, 1, false},
-    {FunctionId::kIm, "im", 1, 1, false},
-    {FunctionId::kLog10, "log10", 1, 1, false},
-    {FunctionId::kSqrt, "sqrt", 1, 1, false},
-    {FunctionId::kPow, "pow", 2, 2, false},
-    {FunctionId::kMag, "mag", 1, 1, false},
-    {FunctionId::kMod, "mod", 2, 2, false},
-    {FunctionId::kSgn, "sgn", 1, 1, false},
-    {FunctionId::kNint, "nint", 1, 1, false},
-    {FunctionId::kRe, "re", 1, 1, false},
-    {FunctionId::kInt, "int", 1, 1, false},
-    {FunctionId::kFloor, "floor", 1, 1, false},
-    {FunctionId::kCeil, "ceil", 1, 1, false},
-    {FunctionId::kEven, "even", 1, 1, false},
-    {FunctionId::kOdd, "odd", 1, 1, false},
-    {FunctionId::kMin, "min", 1, -1, false},
-    {FunctionId::kMax, "max", 1, -1, false},
-    {FunctionId::kAvg, "avg", 1, -1, false},
-    {FunctionId::kIf, "if", 3, 3, false},
-    {FunctionId::kAng, "ang", 1, 1, false},
-    {FunctionId::kAngDeg, "ang_deg", 1, 1, false},
-    {FunctionId::kAngRad, "ang_rad", 1, 1, false},
-    {FunctionId::kArg, "arg", 1, 1, false},
-    {FunctionId::kConjg, "conjg", 1, 1, false},
-    {FunctionId::kCmplx, "cmplx", 2, 2, false},
-    {FunctionId::kPolar, "polar", 2, 2, false},
-    {FunctionId::kRect, "rect", 2, 2, false},
-    {FunctionId::kDB10, "dB10", 1, 1, false},
-    {FunctionId::kDB20, "dB20", 1, 1, false},
-    {FunctionId::kPwl, "pwl", 2, 2, true},
-    {FunctionId::kPwlx, "PWLX", 2, 2, true},
-    {FunctionId::kPwly, "PWLY", 2, 2, true},
-    {FunctionId::kAbs, "abs", 1, 1, false},
+    {FunctionId::kSin, "sin", 1, 1, false},        {FunctionId::kCos, "cos", 1, 1, false},
+    {FunctionId::kTan, "tan", 1, 1, false},        {FunctionId::kAsin, "asin", 1, 1, false},
+    {FunctionId::kAcos, "acos", 1, 1, false},      {FunctionId::kAtan, "atan", 1, 1, false},
+    {FunctionId::kAtan2, "atan2", 2, 2, false},    {FunctionId::kSinh, "sinh", 1, 1, false},
+    {FunctionId::kCosh, "cosh", 1, 1, false},      {FunctionId::kTanh, "tanh", 1, 1, false},
+    {FunctionId::kDB, "dB", 1, 1, false},          {FunctionId::kAsinh, "asinh", 1, 1, false},
+    {FunctionId::kAcosh, "acosh", 1, 1, false},    {FunctionId::kAtanh, "atanh", 1, 1, false},
+    {FunctionId::kExp, "exp", 1, 1, false},        {FunctionId::kLn, "ln", 1, 1, false},
+    {FunctionId::kIm, "im", 1, 1, false},          {FunctionId::kLog10, "log10", 1, 1, false},
+    {FunctionId::kSqrt, "sqrt", 1, 1, false},      {FunctionId::kPow, "pow", 2, 2, false},
+    {FunctionId::kMag, "mag", 1, 1, false},        {FunctionId::kMod, "mod", 2, 2, false},
+    {FunctionId::kSgn, "sgn", 1, 1, false},        {FunctionId::kNint, "nint", 1, 1, false},
+    {FunctionId::kRe, "re", 1, 1, false},          {FunctionId::kInt, "int", 1, 1, false},
+    {FunctionId::kFloor, "floor", 1, 1, false},    {FunctionId::kCeil, "ceil", 1, 1, false},
+    {FunctionId::kEven, "even", 1, 1, false},      {FunctionId::kOdd, "odd", 1, 1, false},
+    {FunctionId::kMin, "min", 1, -1, false},       {FunctionId::kMax, "max", 1, -1, false},
+    {FunctionId::kAvg, "avg", 1, -1, false},       {FunctionId::kIf, "if", 3, 3, false},
+    {FunctionId::kAng, "ang", 1, 1, false},        {FunctionId::kAngDeg, "ang_deg", 1, 1, false},
+    {FunctionId::kAngRad, "ang_rad", 1, 1, false}, {FunctionId::kArg, "arg", 1, 1, false},
+    {FunctionId::kConjg, "conjg", 1, 1, false},    {FunctionId::kCmplx, "cmplx", 2, 2, false},
+    {FunctionId::kPolar, "polar", 2, 2, false},    {FunctionId::kRect, "rect", 2, 2, false},
+    {FunctionId::kDB10, "dB10", 1, 1, false},      {FunctionId::kDB20, "dB20", 1, 1, false},
+    {FunctionId::kPwl, "pwl", 2, 2, true},         {FunctionId::kPwlx, "PWLX", 2, 2, true},
+    {FunctionId::kPwly, "PWLY", 2, 2, true},       {FunctionId::kAbs, "abs", 1, 1, false},
 };
 
-const char* const kReportOnly[] = {"s2y",    "s2z",      "y2s",     "y2z",   "z2s",      "z2y",      "deriv",
-                                   "integ",  "intrx",    "intry",   "dBm",   "dBW",      "pk2pk",    "rms",
-                                   "risetime", "j0",     "j1",      "jn",    "y0",       "y1",       "yn",
-                                   "max2",   "min2",     "msmooth", "message", "rem",    "cang_deg", "cang_rad",
-                                   "normalize", "mean",  "ddx",     "average", "overshoot", "settlingtime"};
+const char* const kReportOnly[] = {
+    "s2y",      "s2z",       "y2s",  "y2z",   "z2s",     "z2y",       "deriv",       "integ", "intrx",
+    "intry",    "dBm",       "dBW",  "pk2pk", "rms",     "risetime",  "j0",          "j1",    "jn",
+    "y0",       "y1",        "yn",   "max2",  "min2",    "msmooth",   "message",     "rem",   "cang_deg",
+    "cang_rad", "normalize", "mean", "ddx",   "average", "overshoot", "settlingtime"};
 } // namespace
 
 const FunctionInfo* FindFunction(const std::string& name)
@@ -238,10 +214,14 @@ ParameterType Node::GetParameterType() const
 {
     switch (GetKind())
     {
-    case NodeKind::kText: return kTextStringParam;
-    case NodeKind::kInt: return kIntParam;
-    case NodeKind::kComplex: return kComplexParam;
-    default: break;
+    case NodeKind::kText:
+        return kTextStringParam;
+    case NodeKind::kInt:
+        return kIntParam;
+    case NodeKind::kComplex:
+        return kComplexParam;
+    default:
+        break;
     }
     EvalContext ctx;
     Number n = Evaluate(ctx);
@@ -249,8 +229,8 @@ ParameterType Node::GetParameterType() const
 }
 
 DoubleConst::DoubleConst(double number, Units::FullUnitType unit, AString numberText, AString sourceText)
-    : m_Number(number), m_SI(unit == Units::kNoUnits ? number : Units::ConvertToSI(number, unit)), m_Unit(unit),
-      m_NumberText(std::move(numberText)), m_SourceText(std::move(sourceText))
+    : m_Number(number), m_SI(unit == Units::kNoUnits ? number : Units::ConvertToSI(number, unit)),
+      m_Unit(unit), m_NumberText(std::move(numberText)), m_SourceText(std::move(sourceText))
 {
     SetFolded({m_SI, 0.0});
 }
@@ -275,8 +255,10 @@ Number TextConst::Evaluate(EvalContext& ctx) const
     return {};
 }
 
-Label::Label(AString name, Variable* variable, std::shared_ptr<Variable> keep, Target target, int intrinsicSlot)
-    : m_Name(std::move(name)), m_Target(target), m_Variable(variable), m_Keep(std::move(keep)), m_Slot(intrinsicSlot)
+Label::Label(AString name, Variable* variable, std::shared_ptr<Variable> keep, Target target,
+             int intrinsicSlot)
+    : m_Name(std::move(name)), m_Target(target), m_Variable(variable), m_Keep(std::move(keep)),
+      m_Slot(intrinsicSlot)
 {
     if (m_Target == Target::kConstant && m_Variable)
     {
@@ -288,8 +270,8 @@ Label::Label(AString name, Variable* variable, std::shared_ptr<Variable> keep, T
 }
 
 Label::Label(AString name, IDatasetServer* server, int32_t datasetID)
-    : m_Name(std::move(name)), m_Target(Target::kDataset), m_ServerSerial(server ? server->GetServerSerial() : 0),
-      m_DatasetID(datasetID)
+    : m_Name(std::move(name)), m_Target(Target::kDataset),
+      m_ServerSerial(server ? server->GetServerSerial() : 0), m_DatasetID(datasetID)
 {
 }
 
@@ -333,7 +315,8 @@ BK_VALUE_EVAL_FN Number Label::Evaluate(EvalContext& ctx) const
     case Target::kDataset:
         ctx.Fail(AString("Dataset '") + m_Name + "' cannot be used as a number");
         return {};
-    case Target::kVariable: break;
+    case Target::kVariable:
+        break;
     }
     if (!m_Variable)
     {
@@ -388,7 +371,8 @@ Function::Function(FunctionId id, AString nameAsWritten, std::vector<std::unique
 {
 }
 
-Function::Function(const Function& other) : Node(other), m_Id(other.m_Id), m_NameAsWritten(other.m_NameAsWritten)
+Function::Function(const Function& other)
+    : Node(other), m_Id(other.m_Id), m_NameAsWritten(other.m_NameAsWritten)
 {
     m_Args.reserve(other.m_Args.size());
     for (const auto& a : other.m_Args)
@@ -427,7 +411,8 @@ Units::UnitType Function::GetUnitType() const
     case FunctionId::kNint:
     case FunctionId::kInt:
     case FunctionId::kFloor:
-    case FunctionId::kCeil: return KindOf(m_Args[0].get());
+    case FunctionId::kCeil:
+        return KindOf(m_Args[0].get());
     case FunctionId::kMin:
     case FunctionId::kMax:
     case FunctionId::kAvg:
@@ -449,8 +434,10 @@ Units::UnitType Function::GetUnitType() const
     case FunctionId::kAtan2:
     case FunctionId::kAng:
     case FunctionId::kAngRad:
-    case FunctionId::kArg: return Units::kAngle;
-    default: return Units::kNoUnitType;
+    case FunctionId::kArg:
+        return Units::kAngle;
+    default:
+        return Units::kNoUnitType;
     }
 }
 
@@ -517,7 +504,8 @@ BK_VALUE_EVAL_FN Number Function::Compute(EvalContext& ctx) const
         }
         return Real(y);
     }
-    default: break;
+    default:
+        break;
     }
 
     Number a = m_Args[0]->Evaluate(ctx);
@@ -529,38 +517,59 @@ BK_VALUE_EVAL_FN Number Function::Compute(EvalContext& ctx) const
     const bool real = a.im == 0.0;
     switch (m_Id)
     {
-    case FunctionId::kSin: return real ? Real(std::sin(a.re)) : FromC(std::sin(ToC(a)));
-    case FunctionId::kCos: return real ? Real(std::cos(a.re)) : FromC(std::cos(ToC(a)));
-    case FunctionId::kTan: return real ? Real(std::tan(a.re)) : FromC(std::tan(ToC(a)));
+    case FunctionId::kSin:
+        return real ? Real(std::sin(a.re)) : FromC(std::sin(ToC(a)));
+    case FunctionId::kCos:
+        return real ? Real(std::cos(a.re)) : FromC(std::cos(ToC(a)));
+    case FunctionId::kTan:
+        return real ? Real(std::tan(a.re)) : FromC(std::tan(ToC(a)));
     case FunctionId::kAsin:
         return real && std::fabs(a.re) <= 1.0 ? Real(std::asin(a.re)) : FromC(std::asin(ToC(a)));
     case FunctionId::kAcos:
         return real && std::fabs(a.re) <= 1.0 ? Real(std::acos(a.re)) : FromC(std::acos(ToC(a)));
-    case FunctionId::kAtan: return real ? Real(std::atan(a.re)) : FromC(std::atan(ToC(a)));
-    case FunctionId::kAtan2: return Real(std::atan2(a.re, b.re));
-    case FunctionId::kSinh: return real ? Real(std::sinh(a.re)) : FromC(std::sinh(ToC(a)));
-    case FunctionId::kCosh: return real ? Real(std::cosh(a.re)) : FromC(std::cosh(ToC(a)));
-    case FunctionId::kTanh: return real ? Real(std::tanh(a.re)) : FromC(std::tanh(ToC(a)));
-    case FunctionId::kAsinh: return real ? Real(std::asinh(a.re)) : FromC(std::asinh(ToC(a)));
-    case FunctionId::kAcosh: return real && a.re >= 1.0 ? Real(std::acosh(a.re)) : FromC(std::acosh(ToC(a)));
+    case FunctionId::kAtan:
+        return real ? Real(std::atan(a.re)) : FromC(std::atan(ToC(a)));
+    case FunctionId::kAtan2:
+        return Real(std::atan2(a.re, b.re));
+    case FunctionId::kSinh:
+        return real ? Real(std::sinh(a.re)) : FromC(std::sinh(ToC(a)));
+    case FunctionId::kCosh:
+        return real ? Real(std::cosh(a.re)) : FromC(std::cosh(ToC(a)));
+    case FunctionId::kTanh:
+        return real ? Real(std::tanh(a.re)) : FromC(std::tanh(ToC(a)));
+    case FunctionId::kAsinh:
+        return real ? Real(std::asinh(a.re)) : FromC(std::asinh(ToC(a)));
+    case FunctionId::kAcosh:
+        return real && a.re >= 1.0 ? Real(std::acosh(a.re)) : FromC(std::acosh(ToC(a)));
     case FunctionId::kAtanh:
         return real && std::fabs(a.re) < 1.0 ? Real(std::atanh(a.re)) : FromC(std::atanh(ToC(a)));
-    case FunctionId::kExp: return real ? Real(std::exp(a.re)) : FromC(std::exp(ToC(a)));
-    case FunctionId::kLn: return real && a.re >= 0.0 ? Real(std::log(a.re)) : FromC(std::log(ToC(a)));
-    case FunctionId::kLog10: return real && a.re >= 0.0 ? Real(std::log10(a.re)) : FromC(std::log10(ToC(a)));
+    case FunctionId::kExp:
+        return real ? Real(std::exp(a.re)) : FromC(std::exp(ToC(a)));
+    case FunctionId::kLn:
+        return real && a.re >= 0.0 ? Real(std::log(a.re)) : FromC(std::log(ToC(a)));
+    case FunctionId::kLog10:
+        return real && a.re >= 0.0 ? Real(std::log10(a.re)) : FromC(std::log10(ToC(a)));
     case FunctionId::kSqrt:
         if (real)
             return a.re >= 0.0 ? Real(std::sqrt(a.re)) : Number{0.0, std::sqrt(-a.re)};
         return FromC(std::sqrt(ToC(a)));
     case FunctionId::kAbs:
-    case FunctionId::kMag: return Real(Magnitude(a));
-    case FunctionId::kPow: return Power(a, b);
-    case FunctionId::kMod: return Real(std::fmod(a.re, b.re));
-    case FunctionId::kSgn: return Real(a.re > 0.0 ? 1.0 : (a.re < 0.0 ? -1.0 : 0.0));
-    case FunctionId::kNint: return Real(std::round(a.re));
-    case FunctionId::kInt: return Real(std::trunc(a.re));
-    case FunctionId::kFloor: return Real(std::floor(a.re));
-    case FunctionId::kCeil: return Real(std::ceil(a.re));
+    case FunctionId::kMag:
+        return Real(Magnitude(a));
+    case FunctionId::kPow:
+        return Power(a, b);
+    case FunctionId::kMod:
+        return Real(std::fmod(a.re, b.re));
+    case FunctionId::kSgn:
+        return Real(a.re > 0.0 ? 1.0 : (a.re < 0.0 ? -1.0 : 0.0));
+    case FunctionId::kNint:
+        return Real(std::round(a.re));
+    case FunctionId::kInt:
+        return Real(std::trunc(a.re));
+    case FunctionId::kFloor:
+        return Real(std::floor(a.re));
+    case FunctionId::kCeil:
+        return Real(std::ceil(a.re));
     case FunctionId::kEven:
     case FunctionId::kOdd:
     {
@@ -568,20 +577,30 @@ BK_VALUE_EVAL_FN Number Function::Compute(EvalContext& ctx) const
         bool even = t == 0.0;
         return Real((m_Id == FunctionId::kEven) == even ? 1.0 : 0.0);
     }
-    case FunctionId::kRe: return Real(a.re);
-    case FunctionId::kIm: return Real(a.im);
+    case FunctionId::kRe:
+        return Real(a.re);
+    case FunctionId::kIm:
+        return Real(a.im);
     case FunctionId::kAng:
     case FunctionId::kAngRad:
-    case FunctionId::kArg: return Real(std::atan2(a.im, a.re));
-    case FunctionId::kAngDeg: return Real(std::atan2(a.im, a.re) * 180.0 / kPi);
-    case FunctionId::kConjg: return {a.re, -a.im};
+    case FunctionId::kArg:
+        return Real(std::atan2(a.im, a.re));
+    case FunctionId::kAngDeg:
+        return Real(std::atan2(a.im, a.re) * 180.0 / kPi);
+    case FunctionId::kConjg:
+        return {a.re, -a.im};
     case FunctionId::kCmplx:
-    case FunctionId::kRect: return {a.re, b.re};
-    case FunctionId::kPolar: return {a.re * std::cos(b.re), a.re * std::sin(b.re)};
+    case FunctionId::kRect:
+        return {a.re, b.re};
+    case FunctionId::kPolar:
+        return {a.re * std::cos(b.re), a.re * std::sin(b.re)};
     case FunctionId::kDB:
-    case FunctionId::kDB20: return Real(20.0 * std::log10(Magnitude(a)));
-    case FunctionId::kDB10: return Real(10.0 * std::log10(Magnitude(a)));
-    default: break;
+    case FunctionId::kDB20:
+        return Real(20.0 * std::log10(Magnitude(a)));
+    case FunctionId::kDB10:
+        return Real(10.0 * std::log10(Magnitude(a)));
+    default:
+        break;
     }
     ctx.Fail(AString("Function ") + GetName() + " cannot be evaluated");
     return {};
@@ -591,24 +610,42 @@ const char* OperatorSymbol(Operator op)
 {
     switch (op)
     {
-    case Operator::kNeg: return "-";
-    case Operator::kPlus: return "+";
-    case Operator::kNot: return "!";
-    case Operator::kAdd: return "+";
-    case Operator::kSub: return "-";
-    case Operator::kMul: return "*";
-    case Operator::kDiv: return "/";
-    case Operator::kMod: return "%";
-    case Operator::kPow: return "^";
-    case Operator::kLess: return "<";
-    case Operator::kLessEqual: return "<=";
-    case Operator::kGreater: return ">";
-    case Operator::kGreaterEqual: return ">=";
-    case Operator::kEqual: return "==";
-    case Operator::kNotEqual: return "!=";
-    case Operator::kAnd: return "&&";
-    case Operator::kOr: return "||";
-    case Operator::kUnitScale: return "";
+    case Operator::kNeg:
+        return "-";
+    case Operator::kPlus:
+        return "+";
+    case Operator::kNot:
+        return "!";
+    case Operator::kAdd:
+        return "+";
+    case Operator::kSub:
+        return "-";
+    case Operator::kMul:
+        return "*";
+    case Operator::kDiv:
+        return "/";
+    case Operator::kMod:
+        return "%";
+    case Operator::kPow:
+        return "^";
+    case Operator::kLess:
+        return "<";
+    case Operator::kLessEqual:
+        return "<=";
+    case Operator::kGreater:
+        return ">";
+    case Operator::kGreaterEqual:
+        return ">=";
+    case Operator::kEqual:
+        return "==";
+    case Operator::kNotEqual:
+        return "!=";
+    case Operator::kAnd:
+        return "&&";
+    case Operator::kOr:
+        return "||";
+    case Operator::kUnitScale:
+        return "";
     }
     return "";
 }
@@ -617,34 +654,45 @@ int OperatorPrecedence(Operator op)
 {
     switch (op)
     {
-    case Operator::kOr: return 1;
-    case Operator::kAnd: return 2;
+    case Operator::kOr:
+        return 1;
+    case Operator::kAnd:
+        return 2;
     case Operator::kEqual:
-    case Operator::kNotEqual: return 3;
+    case Operator::kNotEqual:
+        return 3;
     case Operator::kLess:
     case Operator::kLessEqual:
     case Operator::kGreater:
-    case Operator::kGreaterEqual: return 4;
+    case Operator::kGreaterEqual:
+        return 4;
     case Operator::kAdd:
-    case Operator::kSub: return 5;
+    case Operator::kSub:
+        return 5;
     case Operator::kMul:
     case Operator::kDiv:
-    case Operator::kMod: return 6;
+    case Operator::kMod:
+        return 6;
     case Operator::kNeg:
     case Operator::kPlus:
-    case Operator::kNot: return 7;
-    case Operator::kPow: return 8;
-    case Operator::kUnitScale: return 9;
+    case Operator::kNot:
+        return 7;
+    case Operator::kPow:
+        return 8;
+    case Operator::kUnitScale:
+        return 9;
     }
     return 0;
 }
 
 bool IsUnaryOperator(Operator op)
 {
-    return op == Operator::kNeg || op == Operator::kPlus || op == Operator::kNot || op == Operator::kUnitScale;
+    return op == Operator::kNeg || op == Operator::kPlus || op == Operator::kNot ||
+           op == Operator::kUnitScale;
 }
 
-Expression::Expression(Operator op, std::unique_ptr<ValueBase> a, std::unique_ptr<ValueBase> b, Units::FullUnitType unit)
+Expression::Expression(Operator op, std::unique_ptr<ValueBase> a, std::unique_ptr<ValueBase> b,
+                       Units::FullUnitType unit)
     : m_Op(op), m_A(std::move(a)), m_B(std::move(b)), m_Unit(unit)
 {
 }
@@ -665,8 +713,10 @@ Units::UnitType Expression::GetUnitType() const
     switch (m_Op)
     {
     case Operator::kNeg:
-    case Operator::kPlus: return m_A->GetUnitType();
-    case Operator::kUnitScale: return Units::ConvertToUnitType(m_Unit);
+    case Operator::kPlus:
+        return m_A->GetUnitType();
+    case Operator::kUnitScale:
+        return Units::ConvertToUnitType(m_Unit);
     case Operator::kAdd:
     case Operator::kSub:
     {
@@ -688,8 +738,10 @@ Units::UnitType Expression::GetUnitType() const
         Units::UnitType kb = m_B->GetUnitType();
         return kb == Units::kNoUnitType ? m_A->GetUnitType() : Units::kNoUnitType;
     }
-    case Operator::kMod: return m_A->GetUnitType();
-    default: return Units::kNoUnitType;
+    case Operator::kMod:
+        return m_A->GetUnitType();
+    default:
+        return Units::kNoUnitType;
     }
 }
 
@@ -711,9 +763,12 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
     const double aim = ra.im;
     switch (m_Op)
     {
-    case Operator::kNeg: return {-are, -aim};
-    case Operator::kPlus: return {are, aim};
-    case Operator::kNot: return Real(are != 0.0 || aim != 0.0 ? 0.0 : 1.0);
+    case Operator::kNeg:
+        return {-are, -aim};
+    case Operator::kPlus:
+        return {are, aim};
+    case Operator::kNot:
+        return Real(are != 0.0 || aim != 0.0 ? 0.0 : 1.0);
     case Operator::kUnitScale:
     {
         const UnitDefinition* def = Units::GetUnitDef(m_Unit);
@@ -730,7 +785,8 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
         const Number rb = m_B->Evaluate(ctx);
         return Real(rb.re != 0.0 || rb.im != 0.0 ? 1.0 : 0.0);
     }
-    default: break;
+    default:
+        break;
     }
     const Number rb = m_B->Evaluate(ctx);
     if (ctx.failed)
@@ -739,8 +795,10 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
     const double bim = rb.im;
     switch (m_Op)
     {
-    case Operator::kAdd: return {are + bre, aim + bim};
-    case Operator::kSub: return {are - bre, aim - bim};
+    case Operator::kAdd:
+        return {are + bre, aim + bim};
+    case Operator::kSub:
+        return {are - bre, aim - bim};
     case Operator::kMul:
         if (aim == 0.0 && bim == 0.0)
             return {are * bre, 0.0};
@@ -749,15 +807,24 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
         if (aim == 0.0 && bim == 0.0)
             return {are / bre, 0.0};
         return FromC(C(are, aim) / C(bre, bim));
-    case Operator::kMod: return Real(std::fmod(are, bre));
-    case Operator::kPow: return Power({are, aim}, {bre, bim});
-    case Operator::kLess: return Real(are < bre ? 1.0 : 0.0);
-    case Operator::kLessEqual: return Real(are <= bre ? 1.0 : 0.0);
-    case Operator::kGreater: return Real(are > bre ? 1.0 : 0.0);
-    case Operator::kGreaterEqual: return Real(are >= bre ? 1.0 : 0.0);
-    case Operator::kEqual: return Real(are == bre && aim == bim ? 1.0 : 0.0);
-    case Operator::kNotEqual: return Real(are != bre || aim != bim ? 1.0 : 0.0);
-    default: break;
+    case Operator::kMod:
+        return Real(std::fmod(are, bre));
+    case Operator::kPow:
+        return Power({are, aim}, {bre, bim});
+    case Operator::kLess:
+        return Real(are < bre ? 1.0 : 0.0);
+    case Operator::kLessEqual:
+        return Real(are <= bre ? 1.0 : 0.0);
+    case Operator::kGreater:
+        return Real(are > bre ? 1.0 : 0.0);
+    case Operator::kGreaterEqual:
+        return Real(are >= bre ? 1.0 : 0.0);
+    case Operator::kEqual:
+        return Real(are == bre && aim == bim ? 1.0 : 0.0);
+    case Operator::kNotEqual:
+        return Real(are != bre || aim != bim ? 1.0 : 0.0);
+    default:
+        break;
     }
     return {};
 }

@@ -11,7 +11,8 @@ bool SimpleValueTextGeneratorStrategy::DoubleValueToString(AString& text, const 
         return true;
     }
     Units::FullUnitType shown = Units::CalcFullUnitType(target, Units::kNoUnits);
-    double number = shown == Units::kNoUnits ? value.GetSIValue() : Units::ConvertFromSI(value.GetSIValue(), shown);
+    double number =
+        shown == Units::kNoUnits ? value.GetSIValue() : Units::ConvertFromSI(value.GetSIValue(), shown);
     text = Units::FloatToText(number);
     if (m_WriteUnits && shown != Units::kNoUnits)
         if (const UnitDefinition* def = Units::GetUnitDef(shown))
@@ -55,13 +56,15 @@ bool SimpleValueTextGeneratorStrategy::LabelValueToString(AString& text, const v
 }
 
 bool SimpleValueTextGeneratorStrategy::FunctionValueToString(AString& text, const val::Function& function,
-                                                             const std::vector<AString>& args, bool reversedArgs)
+                                                             const std::vector<AString>& args,
+                                                             bool reversedArgs)
 {
     return FunctionValueToString(text, function.GetNameAsWritten(), args, reversedArgs);
 }
 
 bool SimpleValueTextGeneratorStrategy::FunctionValueToString(AString& text, const AString& name,
-                                                             const std::vector<AString>& args, bool reversedArgs)
+                                                             const std::vector<AString>& args,
+                                                             bool reversedArgs)
 {
     text = name + "(";
     for (size_t i = 0; i < args.size(); ++i)
@@ -74,7 +77,8 @@ bool SimpleValueTextGeneratorStrategy::FunctionValueToString(AString& text, cons
     return true;
 }
 
-Units::FullUnitType SimpleValueTextGeneratorStrategy::GetDefaultFullUnitTypeForFormatting(const ValueBase& value) const
+Units::FullUnitType
+SimpleValueTextGeneratorStrategy::GetDefaultFullUnitTypeForFormatting(const ValueBase& value) const
 {
     return value.GetUnits();
 }
@@ -118,7 +122,8 @@ AString ValueTextGenerator::GetNewValueText()
     if (!m_Strategy.DoubleValueToString(reText, reLiteral))
         reText = reLiteral.GetSourceText();
     AString imSource = Units::FloatToText(std::fabs(im)) + "j";
-    val::ComplexConst imLiteral(0.0, std::fabs(im), units, def ? AString("(") + imSource + ")" + def->GetUnitString() : imSource);
+    val::ComplexConst imLiteral(0.0, std::fabs(im), units,
+                                def ? AString("(") + imSource + ")" + def->GetUnitString() : imSource);
     AString imText;
     if (!m_Strategy.ComplexValueToString(imText, imLiteral))
         imText = imLiteral.GetSourceText();
@@ -187,7 +192,8 @@ ValueTextGenerator::Piece ValueTextGenerator::Generate(const ValueBase& node)
         }
         return {text, 10};
     }
-    case val::NodeKind::kExpression: break;
+    case val::NodeKind::kExpression:
+        break;
     }
 
     const auto& e = static_cast<const val::Expression&>(*n);
@@ -202,7 +208,8 @@ ValueTextGenerator::Piece ValueTextGenerator::Generate(const ValueBase& node)
     if (val::IsUnaryOperator(op))
     {
         bool parens = a.precedence < prec || a.signedUnary ||
-                      (a.power && op == val::Operator::kNeg && m_Strategy.UnaryMinusHasHigherPrecedenceThanExponentiation());
+                      (a.power && op == val::Operator::kNeg &&
+                       m_Strategy.UnaryMinusHasHigherPrecedenceThanExponentiation());
         AString inner = parens ? AString("(") + a.text + ")" : a.text;
         return {AString(val::OperatorSymbol(op)) + inner, prec, true};
     }

@@ -5,12 +5,14 @@
 
 Variable::Variable(const AString& name, const Value& value) : m_Name(name), m_Value(value) {}
 
-Variable::Variable(const AString& name, const AString& text, Units::FullUnitType units) : m_Name(name), m_Value(units)
+Variable::Variable(const AString& name, const AString& text, Units::FullUnitType units)
+    : m_Name(name), m_Value(units)
 {
     m_Value.SetValueText(text, units);
 }
 
-Variable::Variable(PrivateTag, const AString& name, Kind kind, int slot, Units::FullUnitType units, double siValue)
+Variable::Variable(PrivateTag, const AString& name, Kind kind, int slot, Units::FullUnitType units,
+                   double siValue)
     : m_Name(name), m_Kind(kind), m_Slot(slot), m_IntrinsicUnits(units), m_Value(siValue, units)
 {
 }
@@ -20,7 +22,8 @@ std::shared_ptr<Variable> Variable::Create(const AString& name, const Value& val
     return std::make_shared<Variable>(name, value);
 }
 
-std::shared_ptr<Variable> Variable::Create(const AString& name, const AString& text, Units::FullUnitType units)
+std::shared_ptr<Variable> Variable::Create(const AString& name, const AString& text,
+                                           Units::FullUnitType units)
 {
     return std::make_shared<Variable>(name, text, units);
 }

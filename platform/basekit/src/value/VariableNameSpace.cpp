@@ -120,7 +120,8 @@ void VariableNameSpace::AddVariableServer(IVariableServer* server)
 
 void VariableNameSpace::AddDatasetServer(IDatasetServer* server)
 {
-    if (server && std::find(m_DatasetServers.begin(), m_DatasetServers.end(), server) == m_DatasetServers.end())
+    if (server &&
+        std::find(m_DatasetServers.begin(), m_DatasetServers.end(), server) == m_DatasetServers.end())
         m_DatasetServers.push_back(server);
 }
 

@@ -38,7 +38,8 @@ std::optional<val::Number> Evaluate(const Value& v)
     return n;
 }
 
-int CompareValues(const Value& a, const Value& b, const VariableValues::Tolerance& rel, const VariableValues::Tolerance& abs)
+int CompareValues(const Value& a, const Value& b, const VariableValues::Tolerance& rel,
+                  const VariableValues::Tolerance& abs)
 {
     const bool ta = IsText(a);
     const bool tb = IsText(b);
@@ -85,8 +86,8 @@ Variable* FindIn(IVariableServer* server, const AString& name)
     return server ? server->FindVariable(name) : nullptr;
 }
 
-bool ResolvePairs(VariableValues& out, const std::vector<std::pair<AString, AString>>& pairs, bool keepUnresolved,
-                  const std::function<Variable*(const AString&)>& resolve)
+bool ResolvePairs(VariableValues& out, const std::vector<std::pair<AString, AString>>& pairs,
+                  bool keepUnresolved, const std::function<Variable*(const AString&)>& resolve)
 {
     bool ok = true;
     for (const auto& [name, text] : pairs)
@@ -121,7 +122,8 @@ bool ResolvePairs(VariableValues& out, const std::vector<std::pair<AString, AStr
     return ok;
 }
 
-bool KeyPairsEqual(const AString& a, const AString& b, const std::function<Variable*(const AString&)>& resolve)
+bool KeyPairsEqual(const AString& a, const AString& b,
+                   const std::function<Variable*(const AString&)>& resolve)
 {
     std::vector<std::pair<AString, AString>> pa;
     std::vector<std::pair<AString, AString>> pb;
@@ -340,8 +342,8 @@ bool VariableValues::ParseVariationKey(const AString& key, std::vector<std::pair
     }
 }
 
-bool VariableValues::ResolveVariationKey(VariableValues& out, const AString& key, const VariableNameSpace* nameSpace,
-                                         bool keepUnresolved)
+bool VariableValues::ResolveVariationKey(VariableValues& out, const AString& key,
+                                         const VariableNameSpace* nameSpace, bool keepUnresolved)
 {
     std::vector<std::pair<AString, AString>> pairs;
     bool parsed = ParseVariationKey(key, pairs);
@@ -358,14 +360,16 @@ bool VariableValues::ResolveVariationKey(const AString& key, IVariableServer* fi
 {
     std::vector<std::pair<AString, AString>> pairs;
     bool parsed = ParseVariationKey(key, pairs);
-    bool ok = ResolvePairs(out, pairs, keepUnresolved, [first, second](const AString& name) {
-        Variable* v = FindIn(first, name);
-        if (!v)
-            v = FindIn(second, name);
-        if (!v)
-            v = VariableNameSpace::ResolveInCurrent(name);
-        return v;
-    });
+    bool ok = ResolvePairs(out, pairs, keepUnresolved,
+                           [first, second](const AString& name)
+                           {
+                               Variable* v = FindIn(first, name);
+                               if (!v)
+                                   v = FindIn(second, name);
+                               if (!v)
+                                   v = VariableNameSpace::ResolveInCurrent(name);
+                               return v;
+                           });
     return parsed && ok;
 }
 
@@ -377,17 +381,20 @@ bool VariableValues::AreVariationKeysEqual(const AString& a, const AString& b)
 bool VariableValues::AreVariationKeysEqual(const AString& a, const AString& b, IVariableServer* first,
                                            IVariableServer* second, bool)
 {
-    return KeyPairsEqual(a, b, [first, second](const AString& name) {
-        Variable* v = FindIn(first, name);
-        if (!v)
-            v = FindIn(second, name);
-        if (!v)
-            v = VariableNameSpace::ResolveInCurrent(name);
-        return v;
-    });
+    return KeyPairsEqual(a, b,
+                         [first, second](const AString& name)
+                         {
+                             Variable* v = FindIn(first, name);
+                             if (!v)
+                                 v = FindIn(second, name);
+                             if (!v)
+                                 v = VariableNameSpace::ResolveInCurrent(name);
+                             return v;
+                         });
 }
 
-bool VariableValues::AreAllVariableValuesEqual(const VariableValues& other, Tolerance relTol, Tolerance absTol) const
+bool VariableValues::AreAllVariableValuesEqual(const VariableValues& other, Tolerance relTol,
+                                               Tolerance absTol) const
 {
     return CompareVariableValues(*this, other, relTol, absTol) == 0;
 }

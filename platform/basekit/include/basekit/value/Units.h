@@ -317,7 +317,10 @@ public:
 class DefaultDoubleFormatScope
 {
 public:
-    explicit DefaultDoubleFormatScope(const AString& format) : m_Previous(Units::SetDefaultDoubleFormat(format)) {}
+    explicit DefaultDoubleFormatScope(const AString& format)
+        : m_Previous(Units::SetDefaultDoubleFormat(format))
+    {
+    }
     ~DefaultDoubleFormatScope() { Units::SetDefaultDoubleFormat(m_Previous); }
     DefaultDoubleFormatScope(const DefaultDoubleFormatScope&) = delete;
     DefaultDoubleFormatScope& operator=(const DefaultDoubleFormatScope&) = delete;
@@ -355,8 +358,8 @@ public:
     double ToSI(double value) const { return value * m_Factor + m_Offset; }
     double FromSI(double siValue) const { return (siValue - m_Offset) / m_Factor; }
 
-    UnitDefinition(Units::FullUnitType code, Units::UnitType kind, const char* name, double factor, double offset,
-                   bool scalable, std::vector<const char*> aliases)
+    UnitDefinition(Units::FullUnitType code, Units::UnitType kind, const char* name, double factor,
+                   double offset, bool scalable, std::vector<const char*> aliases)
         : m_Code(code), m_Kind(kind), m_Name(name), m_Factor(factor), m_Offset(offset), m_Scalable(scalable),
           m_Aliases(std::move(aliases))
     {

@@ -27,14 +27,20 @@
 // values of the `VariableValuesContext` in force (innermost first) and otherwise the variables' own
 // values. Sub-expressions whose operands are all constant are folded when the text is parsed. A
 // failed evaluation (a cycle of variables, a missing dataset, text used as a number, nesting too
-// deep) returns 0, marks the value invalid and posts an error message unless posting is disabled
-// on the thread (`Value::DisablePostingErrorMessages`).
+// deep) returns 0 and posts an error unless posting is disabled on the thread
+// (`Value::DisablePostingErrorMessages`): to the receiver set with `SetErrorReceiver`, else to the
+// thread's engine message manager as error (group 2, text 101, message 101) with the arguments
+// (value text, reason). `IsValid` evaluates silently and answers whether evaluation succeeds now.
 //
 // Equality (`operator==`): two values are equal when both evaluate, in the context in force, to the
 // same SI number (real and imaginary parts compared exactly) and have the same unit kind, a value
 // without a unit kind matching any kind (so a zero step in GHz equals the plain number 0); text
 // values are equal when their texts are. Values that fail to evaluate are equal only when their
 // texts and units are. Callers that need the exact text compare `GetValueText`.
+//
+// Threads: the tree of a value is immutable and shared by its copies, so values (and their copies)
+// may be evaluated from several threads at once; name spaces and variable-value contexts are per
+// thread; intrinsic values are process-wide and may be assigned while other threads evaluate.
 //
 // Robustness limits: texts longer than `val::kMaxTextLength` characters, expression trees deeper
 // than `val::kMaxTreeDepth`, chains of variables deeper than `val::kMaxVariableDepth`, and
@@ -153,7 +159,8 @@ class ValueState
 {
 public:
     ValueState() = default;
-    ValueState(Units::FullUnitType units, Units::UnitType unitType, val::DBType dbType, val::ParameterType paramType)
+    ValueState(Units::FullUnitType units, Units::UnitType unitType, val::DBType dbType,
+               val::ParameterType paramType)
         : m_Units(units), m_UnitType(unitType), m_DBType(dbType), m_ParamType(paramType)
     {
     }
@@ -312,7 +319,10 @@ private:
 class TextConst : public Node
 {
 public:
-    explicit TextConst(AString text, AString sourceText) : m_Text(std::move(text)), m_SourceText(std::move(sourceText)) {}
+    explicit TextConst(AString text, AString sourceText)
+        : m_Text(std::move(text)), m_SourceText(std::move(sourceText))
+    {
+    }
     NodeKind GetKind() const override { return NodeKind::kText; }
     std::unique_ptr<ValueBase> Clone() const override { return std::make_unique<TextConst>(*this); }
     bool IsConstant() const override { return true; }
@@ -437,7 +447,10 @@ public:
     Units::UnitType GetUnitType() const override;
     Number Evaluate(EvalContext& ctx) const override;
     size_t GetChildCount() const override { return m_Args.size(); }
-    const ValueBase* GetChild(size_t i) const override { return i < m_Args.size() ? m_Args[i].get() : nullptr; }
+    const ValueBase* GetChild(size_t i) const override
+    {
+        return i < m_Args.size() ? m_Args[i].get() : nullptr;
+    }
 
     FunctionId GetFunctionId() const { return m_Id; }
     // Canonical name of the function ("sin", "PWLX").
@@ -492,10 +505,16 @@ public:
     std::unique_ptr<ValueBase> Clone() const override { return std::make_unique<Expression>(*this); }
     bool IsConstant() const override;
     Units::UnitType GetUnitType() const override;
-    Units::FullUnitType GetUnits() const override { return m_Op == Operator::kUnitScale ? m_Unit : Units::kNoUnits; }
+    Units::FullUnitType GetUnits() const override
+    {
+        return m_Op == Operator::kUnitScale ? m_Unit : Units::kNoUnits;
+    }
     Number Evaluate(EvalContext& ctx) const override;
     size_t GetChildCount() const override { return m_B ? 2 : 1; }
-    const ValueBase* GetChild(size_t i) const override { return i == 0 ? m_A.get() : (i == 1 ? m_B.get() : nullptr); }
+    const ValueBase* GetChild(size_t i) const override
+    {
+        return i == 0 ? m_A.get() : (i == 1 ? m_B.get() : nullptr);
+    }
 
     Operator GetOperator() const { return m_Op; }
     const ValueBase* GetLeft() const { return m_A.get(); }
@@ -698,7 +717,9 @@ public:
     ComplexValue() = default;
     explicit ComplexValue(Units::FullUnitType units) : Value(units) {}
     ComplexValue(std::complex<double> siValue, Units::FullUnitType units) : Value(siValue, units) {}
-    ComplexValue(double re, double im, Units::FullUnitType units) : Value(std::complex<double>(re, im), units) {}
+    ComplexValue(double re, double im, Units::FullUnitType units) : Value(std::complex<double>(re, im), units)
+    {
+    }
     std::unique_ptr<ValueBase> Clone() const override { return std::make_unique<ComplexValue>(*this); }
 
     void Reset(double re, double im, Units::FullUnitType units);

@@ -28,8 +28,7 @@ inline double ReadSlot(int slot)
 
 // A per-thread stack of pointers that needs no destructor, so name spaces and contexts that are
 // static objects may still leave it after the thread's other thread-local objects are gone.
-template <class T, int N>
-struct PointerStack
+template <class T, int N> struct PointerStack
 {
     T* items[N];
     int size = 0;

@@ -29,8 +29,8 @@ public:
     virtual bool IntValueToString(AString& text, const val::IntConst& value) = 0;
     virtual bool TextValueToString(AString& text, const val::TextConst& value) = 0;
     virtual bool LabelValueToString(AString& text, const val::Label& value) = 0;
-    virtual bool FunctionValueToString(AString& text, const val::Function& function, const std::vector<AString>& args,
-                                       bool reversedArgs) = 0;
+    virtual bool FunctionValueToString(AString& text, const val::Function& function,
+                                       const std::vector<AString>& args, bool reversedArgs) = 0;
     virtual bool UnaryMinusHasHigherPrecedenceThanExponentiation() const = 0;
     // Unit in which numbers are written (kNoUnits: SI numbers without a unit).
     virtual Units::FullUnitType GetDefaultFullUnitTypeForFormatting(const ValueBase& value) const = 0;
@@ -62,7 +62,8 @@ public:
 
 protected:
     // Writes name(arg, arg, ...); reversed arguments are written in source order.
-    bool FunctionValueToString(AString& text, const AString& name, const std::vector<AString>& args, bool reversedArgs);
+    bool FunctionValueToString(AString& text, const AString& name, const std::vector<AString>& args,
+                               bool reversedArgs);
     bool FormatsAllNumbers() const { return m_FormatAllNumbers; }
     bool WritesUnits() const { return m_WriteUnits; }
 

@@ -29,9 +29,11 @@ public:
     // A variable set from a text in `units`; check GetValue().IsValid() for the outcome.
     Variable(const AString& name, const AString& text, Units::FullUnitType units);
     static std::shared_ptr<Variable> Create(const AString& name, const Value& value);
-    static std::shared_ptr<Variable> Create(const AString& name, const AString& text, Units::FullUnitType units);
+    static std::shared_ptr<Variable> Create(const AString& name, const AString& text,
+                                            Units::FullUnitType units);
     // Intrinsic variables are made by the library: slot of the intrinsic table and display unit.
-    static std::shared_ptr<Variable> CreateIntrinsic(const AString& name, int slot, Units::FullUnitType units);
+    static std::shared_ptr<Variable> CreateIntrinsic(const AString& name, int slot,
+                                                     Units::FullUnitType units);
     static std::shared_ptr<Variable> CreateConstant(const AString& name, double siValue);
 
     Variable(const Variable&) = delete;

@@ -43,7 +43,8 @@ public:
         kInitialSearchStateAll = 1
     };
 
-    explicit VariableNameSpace(int searchIntrinsics = kSearchIntrinsics, int appendToPrevious = kAppendToPreviousVNS,
+    explicit VariableNameSpace(int searchIntrinsics = kSearchIntrinsics,
+                               int appendToPrevious = kAppendToPreviousVNS,
                                int initialSearchState = kInitialSearchStateNone);
     ~VariableNameSpace();
     VariableNameSpace(const VariableNameSpace&) = delete;

@@ -74,7 +74,8 @@ public:
     // value is read in its variable's unit. An unknown name, or a value that does not parse, makes
     // the result false; with `keepUnresolved` such names are still added (without a variable, value
     // read with no unit).
-    static bool ResolveVariationKey(VariableValues& out, const AString& key, const VariableNameSpace* nameSpace = nullptr,
+    static bool ResolveVariationKey(VariableValues& out, const AString& key,
+                                    const VariableNameSpace* nameSpace = nullptr,
                                     bool keepUnresolved = false);
     // Same, resolving names in two variable servers (either may be null), then in the name spaces in force.
     static bool ResolveVariationKey(const AString& key, IVariableServer* first, VariableValues& out,
@@ -91,8 +92,8 @@ public:
     // A total order for maps keyed by variations: by size, then name by name (ignoring case), then
     // value by value (numbers within tolerance are equal; otherwise real parts, then imaginary
     // parts; text values by text). Returns -1, 0 or 1.
-    static int CompareVariableValues(const VariableValues& a, const VariableValues& b, Tolerance relTol = {1e-14, 1e-14},
-                                     Tolerance absTol = {0.0, 0.0});
+    static int CompareVariableValues(const VariableValues& a, const VariableValues& b,
+                                     Tolerance relTol = {1e-14, 1e-14}, Tolerance absTol = {0.0, 0.0});
 
     // Same names and equal values (Value::operator==).
     bool operator==(const VariableValues& other) const;
