@@ -28,7 +28,8 @@ AString Lower(const AString& text)
 
 } // namespace
 
-CSolveSetupMgr::CSolveSetupMgr(int managerNumber) : OrvaneIDServer(id::initialID, false), m_ManagerNumber(managerNumber)
+CSolveSetupMgr::CSolveSetupMgr(int managerNumber)
+    : OrvaneIDServer(id::initialID, false), m_ManagerNumber(managerNumber)
 {
 }
 
@@ -458,15 +459,20 @@ io::ReadError CSolveSetupMgr::ReadSetups(io::CBlock& block)
 
 void CSolveSetupMgr::RepairReadSetups()
 {
+    std::set<std::string> usedNames; // lower case, every name as read
     for (const CSolveSetup* setup : m_Setups)
     {
         if (id::IsValid(setup->GetID()))
         {
             NoteUsedID(setup->GetID());
         }
+        usedNames.insert(Lower(setup->GetName()));
     }
     std::set<id::ID> ids;
-    std::set<AString> names; // lower case
+    std::set<AString> names; // lower case, names of the setups before
+    // Per lower-case name stem, the number to try first: every smaller one is in use, so a
+    // file with many copies of one name is repaired in linear time.
+    std::map<std::string, int> nextIndex;
     for (CSolveSetup* setup : m_Setups)
     {
         if (!id::IsValid(setup->GetID()) || !ids.insert(setup->GetID()).second)
@@ -477,7 +483,20 @@ void CSolveSetupMgr::RepairReadSetups()
         if (setup->GetName().empty() || names.count(Lower(setup->GetName())))
         {
             const AString base = setup->GetName().empty() ? AString(kDefaultSetupName) : setup->GetName();
-            setup->SetName(GetUniqueName(base, 1));
+            AString stem;
+            int number = -1;
+            ParseName(base, stem, number);
+            int& start = nextIndex.try_emplace(Lower(stem), 1).first->second;
+            const AString unique = MakeUniqueName(base, start, usedNames);
+            AString uniqueStem;
+            int uniqueNumber = -1;
+            ParseName(unique, uniqueStem, uniqueNumber);
+            if (uniqueNumber >= start && Lower(uniqueStem) == Lower(stem))
+            {
+                start = uniqueNumber + 1;
+            }
+            setup->SetName(unique);
+            usedNames.insert(Lower(unique));
         }
         names.insert(Lower(setup->GetName()));
     }

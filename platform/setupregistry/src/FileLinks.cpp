@@ -9,7 +9,8 @@ const char* const kFileKey = "File";
 
 void FileLinks::AddFile(const AString& path, bool copy)
 {
-    auto it = std::find_if(m_Files.begin(), m_Files.end(), [&](const FileEntry& e) { return e.m_Path == path; });
+    auto it =
+        std::find_if(m_Files.begin(), m_Files.end(), [&](const FileEntry& e) { return e.m_Path == path; });
     if (it != m_Files.end())
     {
         it->m_Copy = copy;

@@ -266,9 +266,10 @@ TEST_F(SetupMgrTest, ReadingReplacesSetupsAndKeepsGlobalDataWhenNotRead)
     global->m_Counter = 7;
     mgr.SetGlobalSetupData(std::move(global));
     mgr.CreateSetup(0, "Old");
-    io::CBlock block = Parse("$begin 'AnalysisSetup'\n$begin 'TestGlobalData'\nCounter=99\n$end 'TestGlobalData'\n"
-                             "$begin 'SolveSetups'\n$begin 'New'\nID=1\nSetupType='TestEigen'\n$end 'New'\n"
-                             "$end 'SolveSetups'\n$end 'AnalysisSetup'\n");
+    io::CBlock block =
+        Parse("$begin 'AnalysisSetup'\n$begin 'TestGlobalData'\nCounter=99\n$end 'TestGlobalData'\n"
+              "$begin 'SolveSetups'\n$begin 'New'\nID=1\nSetupType='TestEigen'\n$end 'New'\n"
+              "$end 'SolveSetups'\n$end 'AnalysisSetup'\n");
     EXPECT_EQ(mgr.DoDataExchange(block, true), io::kNoError);
     EXPECT_EQ(mgr.Names(), (std::vector<AString>{"New"}));
     EXPECT_EQ(static_cast<TestGlobalData*>(mgr.GetGlobalSetupData())->m_Counter, 7);
@@ -331,10 +332,12 @@ TEST_F(SetupMgrTest, ReadingAllocatesByTypeNameAndSkipsUnknownTypes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        AString text = AString("$begin 'AnalysisSetup'\nNextUniqueID=3\n$begin 'SolveSetups'\n$begin 'A'\nID=1\nFreq=1\n") +
-                       c.setupType +
-                       "\n$end 'A'\nJunkValue=3\n$begin 'B'\nID=2\nSetupType='TestEigen'\nModes=3\n$end 'B'\n"
-                       "$end 'SolveSetups'\n$end 'AnalysisSetup'\n";
+        AString text =
+            AString(
+                "$begin 'AnalysisSetup'\nNextUniqueID=3\n$begin 'SolveSetups'\n$begin 'A'\nID=1\nFreq=1\n") +
+            c.setupType +
+            "\n$end 'A'\nJunkValue=3\n$begin 'B'\nID=2\nSetupType='TestEigen'\nModes=3\n$end 'B'\n"
+            "$end 'SolveSetups'\n$end 'AnalysisSetup'\n";
         io::CBlock block = Parse(text.c_str());
         TestSetupMgr mgr;
         EXPECT_EQ(mgr.DoDataExchange(block, true), c.result);
@@ -362,8 +365,9 @@ TEST_F(SetupMgrTest, ReadingCombinesSetupResultsAndCatchesThrownErrors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        AString text = AString("$begin 'AnalysisSetup'\n$begin 'SolveSetups'\n$begin 'S'\nSetupType='TestDriven'\n") +
-                       c.keys + "\n$end 'S'\n$end 'SolveSetups'\n$end 'AnalysisSetup'\n";
+        AString text =
+            AString("$begin 'AnalysisSetup'\n$begin 'SolveSetups'\n$begin 'S'\nSetupType='TestDriven'\n") +
+            c.keys + "\n$end 'S'\n$end 'SolveSetups'\n$end 'AnalysisSetup'\n";
         io::CBlock block = Parse(text.c_str());
         TestSetupMgr mgr;
         EXPECT_EQ(mgr.DoDataExchange(block, true), c.result);
@@ -387,8 +391,9 @@ TEST_F(SetupMgrTest, ReadingCombinesSetupResultsAndCatchesThrownErrors)
         };
         CSolveSetup* AllocateSetup(int) override { return new Throwing(); }
     };
-    io::CBlock block = Parse("$begin 'AnalysisSetup'\n$begin 'SolveSetups'\n$begin 'S'\nSetupType='TestDriven'\n"
-                             "$end 'S'\n$end 'SolveSetups'\n$end 'AnalysisSetup'\n");
+    io::CBlock block =
+        Parse("$begin 'AnalysisSetup'\n$begin 'SolveSetups'\n$begin 'S'\nSetupType='TestDriven'\n"
+              "$end 'S'\n$end 'SolveSetups'\n$end 'AnalysisSetup'\n");
     ThrowingMgr mgr;
     EXPECT_EQ(mgr.DoDataExchange(block, true), io::kMissing);
     ASSERT_EQ(mgr.GetNumSetups(), 1);
@@ -409,15 +414,34 @@ TEST_F(SetupMgrTest, ReadingRepairsIDsAndNames)
         id::ID next;
     };
     const Case cases[] = {
-        {"counter below the IDs read", "NextUniqueID=1", {{"A", "ID=5"}, {"B", "ID=9"}}, {"A", "B"}, {5, 9}, 10},
+        {"counter below the IDs read",
+         "NextUniqueID=1",
+         {{"A", "ID=5"}, {"B", "ID=9"}},
+         {"A", "B"},
+         {5, 9},
+         10},
         {"counter above the IDs read", "NextUniqueID=20", {{"A", "ID=5"}}, {"A"}, {5}, 20},
         {"no counter", "", {{"A", "ID=4"}}, {"A"}, {4}, 5},
         {"bad counter", "NextUniqueID='x'", {{"A", "ID=4"}}, {"A"}, {4}, 5},
         {"repeated ID", "NextUniqueID=3", {{"A", "ID=2"}, {"B", "ID=2"}}, {"A", "B"}, {2, 3}, 4},
-        {"missing and negative IDs", "NextUniqueID=3", {{"A", ""}, {"B", "ID=-4"}, {"C", "ID='z'"}},
-         {"A", "B", "C"}, {3, 4, 5}, 6},
-        {"repeated names", "NextUniqueID=3", {{"Setup1", "ID=1"}, {"SETUP1", "ID=2"}},
-         {"Setup1", "SETUP2"}, {1, 2}, 3},
+        {"missing and negative IDs",
+         "NextUniqueID=3",
+         {{"A", ""}, {"B", "ID=-4"}, {"C", "ID='z'"}},
+         {"A", "B", "C"},
+         {3, 4, 5},
+         6},
+        {"repeated names",
+         "NextUniqueID=3",
+         {{"Setup1", "ID=1"}, {"SETUP1", "ID=2"}},
+         {"Setup1", "SETUP2"},
+         {1, 2},
+         3},
+        {"names repeated among numbered names",
+         "NextUniqueID=5",
+         {{"Setup1", "ID=1"}, {"Setup1", "ID=2"}, {"Setup2", "ID=3"}, {"Setup1", "ID=4"}, {"", "ID=5"}},
+         {"Setup1", "Setup3", "Setup2", "Setup4", "Setup5"},
+         {1, 2, 3, 4, 5},
+         6},
     };
     for (const Case& c : cases)
     {
@@ -425,7 +449,8 @@ TEST_F(SetupMgrTest, ReadingRepairsIDsAndNames)
         AString text = AString("$begin 'AnalysisSetup'\n") + c.counter + "\n$begin 'SolveSetups'\n";
         for (const auto& [name, idLine] : c.setups)
         {
-            text += AString("$begin '") + name + "'\nSetupType='TestEigen'\n" + idLine + "\n$end '" + name + "'\n";
+            text += AString("$begin '") + name + "'\nSetupType='TestEigen'\n" + idLine + "\n$end '" + name +
+                    "'\n";
         }
         text += "$end 'SolveSetups'\n$end 'AnalysisSetup'\n";
         io::CBlock block = Parse(text.c_str());
@@ -526,9 +551,9 @@ TEST_F(SetupMgrTest, ValidatePostsNameProblemsAndRunsEverySetupCheck)
     auto* a = static_cast<DrivenTestSetup*>(mgr.CreateSetup(0, "Alpha"));
     auto* b = static_cast<DrivenTestSetup*>(mgr.CreateSetup(0, "Beta"));
     auto* c = static_cast<DrivenTestSetup*>(mgr.CreateSetup(0, "Gamma"));
-    b->SetName("ALPHA");     // duplicate, set behind the manager's back
-    c->SetName("Bad Name");  // invalid
-    c->m_Freq = -1;          // the setup's own check fails
+    b->SetName("ALPHA");    // duplicate, set behind the manager's back
+    c->SetName("Bad Name"); // invalid
+    c->m_Freq = -1;         // the setup's own check fails
 
     RecordingMessageManager rec;
     MessageManagerScope scope(rec);
@@ -571,7 +596,8 @@ TEST_F(SetupMgrTest, ValidateReportsMissingSetupsAndStopsOnCancel)
     EXPECT_TRUE(mgr.Validate(nullptr, nullptr)); // setups not required
     mgr.m_Required = true;
     EXPECT_FALSE(mgr.Validate(nullptr, nullptr));
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{{setupmsg::kGroup, setupmsg::kNoSetups, setupmsg::kNoSetups}}));
+    EXPECT_EQ(rec.Ids(),
+              (std::vector<MessageKey>{{setupmsg::kGroup, setupmsg::kNoSetups, setupmsg::kNoSetups}}));
 
     mgr.CreateSetup(0, "One");
     mgr.CreateSetup(0, "Two");
@@ -776,7 +802,7 @@ TEST_F(SetupMgrTest, SetupCommandInfoMergesFlagsAndSweepInfo)
     EXPECT_NE(a.GetCommandInfoForSweeps(), sweeps); // a copy, b keeps its own
     EXPECT_TRUE(a.GetCommandInfoForSweeps()->IsEditedElement(11));
     EXPECT_EQ(a.GetCommandInfoForSweeps()->GetInfoSubType(), OrvaneCommandInfo::kEdited);
-    a.MergeInfo(&a); // merging with itself changes nothing
+    a.MergeInfo(&a);                             // merging with itself changes nothing
     EXPECT_EQ(a.GetEditedElements().size(), 4u); // the base appends its own lists
     b.SetCommandInfoForSweeps(nullptr);
     EXPECT_EQ(b.GetCommandInfoForSweeps(), nullptr);

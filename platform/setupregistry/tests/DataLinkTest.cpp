@@ -90,10 +90,12 @@ TEST(DataLinkTest, ReadingReportsMissingAndBadKeys)
          "$begin 'L'\nLinkID='x'\nSourceProject='p'\nSourceDesign='d'\nSourceSoln='s'\n$end 'L'\n",
          io::kBadValue},
         {"bad flag",
-         "$begin 'L'\nSourceProject='p'\nSourceDesign='d'\nSourceSoln='s'\nForceSourceToSolve='maybe'\n$end 'L'\n",
+         "$begin 'L'\nSourceProject='p'\nSourceDesign='d'\nSourceSoln='s'\nForceSourceToSolve='maybe'\n$end "
+         "'L'\n",
          io::kBadValue},
         {"unnamed parameter",
-         "$begin 'L'\nSourceProject='p'\nSourceDesign='d'\nSourceSoln='s'\nSourceParams(1, a='2')\n$end 'L'\n",
+         "$begin 'L'\nSourceProject='p'\nSourceDesign='d'\nSourceSoln='s'\nSourceParams(1, a='2')\n$end "
+         "'L'\n",
          io::kBadValue},
     };
     for (const Case& c : cases)
@@ -289,7 +291,8 @@ TEST(LinkableDesignDataTest, RecordDataLinkChangesRecordsDeletedEditedAndNewLink
     LinkedItem before(5);
     before.m_Links = {MakeLink(1), MakeLink(2), MakeLink(3)};
     LinkedItem after(6);
-    after.m_Links = {MakeLink(2), MakeLink(3, "other.proj"), MakeLink(id::invalidID), MakeLink(id::invalidID)};
+    after.m_Links = {MakeLink(2), MakeLink(3, "other.proj"), MakeLink(id::invalidID),
+                     MakeLink(id::invalidID)};
     OrvaneIDServer ids(100);
 
     OrvaneCommand command;

@@ -56,7 +56,7 @@
 #include "basekit/AString.h"
 #include "basekit/id/IDServer.h"
 #include "basekit/io/Streamio.h"
-#include "basekit/name/OrvaneNameServer.h"
+#include "basekit/name/NameServer.h"
 #include "basekit/undo/ListDeltaState.h"
 #include "setupregistry/CGlobalSetupData.h"
 #include "setupregistry/CSolveSetup.h"
@@ -67,7 +67,9 @@ class IOrvaneCommand;
 class IProgressMonitor;
 class VariableValues;
 
-class CSolveSetupMgr : public OrvaneNameServer, public OrvaneIDServer, public virtual io::CStreamio_block_object
+class CSolveSetupMgr : public OrvaneNameServer,
+                       public OrvaneIDServer,
+                       public virtual io::CStreamio_block_object
 {
 public:
     using SetupList = std::list<CSolveSetup*>;
