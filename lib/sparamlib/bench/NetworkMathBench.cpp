@@ -229,7 +229,7 @@ void BM_LapackSolveLimit(benchmark::State& state)
     Report(state, n, SolveFlops(n));
 }
 
-#define SIZES ->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)
+#define SIZES ->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_LapackSolveLimit) SIZES;
 BENCHMARK(BM_SToY) SIZES;
 BENCHMARK(BM_YToS) SIZES;

@@ -3,6 +3,7 @@
 #include "sparamlib/NetworkModalData.h"
 
 #include <cmath>
+#include <complex>
 #include <memory>
 
 using sparam::Complex;
@@ -14,47 +15,64 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSpeedOfLight = 299792458.0;
 
-std::vector<double> ToStd(const TNT::Vector<double>& v) { return std::vector<double>(v.begin(), v.end()); }
-std::vector<Complex> ToStd(const ComplexVector& v) { return std::vector<Complex>(v.begin(), v.end()); }
+// Per-thread scratch buffers of the per-entry operations.
+struct Scratch
+{
+    std::vector<double> real;
+    std::vector<Complex> cplx, factors;
+};
+Scratch& ThreadScratch()
+{
+    thread_local Scratch s;
+    return s;
+}
 } // namespace
 
 template <class T>
-std::optional<std::vector<T>> CNetworkModalData::ExpandPortValues(const std::vector<T>& values, int n) const
+bool CNetworkModalData::ExpandPortValues(const T* values, int count, int n, std::vector<T>& out) const
 {
-    const int m = static_cast<int>(values.size());
-    if (m == n)
-        return values;
+    out.clear();
+    if (count == n)
+    {
+        out.assign(values, values + count);
+        return true;
+    }
     const auto* modal = dynamic_cast<const CNetworkModalSolution*>(m_Solution);
-    if (!modal || !modal->HasMultiModePorts() || m != modal->GetNumPorts())
-        return std::nullopt;
-    std::vector<T> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int p = 0; p < m; ++p)
+    if (!modal || !modal->HasMultiModePorts() || count != modal->GetNumPorts())
+        return false;
+    for (int p = 0; p < count; ++p)
         for (int k = 0; k < modal->GetNumModes(p); ++k)
-            out.push_back(values[static_cast<size_t>(p)]);
-    if (static_cast<int>(out.size()) != n)
-        return std::nullopt;
-    return out;
+            out.push_back(values[p]);
+    return static_cast<int>(out.size()) == n;
 }
 
-template std::optional<std::vector<double>> CNetworkModalData::ExpandPortValues(const std::vector<double>&,
-                                                                                int) const;
-template std::optional<std::vector<Complex>> CNetworkModalData::ExpandPortValues(const std::vector<Complex>&,
-                                                                                 int) const;
+template bool CNetworkModalData::ExpandPortValues(const double*, int, int, std::vector<double>&) const;
+template bool CNetworkModalData::ExpandPortValues(const Complex*, int, int, std::vector<Complex>&) const;
 
 void CNetworkModalData::ScaleScatteringAndRefresh(const std::vector<Complex>& e)
 {
     ComplexMatrix& S = *m_SMatrix;
-    const int n = S.num_rows();
-    for (int i = 0; i < n; ++i)
+    const size_t n = static_cast<size_t>(S.num_rows());
+    // Plain complex arithmetic on the contiguous storage (vectorises).
+    auto* s = reinterpret_cast<std::complex<double>*>(S.data());
+    const auto* f = reinterpret_cast<const std::complex<double>*>(e.data());
+    for (size_t i = 0; i < n; ++i)
     {
-        Complex* row = S[i];
-        for (int j = 0; j < n; ++j)
-            row[j] = row[j] * (e[static_cast<size_t>(i)] * e[static_cast<size_t>(j)]);
+        const std::complex<double> ei = f[i];
+        std::complex<double>* row = s + i * n;
+        for (size_t j = 0; j < n; ++j)
+        {
+            const std::complex<double> w = ei * f[j];
+            const std::complex<double> v = row[j];
+            row[j] = std::complex<double>(v.real() * w.real() - v.imag() * w.imag(),
+                                          v.real() * w.imag() + v.imag() * w.real());
+        }
     }
     // Y and Z that were present follow the new S (both dropped first, so that neither is
     // recomputed from the other's stale values).
     const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
+    if (!hadY && !hadZ)
+        return;
     SetYMatrix(nullptr);
     SetZMatrix(nullptr);
     if (hadY && GetYMatrix(true))
@@ -69,21 +87,22 @@ bool CNetworkModalData::Deembed(const TNT::Vector<double>& distances, bool lossl
     if (!m_Gamma || !m_SMatrix || n <= 0 || m_Gamma->dim() != n || m_SMatrix->num_rows() != n ||
         m_SMatrix->num_cols() != n)
         return false;
-    const auto d = ExpandPortValues(ToStd(distances), n);
-    if (!d)
+    Scratch& w = ThreadScratch();
+    if (!ExpandPortValues(distances.data(), distances.dim(), n, w.real))
         return false;
     const double k0 = kTwoPi * GetFrequency() / kSpeedOfLight;
-    std::vector<Complex> e(static_cast<size_t>(n));
+    w.factors.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        Complex x = (*m_Gamma)[i] * (*d)[static_cast<size_t>(i)];
+        Complex x = (*m_Gamma)[i] * w.real[static_cast<size_t>(i)];
         if (scaleByWaveNumber)
             x = x * k0;
         if (lossless)
             x.re = 0.0;
-        e[static_cast<size_t>(i)] = Complex(std::exp(x.re) * std::cos(x.im), std::exp(x.re) * std::sin(x.im));
+        const double mag = lossless ? 1.0 : std::exp(x.re);
+        w.factors[static_cast<size_t>(i)] = Complex(mag * std::cos(x.im), mag * std::sin(x.im));
     }
-    ScaleScatteringAndRefresh(e);
+    ScaleScatteringAndRefresh(w.factors);
     return true;
 }
 
@@ -92,17 +111,17 @@ bool CNetworkModalData::ShiftPhases(const TNT::Vector<double>& delays)
     const int n = GetMatrixSize();
     if (!m_SMatrix || n <= 0 || m_SMatrix->num_rows() != n || m_SMatrix->num_cols() != n)
         return false;
-    const auto t = ExpandPortValues(ToStd(delays), n);
-    if (!t)
+    Scratch& w = ThreadScratch();
+    if (!ExpandPortValues(delays.data(), delays.dim(), n, w.real))
         return false;
-    const double w = kTwoPi * GetFrequency();
-    std::vector<Complex> e(static_cast<size_t>(n));
+    const double omega = kTwoPi * GetFrequency();
+    w.factors.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        const double phi = w * (*t)[static_cast<size_t>(i)];
-        e[static_cast<size_t>(i)] = Complex(std::cos(phi), std::sin(phi));
+        const double phi = omega * w.real[static_cast<size_t>(i)];
+        w.factors[static_cast<size_t>(i)] = Complex(std::cos(phi), std::sin(phi));
     }
-    ScaleScatteringAndRefresh(e);
+    ScaleScatteringAndRefresh(w.factors);
     return true;
 }
 
@@ -114,13 +133,13 @@ bool CNetworkModalData::Renormalize(const ComplexVector& impedances)
     if (!Y)
         return false;
     const int n = Y->num_rows();
-    const auto z = ExpandPortValues(ToStd(impedances), n);
-    if (!z || static_cast<int>(z->size()) != n || m_PortImpedance->dim() != n)
+    Scratch& w = ThreadScratch();
+    if (!ExpandPortValues(impedances.data(), impedances.dim(), n, w.cplx) || m_PortImpedance->dim() != n)
         return false;
     ComplexVector zo(*m_PortImpedance);
     for (int i = 0; i < n; ++i)
-        if ((*z)[static_cast<size_t>(i)].Abs() > 1e-10)
-            zo[i] = (*z)[static_cast<size_t>(i)];
+        if (w.cplx[static_cast<size_t>(i)].Abs() > 1e-10)
+            zo[i] = w.cplx[static_cast<size_t>(i)];
     auto s = std::make_unique<ComplexMatrix>();
     if (!sparam::ConvertYToS(*Y, zo, *s))
         return false;

@@ -26,7 +26,6 @@ TEST(MatrixSquareRoot, RandomMatricesSquareBack)
         ASSERT_TRUE(MatrixSquareRoot(A, XT, true));
         EXPECT_LT(MaxRelDiff(MultiplyComplexMatrices(X, X), A), 1e-10) << n;
         EXPECT_LT(MaxRelDiff(XT, Transpose(X)), 1e-12) << n;
-        // Principal root: every eigenvalue of X has a non-negative real part (trace as a check).
     }
 }
 

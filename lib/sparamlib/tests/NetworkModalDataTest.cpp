@@ -146,7 +146,7 @@ TEST(ModalData, SingularConversionCachesNothing)
     CNetworkModalData r(sol.get(), 1e9);
     r.SetSMatrix(&s, true);
     EXPECT_EQ(r.GetYMatrix(true), nullptr);
-    EXPECT_EQ(r.GetSMatrix(false), &*r.GetSMatrix(false));
+    EXPECT_EQ(r.GetYMatrix(false), nullptr);
 }
 
 TEST(ModalData, VswrCases)

@@ -11,7 +11,6 @@
 #include "sparamlib/NetworkData.h"
 #include "sparamlib/QuexDifferentialPair.h"
 
-#include <optional>
 #include <vector>
 
 class CNetworkTerminalData;
@@ -84,9 +83,9 @@ public:
     // The post-processed copy (owned), attached by the owning solution.
     void SetPostprocessedData(CNetworkData* data);
 
-    // Per-port values expanded to the n entries: as they are when there are n; one per port
-    // of a multi-mode modal owner, each repeated for the port's modes; empty otherwise.
-    template <class T> std::optional<std::vector<T>> ExpandPortValues(const std::vector<T>& values, int n) const;
+    // Per-port values expanded to the n entries into out: as they are when there are n; one
+    // per port of a multi-mode modal owner, each repeated for the port's modes. False otherwise.
+    template <class T> bool ExpandPortValues(const T* values, int count, int n, std::vector<T>& out) const;
 
 protected:
     CNetworkTerminalData* m_AttachedTerminalData = nullptr;
