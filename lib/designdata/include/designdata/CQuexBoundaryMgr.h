@@ -1,13 +1,38 @@
 #pragma once
-// CQuexBoundaryMgr: the product's boundary manager. So far only the questions the sweeps ask.
+// CQuexBoundaryMgr: the product's boundary manager. It registers the product's kind names,
+// answers the product's kind words, list order and pair-check rules, and creates the kinds
+// it knows (the others come with their own data records).
+//
+// List order: magnetic bias (9) first, then boundaries proper, then excitations that are no
+// ports, then ports; within a group in order of insertion.
 
 #include "designdata/CBoundaryMgr.h"
 
 class CQuexBoundaryMgr : public CBoundaryMgr
 {
 public:
-    // The periodic set-up without ports lit by incident waves. Base: false.
+    explicit CQuexBoundaryMgr(IGeometryManager* geometry = nullptr,
+                              IMaterialDefinitionMgr* materials = nullptr);
+
+    // The periodic set-up without ports lit by incident waves. Not decided here yet: false.
     virtual bool IsFssIncidentWaveSetup() const { return false; }
-    // Some boundary is an incident wave. Base: false.
-    virtual bool HasIncidentWaves() const { return false; }
+    // Some boundary's data is an incident wave (kinds 5 and 14 to 20).
+    virtual bool HasIncidentWaves() const;
+    bool HasPorts() const;
+
+    // Kind words: 3, 4, 21 "Port"; 5, 7, 12, 14-20 "Excitation"; 9 "Source"; 24 "Terminal";
+    // the other codes of -2..24 "Boundary" (Robin, 22, included); codes outside leave the words
+    // as they are.
+    void GetKindWords(int kind, AString& singular, AString& plural) const override;
+    BoundaryList::iterator GetInsertPosition(const CBoundary* boundary, size_t& index) override;
+    // Not examined: a pair with magnetic bias, an excitation with a boundary proper, a port
+    // with a terminal. Overlap is a warning and touching is not examined.
+    bool GetPairCheckRules(const CBoundary* a, const CBoundary* b, bool& overlapIsError,
+                           bool& checkTouching) const override;
+    AString GetNameDefaultsKey() const override { return "Quex\\BoundaryNameDefaults"; }
+    std::unique_ptr<CBoundary> NewBoundary(int kind, std::unique_ptr<CEntityIDList> entities) override;
+
+    // The group of a boundary in the list order (0 magnetic bias .. 3 ports).
+    static int GetListGroup(const CBoundary* boundary);
+    static bool IsIncidentWaveKind(int kind) { return kind == 5 || (kind >= 14 && kind <= 20); }
 };

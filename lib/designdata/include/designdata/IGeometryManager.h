@@ -1,0 +1,72 @@
+#pragma once
+// IGeometryManager: the design's geometry as the boundary records see it: the parts of the
+// model (found by body identifier), the body that owns a face, an edge or a vertex, the
+// interrogation of a design variation's model instance and the model's length tolerance.
+// Only these questions are declared; the geometry subsystem implements them.
+//
+// CGeomHelper collects the bodies and faces of an entity assignment through it.
+
+#include "basekit/AString.h"
+#include "basekit/geom/Box3D.h"
+#include "basekit/id/ID.h"
+
+#include <vector>
+
+class CEntityIDList;
+class IInterrogationManager;
+class VariableValues;
+
+// A part of the model: one body with its attributes.
+class IPart
+{
+public:
+    virtual ~IPart() = default;
+    virtual id::ID GetID() const = 0;
+    virtual AString GetName() const = 0;
+    // False when the part's attributes mark it "NonModel".
+    virtual bool IsModel() const = 0;
+    virtual AString GetMaterialName() const = 0;
+    // The bounding box of the part's body in the main model instance; false when the part
+    // has no body there.
+    virtual bool GetBodyBoundingBox(CBox3D& box) const = 0;
+};
+
+class IGeometryManager
+{
+public:
+    virtual ~IGeometryManager() = default;
+
+    // The part whose body has that identifier, or null.
+    virtual const IPart* FindPart(id::ID bodyID) const = 0;
+    // The body that owns the face / edge / vertex in the current model; id::invalidID for an
+    // identifier that names no entity.
+    virtual id::ID GetBodyOfFace(id::ID faceID) const = 0;
+    virtual id::ID GetBodyOfEdge(id::ID edgeID) const = 0;
+    virtual id::ID GetBodyOfVertex(id::ID vertexID) const = 0;
+    // The interrogation of the model instance of the variation (null: the current model);
+    // null when there is none.
+    virtual IInterrogationManager* GetInterrogationManager(const VariableValues* variation) const = 0;
+    // The length tolerance of the variation's model instance.
+    virtual double GetModelTolerance(const VariableValues* variation) const = 0;
+};
+
+class CGeomHelper
+{
+public:
+    CGeomHelper(const IGeometryManager* geometry, const VariableValues* variation)
+        : m_pGeometry(geometry), m_pVariation(variation)
+    {
+    }
+
+    // Empties ids, then appends per entity in list order the identifier of its body (a body
+    // itself; a face, edge or vertex mapped to its owner, id::invalidID when unknown), repeats
+    // kept. Other kinds add nothing.
+    void CollectBodyIDs(std::vector<id::ID>& ids, const CEntityIDList& entities) const;
+    // Empties ids, then appends face identifiers: all faces of an assigned body, an assigned
+    // face itself.
+    void CollectFaceIDs(std::vector<id::ID>& ids, const CEntityIDList& entities) const;
+
+private:
+    const IGeometryManager* m_pGeometry;
+    const VariableValues* m_pVariation;
+};
