@@ -4,6 +4,7 @@
 #include "designdata/CFiniteCondData.h"
 #include "designdata/CGlobalBoundData.h"
 #include "designdata/CSlaveData.h"
+#include "designdata/CTimeExcitation.h"
 
 CQuexBoundaryMgr::CQuexBoundaryMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
     : CBoundaryMgr(geometry, materials)
@@ -189,4 +190,53 @@ std::unique_ptr<CBoundary> CQuexBoundaryMgr::NewBoundary(int kind, std::unique_p
         return CBoundaryMgr::NewBoundary(kind, std::move(entities));
     }
     return std::make_unique<CBoundary>(std::move(data), std::move(entities));
+}
+
+// ---------------------------------------------------------------- transient sources
+
+const CTimeProfile* CQuexBoundaryMgr::GetBoundaryTimeProfile(const CBoundary* boundary) const
+{
+    if (!boundary || !boundary->GetBoundData())
+    {
+        return nullptr;
+    }
+    auto it = m_TimeProfiles.find(boundary->GetID());
+    return it == m_TimeProfiles.end() ? nullptr : &it->second;
+}
+
+CBoundary* CQuexBoundaryMgr::GetExcitationBoundary(const CTimeExcitation& excitation) const
+{
+    const id::ID owner =
+        excitation.m_ParentBoundID != id::invalidID ? excitation.m_ParentBoundID : excitation.m_ExcitationID;
+    return FindBoundaryByID(owner);
+}
+
+bool CQuexBoundaryMgr::HasTimeProfile(const CTimeExcitation& excitation) const
+{
+    const CBoundary* boundary = GetExcitationBoundary(excitation);
+    return boundary && IsBoundaryActive(boundary) && GetBoundaryTimeProfile(boundary) != nullptr;
+}
+
+const CTimeProfile* CQuexBoundaryMgr::GetExcitationTimeProfile(const CTimeExcitation& excitation) const
+{
+    return GetBoundaryTimeProfile(GetExcitationBoundary(excitation));
+}
+
+void CQuexBoundaryMgr::AddDiffPair(const AString& name, id::ID posID, int posIndex, id::ID negID, int negIndex)
+{
+    m_DiffPairs.push_back({name, posID, posIndex, negID, negIndex});
+}
+
+bool CQuexBoundaryMgr::LookUpDiffPair(id::ID boundaryID, int index, AString& pairName, bool& isNegative) const
+{
+    for (const DiffPair& p : m_DiffPairs)
+    {
+        if ((p.posID == boundaryID && p.posIndex == index) || (p.negID == boundaryID && p.negIndex == index))
+        {
+            pairName = p.name;
+            isNegative = p.negID == boundaryID && p.negIndex == index;
+            return true;
+        }
+    }
+    return false;
 }

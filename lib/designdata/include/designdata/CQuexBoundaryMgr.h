@@ -7,6 +7,12 @@
 // ports, then ports; within a group in order of insertion.
 
 #include "designdata/CBoundaryMgr.h"
+#include "designdata/CTimeProfile.h"
+
+#include <map>
+
+class CQuexDesignDataMgr;
+class CTimeExcitation;
 
 class CQuexBoundaryMgr : public CBoundaryMgr
 {
@@ -35,4 +41,36 @@ public:
     // The group of a boundary in the list order (0 magnetic bias .. 3 ports).
     static int GetListGroup(const CBoundary* boundary);
     static bool IsIncidentWaveKind(int kind) { return kind == 5 || (kind >= 14 && kind <= 20); }
+
+    // The design's data manager (solution type, antenna array); not owned, may be null.
+    CQuexDesignDataMgr* GetDesignDataMgr() const { return m_pDesignDataMgr; }
+    void SetDesignDataMgr(CQuexDesignDataMgr* mgr) { m_pDesignDataMgr = mgr; }
+
+    // --- transient sources: time profiles and differential pairs
+    // The time profile of a boundary's data (held per boundary ID here), or null.
+    virtual const CTimeProfile* GetBoundaryTimeProfile(const CBoundary* boundary) const;
+    void SetBoundaryTimeProfile(id::ID boundaryID, const CTimeProfile& profile) { m_TimeProfiles[boundaryID] = profile; }
+    // The boundary that owns an excitation: its parent (wave ports) or its own ID.
+    CBoundary* GetExcitationBoundary(const CTimeExcitation& excitation) const;
+    // The owning boundary is active and has a time profile.
+    bool HasTimeProfile(const CTimeExcitation& excitation) const;
+    const CTimeProfile* GetExcitationTimeProfile(const CTimeExcitation& excitation) const;
+    // Differential pairs: (positive boundary, index) and (negative boundary, index) form the
+    // pair name. The lookup answers whether (boundaryID, index) is in a pair, its name and
+    // whether it is the negative member.
+    void AddDiffPair(const AString& name, id::ID posID, int posIndex, id::ID negID, int negIndex);
+    virtual bool LookUpDiffPair(id::ID boundaryID, int index, AString& pairName, bool& isNegative) const;
+
+private:
+    struct DiffPair
+    {
+        AString name;
+        id::ID posID;
+        int posIndex;
+        id::ID negID;
+        int negIndex;
+    };
+    CQuexDesignDataMgr* m_pDesignDataMgr = nullptr;
+    std::map<id::ID, CTimeProfile> m_TimeProfiles;
+    std::vector<DiffPair> m_DiffPairs;
 };

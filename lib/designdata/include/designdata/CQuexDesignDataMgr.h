@@ -1,15 +1,41 @@
 #pragma once
-// CQuexDesignDataMgr: the design's own settings. So far only its solution type:
-// 0 "DrivenModal", 1 "DrivenTerminal", 2 "Eigenmode", 3 "Transient Network", 4 "Transient".
+// CQuexDesignDataMgr: the product's design-data manager: the solution type, the antenna-array
+// flag and the design settings (a CQuexDesignSettingsData it owns).
+// Solution types: 0 "DrivenModal", 1 "DrivenTerminal", 2 "Eigenmode", 3 "Transient Network",
+// 4 "Transient".
+//
+// Block "DesignDataManager": SolutionType='DrivenModal' (read in the first phase, by name or
+// number), then the design settings' sub-block "Design Settings Data" (second phase).
 
-class CQuexDesignDataMgr
+#include "designdata/CDesignDataMgr.h"
+#include "designdata/CDesignSettingsData.h"
+
+#include <memory>
+
+class CQuexDesignDataMgr : public CDesignDataMgr
 {
 public:
-    virtual ~CQuexDesignDataMgr() = default;
+    CQuexDesignDataMgr();
+    ~CQuexDesignDataMgr() override;
+
+    static const std::vector<AString>& GetSolutionTypeNames();
+
     virtual int GetSolutionType() const { return m_SolutionType; }
     void SetSolutionType(int solutionType) { m_SolutionType = solutionType; }
     bool IsDrivenModal() const { return GetSolutionType() == 0; }
+    virtual bool HasAntennaArray() const { return m_HasAntennaArray; }
+    void SetHasAntennaArray(bool has) { m_HasAntennaArray = has; }
+
+    io::ReadError ReadBeforeGeometry(const io::CBlock& block, IGeometryManager* geometry) override;
+    io::ReadError ReadAfterGeometry(const io::CBlock& block) override;
+    bool WriteSettings(io::CBlock& block) const override;
+    bool DoesValidate() const override { return true; }
+    bool Validate(const VariableValues* values, IProgressMonitor* progress, int flags) override;
+
+    CQuexDesignSettingsData& GetQuexDesignSettings() { return *m_pQuexSettings; }
 
 private:
     int m_SolutionType = 0;
+    bool m_HasAntennaArray = false;
+    std::unique_ptr<CQuexDesignSettingsData> m_pQuexSettings;
 };

@@ -1,0 +1,118 @@
+#include "designdata/TransientSettings.h"
+
+#include "basekit/io/DataExchange.h"
+#include "basekit/value/ValueExchange.h"
+
+namespace
+{
+// Absent keys are no error here: they keep their defaults.
+void Keep(io::CReadError& result, io::ReadError r)
+{
+    if (r < 0)
+    {
+        result += r;
+    }
+}
+} // namespace
+
+io::ReadError TransientTerminationSettings::DoDataExchange(io::CBlock& block, bool reading)
+{
+    io::CReadError result;
+    Keep(result, io::DoDataExchange(block, reading, "UseAutoTermination", UseAutoTermination));
+    if (UseAutoTermination || reading)
+    {
+        Keep(result, io::DoDataExchange(block, reading, "SteadyStateCriteria", SteadyStateCriteria));
+        Keep(result, io::DoDataExchange(block, reading, "UseMinimumDuration", UseMinimumDuration));
+        if (UseMinimumDuration)
+        {
+            Keep(result, io::DoDataExchange(block, reading, "UseMinimumDurationInPeriods", UseMinimumDurationInPeriods));
+            if (UseMinimumDurationInPeriods)
+            {
+                Keep(result, io::DoDataExchange(block, reading, "MinimumDurationInPeriods", MinimumDurationInPeriods));
+            }
+            else
+            {
+                Keep(result, io::DoDataExchange(block, reading, "MinimumDurationInSeconds", MinimumDurationInSeconds));
+            }
+        }
+    }
+    Keep(result, io::DoDataExchange(block, reading, "TerminateOnMaximum", TerminateOnMaximum));
+    if (TerminateOnMaximum || reading)
+    {
+        Keep(result, io::DoDataExchange(block, reading, "UseMaxTime", UseMaxTime));
+        if (UseMaxTime)
+        {
+            Keep(result, io::DoDataExchange(block, reading, "MaxTime", MaxTime));
+        }
+        else
+        {
+            Keep(result, io::DoDataExchange(block, reading, "MaxNumPeriods", MaxNumPeriods));
+        }
+    }
+    return result;
+}
+
+bool TransientTerminationSettings::operator==(const TransientTerminationSettings& o) const
+{
+    return TerminateOnMaximum == o.TerminateOnMaximum && UseMaxTime == o.UseMaxTime &&
+           MaxNumPeriods == o.MaxNumPeriods && MaxTime.GetValue() == o.MaxTime.GetValue() &&
+           UseAutoTermination == o.UseAutoTermination && SteadyStateCriteria == o.SteadyStateCriteria &&
+           UseMinimumDuration == o.UseMinimumDuration && UseMinimumDurationInPeriods == o.UseMinimumDurationInPeriods &&
+           MinimumDurationInSeconds.GetValue() == o.MinimumDurationInSeconds.GetValue() &&
+           MinimumDurationInPeriods == o.MinimumDurationInPeriods;
+}
+
+bool TransientAuxiliarySettings::operator==(const TransientAuxiliarySettings& o) const
+{
+    return First == o.First && Second == o.Second && Third == o.Third && Amount.GetValue() == o.Amount.GetValue();
+}
+
+io::ReadError TransientSaveFieldsSettings::DoDataExchange(io::CBlock& block, bool reading)
+{
+    io::CReadError result;
+    Keep(result, io::DoDataExchange(block, reading, "UseSaveCount", UseSaveCount));
+    if (UseSaveCount)
+    {
+        Keep(result, io::DoDataExchange(block, reading, "SaveCount", SaveCount));
+    }
+    Keep(result, io::DoDataExchange(block, reading, "UseSaveStart", UseSaveStart));
+    if (UseSaveStart)
+    {
+        Keep(result, io::DoDataExchange(block, reading, "SaveStart", SaveStart));
+    }
+    Keep(result, io::DoDataExchange(block, reading, "UseSaveDelta", UseSaveDelta));
+    if (UseSaveDelta)
+    {
+        Keep(result, io::DoDataExchange(block, reading, "SaveDelta", SaveDelta));
+    }
+    Keep(result, io::DoDataExchange(block, reading, "SaveRadFields", SaveRadFields));
+    if (SaveRadFields)
+    {
+        Keep(result, io::DoDataExchange(block, reading, "SaveMaxRadFields", SaveMaxRadFields));
+    }
+    Keep(result, io::DoDataExchange(block, reading, "SaveFDRadFields", SaveFDRadFields));
+    if (SaveFDRadFields && (reading || !SaveFDRadFieldsFrequencies.empty()))
+    {
+        Keep(result, io::DoDataExchange(block, reading, "SaveFDRadFieldsFrequencies", SaveFDRadFieldsFrequencies, Units::kGHz));
+    }
+    return result;
+}
+
+bool TransientSaveFieldsSettings::operator==(const TransientSaveFieldsSettings& o) const
+{
+    if (SaveFDRadFieldsFrequencies.size() != o.SaveFDRadFieldsFrequencies.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < SaveFDRadFieldsFrequencies.size(); ++i)
+    {
+        if (SaveFDRadFieldsFrequencies[i].GetValue() != o.SaveFDRadFieldsFrequencies[i].GetValue())
+        {
+            return false;
+        }
+    }
+    return UseSaveCount == o.UseSaveCount && SaveCount == o.SaveCount && UseSaveStart == o.UseSaveStart &&
+           SaveStart.GetValue() == o.SaveStart.GetValue() && UseSaveDelta == o.UseSaveDelta &&
+           SaveDelta.GetValue() == o.SaveDelta.GetValue() && SaveRadFields == o.SaveRadFields &&
+           SaveMaxRadFields == o.SaveMaxRadFields && SaveFDRadFields == o.SaveFDRadFields;
+}
