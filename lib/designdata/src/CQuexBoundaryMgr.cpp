@@ -7,7 +7,7 @@
 #include "designdata/CTimeExcitation.h"
 
 CQuexBoundaryMgr::CQuexBoundaryMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
-    : CBoundaryMgr(geometry, materials)
+    : CQuexBoundaryMgrBase(geometry, materials)
 {
     SetGlobalBoundData(std::make_unique<CGlobalBoundData>());
     static const std::pair<int, const char*> kNames[] = {

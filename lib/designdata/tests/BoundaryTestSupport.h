@@ -111,6 +111,47 @@ public:
                a->second.box.TestBox(b->second.box, 1e-9) != CBox3D::kBoxesApart;
     }
 
+    // Faces are boxes and edges carry no geometry here: containment is the face box test,
+    // edges are never met (see TerminalTestSupport.h for a model with edges).
+    int WhereInFace(id::ID faceID, const CPos3D& point, double tolerance) const override
+    {
+        auto it = m_Faces.find(faceID);
+        if (it == m_Faces.end())
+            return kNotFound;
+        return it->second.box.Contains(point, tolerance) ? kInterior : kOutside;
+    }
+    int WhereInEdge(id::ID edgeID, const CPos3D&) const override
+    {
+        return m_Edges.count(edgeID) ? kOutside : kNotFound;
+    }
+    void GetAllEdgesOfFace(id::ID, std::vector<id::ID>&) const override {}
+    bool Get3DCoordinateByTOnEdge(id::ID, double, CPos3D&) const override { return false; }
+    bool DoesFace1ContainsFace2(id::ID f1, id::ID f2) const override
+    {
+        auto a = m_Faces.find(f1);
+        auto b = m_Faces.find(f2);
+        return a != m_Faces.end() && b != m_Faces.end() &&
+               a->second.box.TestBox(b->second.box, 1e-9) == CBox3D::kBoxInside;
+    }
+    double GetEdgeClearance(id::ID, id::ID) const override { return 1.0; }
+    bool FindEdgesOfFace1OnFace2(id::ID, id::ID, std::vector<id::ID>&, std::vector<id::ID>&,
+                                 double) const override
+    {
+        return false;
+    }
+    bool FaceProperties(id::ID faceID, double& area, double& second, bool& flag, CPos3D& point) const override
+    {
+        area = second = 0.0;
+        flag = false;
+        auto it = m_Faces.find(faceID);
+        if (it == m_Faces.end())
+            return false;
+        const CVec3D size = it->second.box.GetSize();
+        area = size.x * size.y + size.y * size.z + size.x * size.z;
+        point = it->second.box.GetCenter();
+        return true;
+    }
+
     int Calls() const { return m_Calls; }
 
 private:

@@ -6,7 +6,7 @@
 // List order: magnetic bias (9) first, then boundaries proper, then excitations that are no
 // ports, then ports; within a group in order of insertion.
 
-#include "designdata/CBoundaryMgr.h"
+#include "designdata/CQuexBoundaryMgrBase.h"
 #include "designdata/CTimeProfile.h"
 
 #include <map>
@@ -14,7 +14,7 @@
 class CQuexDesignDataMgr;
 class CTimeExcitation;
 
-class CQuexBoundaryMgr : public CBoundaryMgr
+class CQuexBoundaryMgr : public CQuexBoundaryMgrBase
 {
 public:
     explicit CQuexBoundaryMgr(IGeometryManager* geometry = nullptr,
