@@ -6,6 +6,9 @@ BUILD_DIR=${1:-build}
 shift || true
 "$(pwd)/scripts/install-deps.sh"
 launcher=()
+# Let ccache share results between clones of the tree (CI builds a fresh clone elsewhere).
+export CCACHE_BASEDIR="$(pwd)"
+export CCACHE_NOHASHDIR=1
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
