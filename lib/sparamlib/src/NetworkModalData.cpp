@@ -4,6 +4,7 @@
 #include "basekit/diag/Assert.h"
 #include "sparamlib/ComplexItems.h"
 #include "sparamlib/NetworkDataSolution.h"
+#include "sparamlib/NetworkTerminalData.h"
 
 #include <cmath>
 #include <memory>
@@ -241,6 +242,11 @@ CNetworkModalData::CNetworkModalData(const CNetworkModalData& other) : CNetworkD
     CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
     CopyOrDelete(m_TerminalTransform, other.m_TerminalTransform);
     m_AttachedTerminalData = other.m_AttachedTerminalData;
+    if (other.m_TerminalData)
+    {
+        m_TerminalData = new CNetworkTerminalData(*other.m_TerminalData);
+        m_TerminalData->SetSourceModalData(this);
+    }
 }
 
 CNetworkModalData& CNetworkModalData::operator=(const CNetworkModalData& other)
@@ -252,6 +258,14 @@ CNetworkModalData& CNetworkModalData::operator=(const CNetworkModalData& other)
     CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
     CopyOrDelete(m_TerminalTransform, other.m_TerminalTransform);
     m_AttachedTerminalData = other.m_AttachedTerminalData;
+    delete m_TerminalData;
+    m_TerminalData = nullptr;
+    if (other.m_TerminalData)
+    {
+        // The copy stands for this point, not for the source.
+        m_TerminalData = new CNetworkTerminalData(*other.m_TerminalData);
+        m_TerminalData->SetSourceModalData(this);
+    }
     delete m_PostprocessedData;
     m_PostprocessedData = nullptr;
     return *this;
@@ -259,6 +273,7 @@ CNetworkModalData& CNetworkModalData::operator=(const CNetworkModalData& other)
 
 CNetworkModalData::~CNetworkModalData()
 {
+    delete m_TerminalData;
     delete m_PortImpedance;
     delete m_Gamma;
     delete m_TerminalTransform;
@@ -323,7 +338,10 @@ io::ReadError CNetworkModalData::Read(const io::CBlock& block)
 // ---- conversions on request ----------------------------------------------------------------
 namespace
 {
-bool IsSquare(const ComplexMatrix* m, int n) { return m && m->num_rows() == n && m->num_cols() == n; }
+bool IsSquare(const ComplexMatrix* m, int n)
+{
+    return m && m->num_rows() == n && m->num_cols() == n;
+}
 } // namespace
 
 ComplexMatrix* CNetworkModalData::GetSMatrix(bool compute)
@@ -343,6 +361,7 @@ ComplexMatrix* CNetworkModalData::GetSMatrix(bool compute)
         return nullptr;
     m_SMatrix = s.release();
     m_SDerived = true;
+    CarryToTerminal(m_SMatrix, kQuantityS);
     return m_SMatrix;
 }
 
@@ -366,6 +385,7 @@ ComplexMatrix* CNetworkModalData::GetYMatrix(bool compute)
         return nullptr;
     m_YMatrix = y.release();
     m_YDerived = true;
+    CarryToTerminal(m_YMatrix, kQuantityY);
     return m_YMatrix;
 }
 
@@ -389,12 +409,19 @@ ComplexMatrix* CNetworkModalData::GetZMatrix(bool compute)
         return nullptr;
     m_ZMatrix = z.release();
     m_ZDerived = true;
+    CarryToTerminal(m_ZMatrix, kQuantityZ);
     return m_ZMatrix;
 }
 
 // ---- element access ------------------------------------------------------------------------
-void CNetworkModalData::SetPortImpedanceVector(ComplexVector* v, bool copy) { CopyOrTake(m_PortImpedance, v, copy); }
-void CNetworkModalData::SetGammaVector(ComplexVector* v, bool copy) { CopyOrTake(m_Gamma, v, copy); }
+void CNetworkModalData::SetPortImpedanceVector(ComplexVector* v, bool copy)
+{
+    CopyOrTake(m_PortImpedance, v, copy);
+}
+void CNetworkModalData::SetGammaVector(ComplexVector* v, bool copy)
+{
+    CopyOrTake(m_Gamma, v, copy);
+}
 
 namespace
 {
@@ -459,7 +486,8 @@ Complex CNetworkModalData::GetElement(const NetworkQuantityKind& kind, int row, 
     case kQuantityS:
     case kQuantityY:
     case kQuantityZ:
-    case kQuantityVSWR: return CNetworkData::GetElement(kind, row, col);
+    case kQuantityVSWR:
+        return CNetworkData::GetElement(kind, row, col);
     case kQuantityPortImpedance:
     case kQuantityGamma:
     {
@@ -468,7 +496,24 @@ Complex CNetworkModalData::GetElement(const NetworkQuantityKind& kind, int row, 
             return Complex(0.0, 0.0);
         return (*v)[row];
     }
-    default: return Complex(0.0, 0.0); // terminal kinds: no terminal view is built here
+    case kQuantityTerminalS:
+    case kQuantityTerminalY:
+    case kQuantityTerminalZ:
+    case kQuantityTerminalPortImpedance:
+    case kQuantityTerminalGamma:
+    {
+        CNetworkTerminalData* t = GetTerminalData(true);
+        if (!t)
+            return Complex(0.0, 0.0);
+        const NetworkQuantityKind mapped = kind == kQuantityTerminalS               ? kQuantityS
+                                           : kind == kQuantityTerminalY             ? kQuantityY
+                                           : kind == kQuantityTerminalZ             ? kQuantityZ
+                                           : kind == kQuantityTerminalPortImpedance ? kQuantityPortImpedance
+                                                                                    : kQuantityGamma;
+        return t->GetElement(mapped, row, col);
+    }
+    default:
+        return Complex(0.0, 0.0);
     }
 }
 
@@ -477,7 +522,102 @@ Complex CNetworkModalData::GetVectorElement(const NetworkQuantityKind& kind, int
     return GetElement(kind, index, index);
 }
 
-CNetworkTerminalData* CNetworkModalData::GetTerminalData(bool) { return m_AttachedTerminalData; }
+// ---- terminal view ---------------------------------------------------------------------------
+namespace
+{
+// T diag(v) T^-1.
+ComplexMatrix SimilarDiagonal(const ComplexMatrix& T, const ComplexVector& v, const ComplexMatrix& tinv)
+{
+    ComplexMatrix td(T);
+    const int n = T.num_rows();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            td[i][j] = td[i][j] * v[j];
+    return MultiplyComplexMatrices(td, tinv);
+}
+
+bool TransformUsable(const ComplexMatrix* T, int n, ComplexMatrix& tinv)
+{
+    return n > 0 && T && T->num_rows() == n && T->num_cols() == n && InvertComplexMatrix(*T, tinv) == 0;
+}
+} // namespace
+
+CNetworkTerminalData* CNetworkModalData::GetTerminalData(bool create)
+{
+    if (m_AttachedTerminalData)
+        return m_AttachedTerminalData;
+    if (!create || m_TerminalData)
+        return m_TerminalData;
+    const int n = GetMatrixSize();
+    ComplexMatrix tinv;
+    if (!TransformUsable(m_TerminalTransform, n, tinv))
+        return nullptr; // no transform, or one that cannot map back
+    m_TerminalData = new CNetworkTerminalData(m_Solution, m_Frequency);
+    m_TerminalData->SetSourceModalData(this);
+    m_TerminalData->SetDataType(m_DataType);
+    RefreshTerminalData();
+    return m_TerminalData;
+}
+
+void CNetworkModalData::RefreshTerminalData()
+{
+    const int n = GetMatrixSize();
+    ComplexMatrix tinv;
+    if (!m_TerminalData || !TransformUsable(m_TerminalTransform, n, tinv))
+        return;
+    const ComplexMatrix& T = *m_TerminalTransform;
+    const TerminalBlockStructurePtr structure = CNetworkTerminalData::MakeOwnerStructure(m_Solution, n);
+    auto portMatrix = [&](const ComplexVector* v, const CTerminalPortMatrix* existing) -> CTerminalPortMatrix*
+    {
+        if (!v || v->dim() != n)
+            return nullptr;
+        auto m = std::make_unique<CTerminalPortMatrix>(existing && existing->GetMatrixSize() == n &&
+                                                               existing->GetStructure()
+                                                           ? *existing
+                                                           : CTerminalPortMatrix(structure));
+        m->SetFromFullMatrix(SimilarDiagonal(T, *v, tinv));
+        return m.release();
+    };
+    m_TerminalData->SetGammaMatrix(portMatrix(m_Gamma, m_TerminalData->GetGammaMatrix()), false);
+    m_TerminalData->SetPortImpedanceMatrix(
+        portMatrix(GetPortImpedance(), m_TerminalData->GetPortImpedanceMatrix()), false);
+    m_TerminalData->SetTransform(&T);
+    m_TerminalData->SetSMatrix(nullptr);
+    m_TerminalData->SetYMatrix(nullptr);
+    m_TerminalData->SetZMatrix(nullptr);
+    for (auto [m, kind] : {std::pair{m_SMatrix, kQuantityS}, std::pair{m_YMatrix, kQuantityY},
+                           std::pair{m_ZMatrix, kQuantityZ}})
+        if (m && m->num_rows() == n && m->num_cols() == n)
+        {
+            auto out = std::make_unique<ComplexMatrix>(
+                MultiplyComplexMatrices(MultiplyComplexMatrices(T, *m), tinv));
+            if (kind == kQuantityS)
+                m_TerminalData->SetSMatrix(out.release(), false);
+            else if (kind == kQuantityY)
+                m_TerminalData->SetYMatrix(out.release(), false);
+            else
+                m_TerminalData->SetZMatrix(out.release(), false);
+        }
+    for (NetworkQuantityKind k : {kQuantityS, kQuantityY, kQuantityZ})
+        m_TerminalData->SetDerived(k, false);
+}
+
+void CNetworkModalData::CarryToTerminal(const ComplexMatrix* M, NetworkQuantityKind kind)
+{
+    const int n = GetMatrixSize();
+    ComplexMatrix tinv;
+    if (!m_TerminalData || !M || !TransformUsable(m_TerminalTransform, n, tinv))
+        return;
+    auto out = std::make_unique<ComplexMatrix>(
+        MultiplyComplexMatrices(MultiplyComplexMatrices(*m_TerminalTransform, *M), tinv));
+    if (kind == kQuantityS)
+        m_TerminalData->SetSMatrix(out.release(), false);
+    else if (kind == kQuantityY)
+        m_TerminalData->SetYMatrix(out.release(), false);
+    else if (kind == kQuantityZ)
+        m_TerminalData->SetZMatrix(out.release(), false);
+    m_TerminalData->SetDerived(kind, false);
+}
 
 void CNetworkModalData::SetPostprocessedData(CNetworkData* data)
 {

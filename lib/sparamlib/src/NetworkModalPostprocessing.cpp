@@ -71,14 +71,13 @@ void CNetworkModalData::ScaleScatteringAndRefresh(const std::vector<Complex>& e)
     // Y and Z that were present follow the new S (both dropped first, so that neither is
     // recomputed from the other's stale values).
     const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
-    if (!hadY && !hadZ)
-        return;
     SetYMatrix(nullptr);
     SetZMatrix(nullptr);
     if (hadY && GetYMatrix(true))
         m_YDerived = false;
     if (hadZ && GetZMatrix(true))
         m_ZDerived = false;
+    RefreshTerminalData();
 }
 
 bool CNetworkModalData::Deembed(const TNT::Vector<double>& distances, bool lossless, bool scaleByWaveNumber)
@@ -148,6 +147,7 @@ bool CNetworkModalData::Renormalize(const ComplexVector& impedances)
     const bool hadS = m_SMatrix != nullptr;
     SetSMatrix(s.release(), false);
     m_SDerived = !hadS;
+    RefreshTerminalData(); // new impedance port matrix and the terminal S that follows
     return true;
 }
 
@@ -220,6 +220,7 @@ bool CNetworkModalData::CalibrateLumpedPorts(int portCount, const std::vector<in
     SetZMatrix(new ComplexMatrix(std::move(Z)), false);
     SetSMatrix(s.release(), false);
     SetYMatrix(y.release(), false);
+    RefreshTerminalData();
     return true;
 }
 

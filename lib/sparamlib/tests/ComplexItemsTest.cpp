@@ -85,7 +85,7 @@ TEST(ComplexItems, LenientAndFailingReads)
 TEST(ComplexItems, StoredSizeFallbackReducesToKeptEntries)
 {
     // The solution keeps entries 0 and 2 of 3 stored ones.
-    CNetworkDataSolution sol({CNetworkMatrixEntry("A", 0), CNetworkMatrixEntry("C", 1)});
+    CNetworkModalSolution sol({CNetworkMatrixEntry("A", 0), CNetworkMatrixEntry("C", 1)});
     sol.SetStoredEntryMapping(3, {0, -1, 1});
     ComplexMatrix stored(3, 3);
     ComplexVector storedV(3);

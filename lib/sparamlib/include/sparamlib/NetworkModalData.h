@@ -76,7 +76,11 @@ public:
     // out_i := (T diag(v) T^-1)_ii; zeros without T.
     void ConvertVectorToTerminal(const sparam::ComplexVector& v, sparam::ComplexVector& out) const;
 
-    // The terminal point attached from outside (not owned); null when none.
+    // The terminal view of the point: an attached point (not owned) when set; else the owned
+    // one, built on the first request with create true from T (null without T): propagation
+    // and impedance port matrices T diag(Gamma) T^-1 and T diag(Zo) T^-1 (block-diagonal per
+    // port of the owner), S = T S T^-1 and a copy of T. Matrices computed later on this point
+    // are carried over; post-processing that changes this point refreshes the view in place.
     virtual CNetworkTerminalData* GetTerminalData(bool create);
     void AttachTerminalData(CNetworkTerminalData* data) { m_AttachedTerminalData = data; }
 
@@ -88,6 +92,13 @@ public:
     template <class T> bool ExpandPortValues(const T* values, int count, int n, std::vector<T>& out) const;
 
 protected:
+    // Brings the owned terminal view up to date after this point changed: port matrices from
+    // Gamma and Zo, and S, Y, Z from those present here (the others dropped there).
+    void RefreshTerminalData();
+    // The owned view's S, Y or Z := T M T^-1 (nothing without a view or an invertible T).
+    void CarryToTerminal(const sparam::ComplexMatrix* M, NetworkQuantityKind kind);
+
+    CNetworkTerminalData* m_TerminalData = nullptr;
     CNetworkTerminalData* m_AttachedTerminalData = nullptr;
     CNetworkData* m_PostprocessedData = nullptr;
     sparam::ComplexVector* m_Gamma = nullptr;
