@@ -329,7 +329,18 @@ bool CDrivenSetup::HasFastSweep() const
 
 // --- sweeps ------------------------------------------------------------------------------------
 
-CDrivenSweep* CDrivenSetup::CreateSweep(const AString& name)
+CDrivenSweep* CDrivenSetup::CreateDrivenSweep(const AString& name)
+{
+    CSolutionSweep* sweep = CreateSweep(name);
+    auto* driven = dynamic_cast<CDrivenSweep*>(sweep);
+    if (!driven)
+    {
+        delete sweep;
+    }
+    return driven;
+}
+
+CSolutionSweep* CDrivenSetup::CreateSweep(const AString& name)
 {
     auto* sweep = new CDrivenSweep(this);
     AString sweepName = name;
@@ -379,7 +390,7 @@ void CDrivenSetup::CopySweepsFrom(const CSolveSetup* other)
         {
             continue;
         }
-        CDrivenSweep* copy = CreateSweep(AString());
+        CSolutionSweep* copy = CreateSweep(AString());
         copy->CopySettingsFrom(sweep);
         AddSweep(copy);
     }
@@ -421,7 +432,7 @@ int CDrivenSetup::ReadSweeps(io::CBlock& sweepsBlock)
         }
         AString solver; // old key, not used
         io::DoDataExchange(*sub, true, "Solver", solver);
-        CDrivenSweep* sweep = CreateSweep(sub->GetName());
+        CSolutionSweep* sweep = CreateSweep(sub->GetName());
         const int result = sweep->DoDataExchange(*sub, true);
         if (result < 0)
         {

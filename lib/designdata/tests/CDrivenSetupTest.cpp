@@ -78,7 +78,7 @@ protected:
 
     CDrivenSweep* AddSweep(const AString& name, int type)
     {
-        CDrivenSweep* sweep = m_Setup->CreateSweep(name);
+        CDrivenSweep* sweep = m_Setup->CreateDrivenSweep(name);
         sweep->SetType(type);
         m_Setup->AddSweep(sweep);
         return sweep;

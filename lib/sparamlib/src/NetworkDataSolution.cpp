@@ -1,10 +1,12 @@
 #include "sparamlib/NetworkDataSolution.h"
+#include "sparamlib/LumpedPortCalibration.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "sparamlib/InterpolateVisitor.h"
 #include "sparamlib/NetworkModalSolution.h"
 #include "sparamlib/NetworkSolutionVisitor.h"
+#include "sparamlib/QuexModalSolution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,9 +282,14 @@ CNetworkData* CNetworkDataSolution::EvaluateStateSpace(const double& frequency, 
     return raw;
 }
 
-void CNetworkDataSolution::CalibrateLumpedPorts(double, CNetworkData*, const CNetworkPostprocSetup*,
-                                                const std::vector<int>&, int)
+void CNetworkDataSolution::CalibrateLumpedPorts(double frequency, CNetworkData* point,
+                                                const CNetworkPostprocSetup* setup,
+                                                const std::vector<int>& portModes, int numPorts)
 {
+    if (!point || !setup || !setup->HasPortsToCalibrate() || point->m_LumpedPortsCalibrated)
+        return;
+    CalibratePointLumpedPorts(frequency, point, setup->CalibratePorts, setup->PortLengths, setup->PortWidths,
+                              portModes, numPorts, setup->GetRenormImpedances(), nullptr);
 }
 
 unsigned CNetworkDataSolution::GetNumSolvedFrequencies() const
@@ -822,7 +829,10 @@ std::unique_ptr<CNetworkDataSolution> CreateNetworkSolution(const io::CBlock& bl
     case CNetworkDataSolution::kObjectModal:
         s = std::make_unique<CNetworkModalSolution>();
         break;
-    default: // terminal and product solutions are made by their own libraries' factories
+    case CNetworkDataSolution::kObjectQuexModal:
+        s = std::make_unique<CQuexModalSolution>();
+        break;
+    default: // terminal solutions are made by their own libraries' factories
         return nullptr;
     }
     s->Read(block);

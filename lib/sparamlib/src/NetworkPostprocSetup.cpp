@@ -2,6 +2,7 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
+#include "sparamlib/QuexModalData.h"
 
 #include <numeric>
 
@@ -496,4 +497,293 @@ std::vector<const CQuexDifferentialPair*> CNetworkPostprocSetup::GetDiffPairs() 
 void CNetworkPostprocSetup::AddDiffPair(const CQuexDifferentialPair& pair)
 {
     DiffPairs.push_back(std::make_unique<CQuexDifferentialPair>(pair));
+}
+
+// ---- applying the setup to points ------------------------------------------------------------
+namespace
+{
+bool IsZero(const Complex& z)
+{
+    return z.re == 0.0 && z.im == 0.0; // a NaN part counts as non-zero
+}
+
+bool Flag(const std::vector<bool>& flags, int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < flags.size() && flags[static_cast<size_t>(i)];
+}
+
+bool InRange(const std::vector<bool>& flags, int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < flags.size();
+}
+
+// Element i of v, or false when v is absent or too short.
+bool VectorEntry(const ComplexVector* v, int i, Complex& out)
+{
+    if (!v || i < 0 || i >= v->dim())
+        return false;
+    out = (*v)[i];
+    return true;
+}
+
+// True when order holds count indices, each in 0 .. count - 1.
+bool ValidOrder(const std::vector<int>& order, int count)
+{
+    if (count < 0 || order.size() != static_cast<size_t>(count))
+        return false;
+    for (int k : order)
+        if (k < 0 || k >= count)
+            return false;
+    return true;
+}
+
+template <class V> void Permute(V& v, const std::vector<int>& order, int count)
+{
+    if (static_cast<int>(v.size()) < count)
+        return;
+    const V old = v;
+    for (int k = 0; k < count; ++k)
+        v[static_cast<size_t>(k)] = old[static_cast<size_t>(order[static_cast<size_t>(k)])];
+}
+
+template <class T> void PermuteTNT(std::unique_ptr<TNT::Vector<T>>& v, const std::vector<int>& order, int count)
+{
+    if (!v || v->dim() < count)
+        return;
+    const TNT::Vector<T> old = *v;
+    for (int k = 0; k < count; ++k)
+        (*v)[k] = old[order[static_cast<size_t>(k)]];
+}
+} // namespace
+
+void CNetworkPostprocSetup::ApplyPortCharImpedances(CNetworkData& point)
+{
+    auto* quex = dynamic_cast<CQuexModalData*>(&point);
+    if (!quex)
+        return;
+    Complex z(0.0, 0.0);
+    int i = 0;
+    for (size_t p = 0; p < Modes.size(); ++p)
+    {
+        for (int m = 0; m < Modes[p]; ++m, ++i)
+        {
+            const bool explicitImped = Flag(ExplicitImpedFlags, i) && Impeds && i < Impeds->dim();
+            if (explicitImped)
+                z = (*Impeds)[i];
+            else if (!IsModal && InRange(DoPortRenorm, i) && !DoPortRenorm[static_cast<size_t>(i)])
+                z = Complex(0.0, 0.0);
+            else
+            {
+                const int c = static_cast<size_t>(i) < PortCharImpeds.size() ? PortCharImpeds[static_cast<size_t>(i)]
+                                                                               : kZpi;
+                switch (c)
+                {
+                case kZpi:
+                    if (!VectorEntry(quex->GetZpi(), i, z))
+                        return;
+                    break;
+                case kZpv:
+                    if (!VectorEntry(quex->GetZpv(), i, z))
+                        return;
+                    break;
+                case kZvi:
+                    if (!VectorEntry(quex->GetZvi(), i, z))
+                        return;
+                    break;
+                case 0:
+                    // No default to fall back on: the entry takes 0.
+                    if (!VectorEntry(DefaultImpeds.get(), i, z))
+                        z = Complex(0.0, 0.0);
+                    break;
+                default:
+                    BK_ASSERT_MSG(false, "0");
+                    if (!VectorEntry(quex->GetZpi(), i, z))
+                        return;
+                    break;
+                }
+                if (c != 0 && !(ImpedMultiplier == 1.0))
+                    z = Complex(z.re * ImpedMultiplier, z.im * ImpedMultiplier);
+            }
+            quex->SetPortImpedance(i, z);
+
+            // Entries that are not renormalised carry their own port impedance as target.
+            if (Impeds && InRange(ExplicitImpedFlags, i) && !ExplicitImpedFlags[static_cast<size_t>(i)])
+            {
+                if (i < Impeds->dim())
+                    (*Impeds)[i] = z;
+                continue;
+            }
+            if (!InRange(DoPortRenorm, i) || DoPortRenorm[static_cast<size_t>(i)])
+                continue;
+            bool inUnmatchedPair = false;
+            for (const auto& pair : DiffPairs)
+                if (!pair->m_UseMatched && (pair->m_PosTerminalIndex == i || pair->m_NegTerminalIndex == i))
+                    inUnmatchedPair = true;
+            if (inUnmatchedPair)
+                continue;
+            if (DefaultImpeds && i < DefaultImpeds->dim())
+                (*DefaultImpeds)[i] = z;
+            if (RenormImpeds && i < RenormImpeds->dim())
+                (*RenormImpeds)[i] = z;
+        }
+    }
+}
+
+const ComplexVector& CNetworkPostprocSetup::GetRenormImpedances() const
+{
+    if (RenormImpeds)
+        return *RenormImpeds;
+    const int n = mMatrixSize > 0 ? mMatrixSize : 0;
+    RenormImpeds = DefaultImpeds ? std::make_unique<ComplexVector>(*DefaultImpeds)
+                                 : std::make_unique<ComplexVector>(n, Complex(0.0, 0.0));
+    for (int i = 0; i < RenormImpeds->dim(); ++i)
+    {
+        if (Impeds && i < Impeds->dim() && !IsZero((*Impeds)[i]))
+            (*RenormImpeds)[i] = (*Impeds)[i];
+        else if (RenormToPortImpeds == 1 && PortImpeds && i < PortImpeds->dim())
+            (*RenormImpeds)[i] = (*PortImpeds)[i];
+    }
+    return *RenormImpeds;
+}
+
+void CNetworkPostprocSetup::SetExplicitRenormAndDeembed(const std::vector<std::pair<int, Complex>>& impedances,
+                                                        const std::vector<std::pair<int, double>>& distances)
+{
+    ClearExplicitRenormAndDeembed();
+    const int n = mMatrixSize > 0 ? mMatrixSize : 0;
+    if (!impedances.empty())
+    {
+        if (RenormToPortImpeds == 1 && PortImpeds && PortImpeds->dim() > 0)
+            Impeds = std::make_unique<ComplexVector>(*PortImpeds);
+        else if (DefaultImpeds && DefaultImpeds->dim() > 0)
+            Impeds = std::make_unique<ComplexVector>(*DefaultImpeds);
+        else
+            Impeds = std::make_unique<ComplexVector>(n, Complex(0.0, 0.0));
+        ExplicitImpedFlags.assign(static_cast<size_t>(n), false);
+        for (const auto& [i, z] : impedances)
+        {
+            BK_ASSERT_MSG(0 <= i, "0 <= renormImpeds[i].first");
+            BK_ASSERT_MSG(i < n, "renormImpeds[i].first < mMatrixSize");
+            if (i < 0 || i >= n || i >= Impeds->dim())
+                continue;
+            (*Impeds)[i] = z;
+            ExplicitImpedFlags[static_cast<size_t>(i)] = true;
+        }
+    }
+    if (!distances.empty())
+    {
+        if (DefaultDists && DefaultDists->dim() > 0)
+            Dists = std::make_unique<RealVector>(*DefaultDists);
+        else
+            Dists = std::make_unique<RealVector>(n, 0.0);
+        for (const auto& [i, d] : distances)
+        {
+            BK_ASSERT_MSG(0 <= i, "0 <= deembedDists[i].first");
+            BK_ASSERT_MSG(i < n, "deembedDists[i].first < mMatrixSize");
+            if (i < 0 || i >= n || i >= Dists->dim())
+                continue;
+            (*Dists)[i] = d;
+        }
+    }
+}
+
+bool CNetworkPostprocSetup::HasSameExplicitRenormAndDeembed(const CNetworkPostprocSetup& other) const
+{
+    return SameComplex(Impeds.get(), other.Impeds.get(), mMatrixSize) &&
+           SameReal(Dists.get(), other.Dists.get(), mMatrixSize) && ExplicitImpedFlags == other.ExplicitImpedFlags;
+}
+
+void CNetworkPostprocSetup::SetDefaultRenormAndDeembed(bool isModal, const ComplexVector* impedances,
+                                                       const RealVector* distances)
+{
+    IsModal = isModal;
+    if (DefaultImpeds)
+    {
+        DefaultImpeds.reset();
+        DoRenorm = false;
+    }
+    RenormImpeds.reset();
+    if (DefaultDists)
+    {
+        DefaultDists.reset();
+        DoDeembed = false;
+    }
+    if (impedances)
+    {
+        BK_ASSERT_MSG(impedances->dim() == mMatrixSize, "renormImpeds->size() != mMatrixSize");
+        if (impedances->dim() == mMatrixSize)
+        {
+            DefaultImpeds = std::make_unique<ComplexVector>(*impedances);
+            DoRenorm = true;
+        }
+    }
+    if (distances)
+    {
+        BK_ASSERT_MSG(distances->dim() == mMatrixSize, "deembedDists->size() != mMatrixSize");
+        if (distances->dim() == mMatrixSize)
+        {
+            DefaultDists = std::make_unique<RealVector>(*distances);
+            DoDeembed = true;
+        }
+    }
+    Names.clear();
+    ClearExplicitRenormAndDeembed();
+}
+
+void CNetworkPostprocSetup::MergeDefaultImpeds(const ComplexVector& v)
+{
+    if (v.dim() == 0 || !DefaultImpeds)
+        return;
+    for (int i = 0; i < mMatrixSize && i < v.dim() && i < DefaultImpeds->dim(); ++i)
+        if (!IsZero(v[i]))
+            (*DefaultImpeds)[i] = v[i];
+}
+
+void CNetworkPostprocSetup::DissolveDiffPairs()
+{
+    ComplexVector* target = Impeds ? Impeds.get() : DefaultImpeds.get();
+    if (target)
+    {
+        // Without port impedances the pair entries keep their values.
+        BK_ASSERT_MSG(PortImpeds != nullptr, "PortImpeds");
+        if (PortImpeds)
+            for (const auto& pair : DiffPairs)
+                for (int i : {pair->m_PosTerminalIndex, pair->m_NegTerminalIndex})
+                    if (i >= 0 && i < target->dim() && i < PortImpeds->dim())
+                        (*target)[i] = (*PortImpeds)[i];
+    }
+    DiffPairs.clear();
+}
+
+void CNetworkPostprocSetup::ReorderEntries(const std::vector<int>& portOrder, const std::vector<int>& entryOrder)
+{
+    const bool valid = ValidOrder(portOrder, NumPorts) && ValidOrder(entryOrder, mMatrixSize);
+    BK_ASSERT_MSG(valid, "valid port and entry orders");
+    if (!valid)
+        return;
+    const int n = mMatrixSize;
+    PermuteTNT(PortImpeds, entryOrder, n);
+    PermuteTNT(DefaultImpeds, entryOrder, n);
+    PermuteTNT(Impeds, entryOrder, n);
+    PermuteTNT(DefaultDists, entryOrder, n);
+    Permute(Modes, portOrder, NumPorts);
+    if (HasPortsToCalibrate())
+    {
+        Permute(CalibratePorts, portOrder, NumPorts);
+        Permute(PortLengths, portOrder, NumPorts);
+        Permute(PortWidths, portOrder, NumPorts);
+    }
+    Permute(DoPortRenorm, entryOrder, n);
+    Permute(PortCharImpeds, entryOrder, n);
+    auto newIndex = [&](int old) {
+        for (int k = 0; k < n; ++k)
+            if (entryOrder[static_cast<size_t>(k)] == old)
+                return k;
+        return old;
+    };
+    for (auto& pair : DiffPairs)
+    {
+        pair->m_PosTerminalIndex = newIndex(pair->m_PosTerminalIndex);
+        pair->m_NegTerminalIndex = newIndex(pair->m_NegTerminalIndex);
+    }
 }

@@ -72,9 +72,12 @@ public:
     void CollectLinks(std::map<int, int>& owners) const override;
     void AppendDataLinks(std::vector<DataLink*>& links) override;
 
-    // A new sweep of this setup, not yet added; a name already in use is replaced by a
-    // unique one.
-    virtual CDrivenSweep* CreateSweep(const AString& name);
+    // A new sweep of this setup (a driven sweep here), not yet added; a name already in use
+    // is replaced by a unique one.
+    virtual CSolutionSweep* CreateSweep(const AString& name);
+    // CreateSweep, as the driven sweep it makes in a driven setup (null in setups that make
+    // other sweeps; the sweep is then deleted).
+    CDrivenSweep* CreateDrivenSweep(const AString& name);
     // Copies another driven setup's frequency sweeps into this one (transient sweeps are
     // skipped).
     virtual void CopySweepsFrom(const CSolveSetup* other);

@@ -9,8 +9,10 @@
 
 #include "designdata/CDesignDataMgr.h"
 #include "designdata/CDesignSettingsData.h"
+#include "designdata/CMatrixPostprocSetup.h"
 
 #include <memory>
+#include <optional>
 
 class CQuexDesignDataMgr : public CDesignDataMgr
 {
@@ -33,6 +35,16 @@ public:
     bool Validate(const VariableValues* values, IProgressMonitor* progress, int flags) override;
 
     CQuexDesignSettingsData& GetQuexDesignSettings() { return *m_pQuexSettings; }
+
+    // Sets up the port-matrix post-processing of a solve from the design's ports and domains.
+    void InitMatrixPostprocSetup(const IMatrixPostprocPortSource& ports, const IMatrixPostprocDomainSource* domains,
+                                 CNetworkPostprocSetup& setup, std::optional<bool> extrapToDC,
+                                 bool includeInactivePorts,
+                                 const lumpedport::DimensionMap* portDimensions) const
+    {
+        CMatrixPostprocSetup::Init(ports, domains, setup,
+                                   {IsDrivenModal(), includeInactivePorts, extrapToDC, portDimensions});
+    }
 
 private:
     int m_SolutionType = 0;

@@ -14,7 +14,10 @@
 #include "sparamlib/QuexDifferentialPair.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+class CNetworkData;
 
 class CNetworkPostprocSetup
 {
@@ -69,6 +72,32 @@ public:
     // Deletes the own pairs and takes over the given ones (the list is emptied).
     void AdoptDiffPairs(std::vector<CQuexDifferentialPair*>& pairs);
 
+    // ---- applying the setup to points -------------------------------------------------------
+    // Product modal points only: each entry's port impedance becomes its explicit impedance,
+    // 0 (terminal setup, entry not renormalised) or the chosen characteristic impedance
+    // (PortCharImpeds) scaled by ImpedMultiplier; entries not renormalised write it back as
+    // their renormalisation impedance. A missing Zpi/Zpv/Zvi vector on the point stops the walk
+    // at that entry. Choice 0 without DefaultImpeds gives 0.
+    void ApplyPortCharImpedances(CNetworkData& point);
+    // RenormImpeds, built on the first call from DefaultImpeds (else zeros), non-zero Impeds
+    // and, with RenormToPortImpeds, PortImpeds. The setup keeps ownership.
+    const sparam::ComplexVector& GetRenormImpedances() const;
+    // Replaces the explicit values of one design variation; out-of-range indices are
+    // reported and skipped.
+    void SetExplicitRenormAndDeembed(const std::vector<std::pair<int, sparam::Complex>>& impedances,
+                                     const std::vector<std::pair<int, double>>& distances);
+    bool HasSameExplicitRenormAndDeembed(const CNetworkPostprocSetup& other) const;
+    // Vectors of a length other than mMatrixSize are reported and not stored.
+    void SetDefaultRenormAndDeembed(bool isModal, const sparam::ComplexVector* impedances,
+                                    const TNT::Vector<double>* distances);
+    // Non-zero entries of v replace those of DefaultImpeds (when present).
+    void MergeDefaultImpeds(const sparam::ComplexVector& v);
+    // Pair entries of Impeds (else DefaultImpeds) take their PortImpeds values; all pairs go.
+    void DissolveDiffPairs();
+    // New element k = old element order[k]; orders with a wrong length or an index out of
+    // range are reported and leave the setup unchanged.
+    void ReorderEntries(const std::vector<int>& portOrder, const std::vector<int>& entryOrder);
+
     // ---- access ----------------------------------------------------------------------------
     int GetMatrixSize() const { return mMatrixSize; }
     std::vector<AString>& GetNames() { return Names; }
@@ -89,7 +118,7 @@ public:
     ComplexVectorPtr PortImpeds;
     ComplexVectorPtr DefaultImpeds;
     ComplexVectorPtr Impeds;
-    ComplexVectorPtr RenormImpeds; // not persisted
+    mutable ComplexVectorPtr RenormImpeds; // not persisted; a cache of GetRenormImpedances
     RealVectorPtr DefaultDists;
     RealVectorPtr Dists;
     bool LosslessDeembed = true;
