@@ -139,7 +139,8 @@ bool CTerminalBookkeeper::BoundaryUsesBody(id::ID boundaryID, id::ID bodyID) con
     return false;
 }
 
-bool CTerminalBookkeeper::ReattachTerminalsToPorts(IOrvaneCommand* command, const std::vector<id::ID>& terminalIDs)
+bool CTerminalBookkeeper::ReattachTerminalsToPorts(IOrvaneCommand* command,
+                                                   const std::vector<id::ID>& terminalIDs)
 {
     std::vector<id::ID> ports;
     m_Mgr.GetPortIDs(ports);
@@ -215,12 +216,12 @@ void CTerminalBookkeeper::ClearParent(IOrvaneCommand* command, id::ID terminalID
 bool CTerminalBookkeeper::ListedByOtherPort(const std::vector<id::ID>& ports, id::ID terminalID,
                                             id::ID exceptPort) const
 {
-    return std::any_of(ports.begin(), ports.end(), [&](id::ID p)
-                       { return p != exceptPort && m_Mgr.PortListsTerminal(p, terminalID); });
+    return std::any_of(ports.begin(), ports.end(),
+                       [&](id::ID p) { return p != exceptPort && m_Mgr.PortListsTerminal(p, terminalID); });
 }
 
-void CTerminalBookkeeper::FindNewPort(IOrvaneCommand* command, const std::vector<id::ID>& ports, id::ID terminalID,
-                                      id::ID skipPort)
+void CTerminalBookkeeper::FindNewPort(IOrvaneCommand* command, const std::vector<id::ID>& ports,
+                                      id::ID terminalID, id::ID skipPort)
 {
     for (id::ID p : ports)
     {
@@ -386,9 +387,10 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
         {
             const id::ID t = records[r].TerminalID;
             const CBoundary* terminal = id::IsValid(t) ? m_Mgr.GetBoundaryByID(t) : nullptr;
-            const bool stray = id::IsValid(t) &&
-                               (!terminal || (terminal->GetEntityList() && !terminal->GetEntityList()->IsEmpty() &&
-                                              !AreEntitiesOnPort(terminal->GetEntityList(), f)));
+            const bool stray =
+                id::IsValid(t) &&
+                (!terminal || (terminal->GetEntityList() && !terminal->GetEntityList()->IsEmpty() &&
+                               !AreEntitiesOnPort(terminal->GetEntityList(), f)));
             if (stray)
             {
                 m_Mgr.RecordEditedBoundary(command, m_Mgr.GetBoundaryByID(f));

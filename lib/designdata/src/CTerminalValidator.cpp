@@ -53,16 +53,17 @@ bool CTerminalValidator::ValidateTerminals(const VariableValues* context) const
         const auto& records = data->GetTerminalRecords();
         for (size_t i = 0; i < records.size(); ++i)
         {
-            const CBoundary* a = id::IsValid(records[i].TerminalID) ? m_Mgr.GetBoundaryByID(records[i].TerminalID)
-                                                                    : nullptr;
+            const CBoundary* a =
+                id::IsValid(records[i].TerminalID) ? m_Mgr.GetBoundaryByID(records[i].TerminalID) : nullptr;
             if (!a)
             {
                 continue;
             }
             for (size_t j = i + 1; j < records.size(); ++j)
             {
-                const CBoundary* b =
-                    id::IsValid(records[j].TerminalID) ? m_Mgr.GetBoundaryByID(records[j].TerminalID) : nullptr;
+                const CBoundary* b = id::IsValid(records[j].TerminalID)
+                                         ? m_Mgr.GetBoundaryByID(records[j].TerminalID)
+                                         : nullptr;
                 if (b && TerminalsTouch(*a, *b))
                 {
                     PostMessage(10777, 5032, {a->GetName(), b->GetName()});
@@ -74,7 +75,8 @@ bool CTerminalValidator::ValidateTerminals(const VariableValues* context) const
     return ok;
 }
 
-bool CTerminalValidator::EdgeEndOnFaces(const std::vector<id::ID>& edges, const std::vector<id::ID>& faces) const
+bool CTerminalValidator::EdgeEndOnFaces(const std::vector<id::ID>& edges,
+                                        const std::vector<id::ID>& faces) const
 {
     for (id::ID edge : edges)
     {
@@ -142,12 +144,13 @@ const IInterrogationManager* CTerminalValidator::InterrogationFor(const Variable
     return m_pInterrogation;
 }
 
-bool CTerminalValidator::DielectricsOnBoundaryShareMaterial(const VariableValues* variation, id::ID boundaryID) const
+bool CTerminalValidator::DielectricsOnBoundaryShareMaterial(const VariableValues* variation,
+                                                            id::ID boundaryID) const
 {
     const CBoundary* boundary = m_Mgr.GetBoundaryByID(boundaryID);
     if (!boundary || !boundary->GetBoundData() ||
-        boundary->GetBoundData()->GetBoundaryType() == m_Mgr.GetLumpedPortType() || !boundary->GetEntityList() ||
-        boundary->GetEntityList()->IsEmpty())
+        boundary->GetBoundData()->GetBoundaryType() == m_Mgr.GetLumpedPortType() ||
+        !boundary->GetEntityList() || boundary->GetEntityList()->IsEmpty())
     {
         return true;
     }

@@ -55,7 +55,8 @@ CQuexModalSolution::CQuexModalSolution()
     m_ObjectType = kObjectQuexModal;
 }
 
-CQuexModalSolution::CQuexModalSolution(const std::vector<AString>& portNames, const std::vector<int>& numberOfModes,
+CQuexModalSolution::CQuexModalSolution(const std::vector<AString>& portNames,
+                                       const std::vector<int>& numberOfModes,
                                        const std::vector<AString>& portTerminals)
     : CNetworkModalSolution(portNames, numberOfModes, portTerminals)
 {
@@ -164,13 +165,15 @@ CNetworkData* CQuexModalSolution::CreateData()
     return new CQuexModalData();
 }
 
-CNetworkData* CQuexModalSolution::GetPostprocessedData(double frequency, double tolerance, bool interpolate, bool)
+CNetworkData* CQuexModalSolution::GetPostprocessedData(double frequency, double tolerance, bool interpolate,
+                                                       bool)
 {
     if (m_SolutionType == kDiscreteSweep)
         interpolate = false;
     if (IsDataMemoryOverLimit(frequency))
         FlushPostprocessedData(frequency);
-    CNetworkData* point = CNetworkDataSolution::GetPostprocessedData(frequency, tolerance, interpolate, false);
+    CNetworkData* point =
+        CNetworkDataSolution::GetPostprocessedData(frequency, tolerance, interpolate, false);
     CNetworkPostprocSetup* setup = m_PostprocSetup.get();
     if (!point || !setup || !setup->HasPostprocessing())
         return point;
@@ -217,7 +220,8 @@ void CQuexModalSolution::CalibrateLumpedPorts(double frequency, CNetworkData* po
     if (!point || !setup || !setup->HasPortsToCalibrate() || point->m_LumpedPortsCalibrated)
         return;
     CalibratePointLumpedPorts(frequency, point, setup->CalibratePorts, setup->PortLengths, setup->PortWidths,
-                              portModes, numPorts, setup->GetRenormImpedances(), m_InversePostprocOrder.get());
+                              portModes, numPorts, setup->GetRenormImpedances(),
+                              m_InversePostprocOrder.get());
 }
 
 // ---- layout ----------------------------------------------------------------------------------
@@ -346,7 +350,8 @@ io::ReadError CQuexModalSolution::Read(const io::CBlock& block)
     return ReadModalBlock(block, 255, nullptr, nullptr);
 }
 
-io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int, const std::vector<int>* portOrder,
+io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int,
+                                                 const std::vector<int>* portOrder,
                                                  const std::vector<int>* entryOrder)
 {
     io::ReadError status = CNetworkModalSolution::Read(block);
@@ -403,7 +408,9 @@ io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int, c
     block.Query("IeEnergyError", m_IeEnergyError);
     AString preferred;
     block.Query("PreferredImpedance", preferred);
-    m_PreferredImpedance = preferred == "Zvi" ? kQuantityZvi : preferred == "Zpv" ? kQuantityZpv : kQuantityZpi;
+    m_PreferredImpedance = preferred == "Zvi"   ? kQuantityZvi
+                           : preferred == "Zpv" ? kQuantityZpv
+                                                : kQuantityZpi;
     if (m_SolutionType == kSolutionNone)
         m_SolutionType = kQuexInterpolatingSweep;
 

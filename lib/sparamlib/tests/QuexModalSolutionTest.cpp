@@ -61,7 +61,11 @@ TEST(ApplyPortCharImpedances, ChoiceMultiplierAndExplicitValues)
     };
     const Case cases[] = {
         {"Zpi", CNetworkPostprocSetup::kZpi, 1.0, false, {Complex(50.0), Complex(60.0), Complex(70.0)}},
-        {"Zpv doubled", CNetworkPostprocSetup::kZpv, 2.0, false, {Complex(20.0), Complex(40.0), Complex(60.0)}},
+        {"Zpv doubled",
+         CNetworkPostprocSetup::kZpv,
+         2.0,
+         false,
+         {Complex(20.0), Complex(40.0), Complex(60.0)}},
         {"explicit unscaled",
          CNetworkPostprocSetup::kZpv,
          2.0,
@@ -118,7 +122,8 @@ TEST(ApplyPortCharImpedances, MissingVectorStopsAndOtherPointsAreIgnored)
 {
     ProductFixture f;
     f.point.SetZpv(nullptr);
-    f.setup.PortCharImpeds = {CNetworkPostprocSetup::kZpi, CNetworkPostprocSetup::kZpv, CNetworkPostprocSetup::kZpi};
+    f.setup.PortCharImpeds = {CNetworkPostprocSetup::kZpi, CNetworkPostprocSetup::kZpv,
+                              CNetworkPostprocSetup::kZpi};
     f.setup.ApplyPortCharImpedances(f.point);
     ExpectNear(f.PortZ(0), Complex(50.0));
     ExpectNear(f.PortZ(1), Complex(0.0)); // untouched (vector created with zeros by entry 0)
@@ -176,7 +181,9 @@ TEST(PostprocSetupEdits, ExplicitDefaultsAndReorder)
     {
         diag::AssertionCapture capture;
         s.SetExplicitRenormAndDeembed({{3, Complex(1.0)}, {-1, Complex(1.0)}}, {{5, 1.0}, {2, 0.25}});
-        EXPECT_TRUE(capture.Contains("renormImpeds[i].first < mMatrixSize") && capture.Contains("0 <= renormImpeds[i].first") && capture.Contains("deembedDists[i].first < mMatrixSize"));
+        EXPECT_TRUE(capture.Contains("renormImpeds[i].first < mMatrixSize") &&
+                    capture.Contains("0 <= renormImpeds[i].first") &&
+                    capture.Contains("deembedDists[i].first < mMatrixSize"));
     }
     ASSERT_TRUE(s.Impeds && s.Dists);
     EXPECT_EQ(s.ExplicitImpedFlags, std::vector<bool>(3, false));
@@ -229,8 +236,10 @@ TEST(SolutionLumpedPortCalibration, CalibratesOnceWithSetupValues)
     {
         SCOPED_TRACE(product ? "product solution" : "modal solution");
         std::unique_ptr<CNetworkModalSolution> sol =
-            product ? std::make_unique<CQuexModalSolution>(std::vector<AString>{"P1", "P2"}, std::vector<int>{1, 1})
-                    : std::make_unique<CNetworkModalSolution>(std::vector<AString>{"P1", "P2"}, std::vector<int>{1, 1});
+            product ? std::make_unique<CQuexModalSolution>(std::vector<AString>{"P1", "P2"},
+                                                           std::vector<int>{1, 1})
+                    : std::make_unique<CNetworkModalSolution>(std::vector<AString>{"P1", "P2"},
+                                                              std::vector<int>{1, 1});
         std::unique_ptr<CNetworkData> point(sol->CreateData(1e9));
         auto* modal = static_cast<CNetworkModalData*>(point.get());
         CV zo = Vec({Complex(50.0), Complex(50.0)});
@@ -261,7 +270,8 @@ TEST(QuexModalSolution, BlockWithoutModalKeysReadsDefaults)
 {
     CQuexModalSolution source({"P1"}, {1});
     io::CBlock block("SolutionData");
-    ASSERT_TRUE(static_cast<const CNetworkModalSolution&>(source).CNetworkModalSolution::WriteData(block, false));
+    ASSERT_TRUE(
+        static_cast<const CNetworkModalSolution&>(source).CNetworkModalSolution::WriteData(block, false));
     CQuexModalSolution read;
     read.SetPreferredImpedance(kQuantityZpv);
     EXPECT_EQ(read.Read(block), io::kNoError);
@@ -315,7 +325,8 @@ TEST(QuexModalSolution, PreferredImpedanceRoundTrip)
 
 TEST(QuexModalSolution, PostprocOrderReadOnlyWithTerminalDataAndInverted)
 {
-    auto makeBlock = [](bool withT) {
+    auto makeBlock = [](bool withT)
+    {
         CQuexModalSolution s({"P1"}, {3});
         auto* p = static_cast<CQuexModalData*>(s.GetOrCreateData(1e9));
         std::mt19937 rng(3);
@@ -366,7 +377,8 @@ TEST(QuexModalSolution, EntryLayoutAndNames)
         const char* port;
         int mode;
     };
-    for (const Case& c : {Case{0, "A", 0}, Case{1, "A", 1}, Case{2, "B", 0}, Case{3, "B", 1}, Case{4, "B", 2}})
+    for (const Case& c :
+         {Case{0, "A", 0}, Case{1, "A", 1}, Case{2, "B", 0}, Case{3, "B", 1}, Case{4, "B", 2}})
     {
         AString port;
         int mode = -1;
@@ -401,7 +413,8 @@ TEST(QuexModalSolution, PermuteDataPointReordersMatricesAndVectors)
     {
         ExpectNear((*p.GetZpi())[i], zpi[order[static_cast<size_t>(i)]]);
         for (int j = 0; j < 3; ++j)
-            ExpectNear((*p.GetSMatrix(false))[i][j], S[order[static_cast<size_t>(i)]][order[static_cast<size_t>(j)]]);
+            ExpectNear((*p.GetSMatrix(false))[i][j],
+                       S[order[static_cast<size_t>(i)]][order[static_cast<size_t>(j)]]);
     }
 }
 

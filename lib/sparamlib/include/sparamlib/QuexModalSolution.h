@@ -33,7 +33,8 @@ public:
     bool WriteData(io::CBlock& block, bool includeInterpolated) const override;
     // Reads the block; with a port order (new port i = stored port order[i]) and an entry
     // order (likewise for entries) the points and the port layout are re-ordered.
-    virtual io::ReadError ReadModalBlock(const io::CBlock& block, int dataKinds, const std::vector<int>* portOrder,
+    virtual io::ReadError ReadModalBlock(const io::CBlock& block, int dataKinds,
+                                         const std::vector<int>* portOrder,
                                          const std::vector<int>* entryOrder);
 
     // ---- solution class ---------------------------------------------------------------------
@@ -44,7 +45,8 @@ public:
     // ---- points -----------------------------------------------------------------------------
     // The stored or interpolated point (never interpolating a "DiscreteSweep" solution),
     // post-processed by the setup when it asks for any post-processing (copy cached on the point).
-    CNetworkData* GetPostprocessedData(double frequency, double tolerance, bool interpolate, bool raw) override;
+    CNetworkData* GetPostprocessedData(double frequency, double tolerance, bool interpolate,
+                                       bool raw) override;
     // Every solved point de-embedded by its own Deembed; true whatever the points report.
     bool Deembed(const TNT::Vector<double>& distances, bool lossless, bool includeInterpolated) override;
     // Stores the impedances as explicit values of the setup (created when absent); true.
@@ -88,7 +90,10 @@ public:
 protected:
     // How a point read from the block is brought to its matched terminal form; derivative
     // solutions override it (ComputeTerminalGammaDerivative).
-    virtual void ConvertPointAfterRead(CQuexModalData& point) { point.ConvertFromUnmatchedTerminalMatrices(); }
+    virtual void ConvertPointAfterRead(CQuexModalData& point)
+    {
+        point.ConvertFromUnmatchedTerminalMatrices();
+    }
     void BuildInverseOrder();
 
     int m_PreferredImpedance = kQuantityZpi;
