@@ -303,22 +303,30 @@ void CBoundData::AppendReferencedVariables(std::vector<Variable*>& variables) co
     variables.insert(variables.end(), own.begin(), own.end());
 }
 
-bool CBoundData::ReferencesVariable(const Variable* variable) const
+bool ContainsVariableNamed(const std::vector<Variable*>& variables, const Variable* variable)
 {
     if (!variable)
     {
         return false;
     }
-    std::vector<Variable*> used;
-    GetReferencedVariables(used);
-    for (const Variable* v : used)
+    for (const Variable* v : variables)
     {
-        if (v->GetName().CompareNoCase(variable->GetName()) == 0)
+        if (v && v->GetName().CompareNoCase(variable->GetName()) == 0)
         {
             return true;
         }
     }
     return false;
+}
+
+bool CBoundData::ReferencesVariable(const Variable* variable) const
+{
+    std::vector<Variable*> used;
+    if (variable)
+    {
+        GetReferencedVariables(used);
+    }
+    return ContainsVariableNamed(used, variable);
 }
 
 bool CBoundData::ReferencesVariableNamed(const AString& name) const

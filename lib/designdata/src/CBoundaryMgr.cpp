@@ -601,20 +601,12 @@ std::unique_ptr<CBoundaryMgr::BoundaryDeltaState> CBoundaryMgr::CreateListDeltaS
 
 bool CBoundaryMgr::ReferencesVariable(const Variable* variable) const
 {
-    if (!variable)
-    {
-        return false;
-    }
     std::vector<Variable*> used;
-    GetReferencedVariables(used);
-    for (const Variable* v : used)
+    if (variable)
     {
-        if (v->GetName().CompareNoCase(variable->GetName()) == 0)
-        {
-            return true;
-        }
+        GetReferencedVariables(used);
     }
-    return false;
+    return ContainsVariableNamed(used, variable);
 }
 
 bool CBoundaryMgr::ReferencesVariableNamed(const AString& name) const

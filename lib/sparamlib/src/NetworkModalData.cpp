@@ -1,4 +1,5 @@
 #include "sparamlib/NetworkModalData.h"
+#include "OwnedPointer.h"
 
 #include "DenseKernels.h"
 #include "basekit/diag/Assert.h"
@@ -20,6 +21,8 @@ using sparam::detail::cplx;
 // =============================================================================================
 namespace
 {
+using sparam::detail::CopyOrDelete;
+using sparam::detail::CopyOrTake;
 enum class Scale
 {
     kNone,
@@ -190,44 +193,6 @@ bool InvertImmittance(const ComplexMatrix& M, ComplexMatrix& inverse)
 // =============================================================================================
 // CNetworkModalData
 // =============================================================================================
-namespace
-{
-template <class T> void CopyOrDelete(T*& dst, const T* src)
-{
-    if (!src)
-    {
-        delete dst;
-        dst = nullptr;
-    }
-    else if (dst)
-        *dst = *src;
-    else
-        dst = new T(*src);
-}
-
-template <class T> void CopyOrTake(T*& slot, T* v, bool copy)
-{
-    if (!v)
-    {
-        delete slot;
-        slot = nullptr;
-    }
-    else if (slot == v)
-        return;
-    else if (copy)
-    {
-        if (slot)
-            *slot = *v;
-        else
-            slot = new T(*v);
-    }
-    else
-    {
-        delete slot;
-        slot = v;
-    }
-}
-} // namespace
 
 CNetworkModalData::CNetworkModalData() = default;
 

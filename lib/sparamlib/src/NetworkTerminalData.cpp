@@ -1,4 +1,5 @@
 #include "sparamlib/NetworkTerminalData.h"
+#include "OwnedPointer.h"
 
 #include "basekit/diag/Assert.h"
 #include "sparamlib/ComplexItems.h"
@@ -14,42 +15,8 @@ using sparam::ComplexVector;
 
 namespace
 {
-template <class T> void CopyOrTake(T*& slot, T* v, bool copy)
-{
-    if (!v)
-    {
-        delete slot;
-        slot = nullptr;
-    }
-    else if (slot == v)
-        return;
-    else if (copy)
-    {
-        if (slot)
-            *slot = *v;
-        else
-            slot = new T(*v);
-    }
-    else
-    {
-        delete slot;
-        slot = v;
-    }
-}
-
-template <class T> void CopyOrDelete(T*& dst, const T* src)
-{
-    if (!src)
-    {
-        delete dst;
-        dst = nullptr;
-    }
-    else if (dst)
-        *dst = *src;
-    else
-        dst = new T(*src);
-}
-
+using sparam::detail::CopyOrDelete;
+using sparam::detail::CopyOrTake;
 ComplexMatrix Identity(int n)
 {
     ComplexMatrix m(n, n);

@@ -1,4 +1,5 @@
 #include "sparamlib/QuexModalData.h"
+#include "OwnedPointer.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
@@ -18,43 +19,9 @@ using sparam::ComplexVector;
 
 namespace
 {
+using sparam::detail::CopyOrDelete;
+using sparam::detail::CopyOrTake;
 constexpr double kSqrt2 = 1.4142135623730951;
-
-template <class T> void CopyOrDelete(T*& dst, const T* src)
-{
-    if (!src)
-    {
-        delete dst;
-        dst = nullptr;
-    }
-    else if (dst)
-        *dst = *src;
-    else
-        dst = new T(*src);
-}
-
-template <class T> void CopyOrTake(T*& slot, T* v, bool copy)
-{
-    if (!v)
-    {
-        delete slot;
-        slot = nullptr;
-    }
-    else if (slot == v)
-        return;
-    else if (copy)
-    {
-        if (slot)
-            *slot = *v;
-        else
-            slot = new T(*v);
-    }
-    else
-    {
-        delete slot;
-        slot = v;
-    }
-}
 
 bool IsSquare(const ComplexMatrix* m, int n)
 {

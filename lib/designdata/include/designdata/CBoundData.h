@@ -33,6 +33,9 @@ class Value;
 class Variable;
 class VariableValues;
 
+// True when a variable of the same name (ignoring case) is in the list.
+bool ContainsVariableNamed(const std::vector<Variable*>& variables, const Variable* variable);
+
 class CBoundData : public io::CStreamio_block_object
 {
 public:
