@@ -1,5 +1,10 @@
 #include "designdata/CQuexBoundaryMgrBase.h"
 
+#include "designdata/CQuexDesignDataMgr.h"
+#include "designdata/CTerminalBookkeeper.h"
+#include "designdata/CTerminalIdentifier.h"
+#include "designdata/CTerminalValidator.h"
+
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/material/MaterialDefinitionMgr.h"
@@ -137,9 +142,40 @@ bool CQuexBoundaryMgrBase::LocateConductorsForPort(IProgressMonitor* progress, i
     return LocateConductors(progress, startPercent, endPercent, parts, solids, sheets);
 }
 
-bool CQuexBoundaryMgrBase::AutoIdentifyTerminals(IOrvaneCommand*, const VariableValues*, IProgressMonitor*)
+bool CQuexBoundaryMgrBase::AutoIdentifyTerminals(IOrvaneCommand* command, const VariableValues*,
+                                                 IProgressMonitor* progress)
 {
-    return true;
+    if (!m_pTerminalModel)
+    {
+        return true;
+    }
+    CTerminalIdentifier identifier(*this, m_pTerminalModel, m_pTerminalInterrogation);
+    std::vector<const IPart*> parts;
+    std::vector<ConductorRecord> solids;
+    std::vector<ConductorRecord> sheets;
+    return identifier.AutoIdentifyTerminals(progress, command, parts, solids, sheets, true);
+}
+
+bool CQuexBoundaryMgrBase::ValidateTerminals(const VariableValues* variation)
+{
+    if (!m_pTerminalModel)
+    {
+        return true;
+    }
+    return CTerminalValidator(*this, m_pTerminalModel, m_pTerminalInterrogation).ValidateTerminals(variation);
+}
+
+bool CQuexBoundaryMgrBase::UpdateFromCommand(IOrvaneCommand* command)
+{
+    const bool result = CBoundaryMgr::UpdateFromCommand(command);
+    const CQuexDesignDataMgr* design = GetDesignDataMgr();
+    const int solutionType = design ? design->GetSolutionType() : 0;
+    // Terminals exist in "DrivenTerminal" (1), "Transient Network" (3) and "Transient" (4).
+    if (m_pTerminalModel && (solutionType == 1 || solutionType == 3 || solutionType == 4))
+    {
+        CTerminalBookkeeper(*this, m_pTerminalModel, m_pTerminalInterrogation).UpdateTerminalsAfterCommand(command);
+    }
+    return result;
 }
 
 CBoundary* CQuexBoundaryMgrBase::CreateTerminal(IOrvaneCommand*, id::ID, const AString&)

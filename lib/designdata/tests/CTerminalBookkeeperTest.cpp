@@ -263,3 +263,41 @@ TEST_F(BookFixture, CommandWithoutInfoChangesNothing)
     EXPECT_TRUE(PortOf(wave)->GetTerminalRecords().empty());
     EXPECT_EQ(Parent(s), id::invalidID);
 }
+
+TEST_F(BookFixture, ManagerKeepsTerminalsPairedOnlyInTerminalDesignsWithAModel)
+{
+    // (solution type, model given) -> whether deleting the port also deletes its terminal
+    const struct
+    {
+        int solutionType;
+        bool withModel;
+        bool terminalDeleted;
+    } cases[] = {{1, true, true}, {3, true, true}, {4, true, true}, {0, true, false}, {2, true, false}, {1, false, false}};
+    for (const auto& c : cases)
+    {
+        CQuexDesignDataMgr design;
+        design.SetSolutionType(c.solutionType);
+        tmgr.m_pDesign = &design;
+        tmgr.SetTerminalModel(c.withModel ? &tmodel : nullptr, c.withModel ? &tmodel : nullptr);
+
+        CBoundary* wave = AddWavePort();
+        CBoundary* t = Terminal("T1", {kSFace});
+        Attach(wave, t);
+        const id::ID portID = wave->GetID(), terminalID = t->GetID();
+
+        OrvaneCommand command;
+        auto delta = tmgr.CreateListDeltaState(true, true);
+        tmgr.RemoveBoundary(wave, delta.get());
+        command.AddDeltaState(std::move(delta));
+        tmgr.GetBoundaryCmdInfo(&command)->AddDeletedElement(portID);
+        tmgr.UpdateFromCommand(&command);
+
+        EXPECT_EQ(tmgr.GetBoundaryByID(terminalID) == nullptr, c.terminalDeleted) << c.solutionType;
+        ASSERT_TRUE(command.Undo());
+        if (CBoundary* left = tmgr.GetBoundaryByID(terminalID))
+            tmgr.RemoveBoundary(left, nullptr);
+        if (CBoundary* port = tmgr.GetBoundaryByID(portID))
+            tmgr.RemoveBoundary(port, nullptr);
+        tmgr.m_pDesign = nullptr;
+    }
+}

@@ -10,6 +10,7 @@
 #include "QuexBoundaryTestSupport.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
+#include "designdata/CQuexDesignDataMgr.h"
 #include "designdata/CQxPortBase.h"
 #include "designdata/CTerminalGeometryAccess.h"
 #include "designdata/IGeometryManager.h"
@@ -380,6 +381,9 @@ public:
         RegisterBoundaryType(0, "Perfect E");
         RegisterBoundaryType(3, "Wave Port");
     }
+    // The design whose solution type decides whether terminals are kept paired with ports.
+    CQuexDesignDataMgr* m_pDesign = nullptr;
+    CQuexDesignDataMgr* GetDesignDataMgr() const override { return m_pDesign; }
     CBoundary* AddKind(int kind, const AString& name, std::vector<id::ID> faces, std::vector<id::ID> bodies = {},
                        std::vector<id::ID> edges = {})
     {

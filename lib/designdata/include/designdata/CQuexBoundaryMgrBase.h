@@ -23,6 +23,9 @@ class CTerminalDataBase;
 class IPart;
 class VariableValues;
 
+class ITerminalModel;
+class IInterrogationManager;
+
 class CQuexBoundaryMgrBase : public CBoundaryMgr
 {
 public:
@@ -55,11 +58,18 @@ public:
     virtual bool LocateConductingSolids(IProgressMonitor* progress, int startPercent, int endPercent,
                                         const std::vector<const IPart*>& parts,
                                         std::vector<const IPart*>& solids);
-    virtual bool ValidateTerminals(const VariableValues* variation)
+    // Validates the terminals on the terminal model (true without one).
+    virtual bool ValidateTerminals(const VariableValues* variation);
+    // The geometry the terminal operations work on; without it identification finds nothing,
+    // validation passes and the after-command repair of terminals and ports does nothing.
+    void SetTerminalModel(const ITerminalModel* model, const IInterrogationManager* interrogation)
     {
-        (void)variation;
-        return true;
+        m_pTerminalModel = model;
+        m_pTerminalInterrogation = interrogation;
     }
+    const ITerminalModel* GetTerminalModel() const { return m_pTerminalModel; }
+    // The core update, then, in terminal solution types, the repair of terminals and ports.
+    bool UpdateFromCommand(IOrvaneCommand* command) override;
     virtual CBoundary* CreateTerminal(IOrvaneCommand* command, id::ID portID, const AString& name);
     // Identifiers of the port boundaries (lumped ports, then the other ports) / terminals.
     virtual void GetPortIDs(std::vector<id::ID>& ids) const;
@@ -128,4 +138,8 @@ public:
 protected:
     std::vector<id::ID> m_ReferenceConductors;
     bool m_HasReferenceConductors = false;
+
+private:
+    const ITerminalModel* m_pTerminalModel = nullptr;
+    const IInterrogationManager* m_pTerminalInterrogation = nullptr;
 };
