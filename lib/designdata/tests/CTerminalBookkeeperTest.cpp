@@ -294,10 +294,15 @@ TEST_F(BookFixture, ManagerKeepsTerminalsPairedOnlyInTerminalDesignsWithAModel)
 
         EXPECT_EQ(tmgr.GetBoundaryByID(terminalID) == nullptr, c.terminalDeleted) << c.solutionType;
         ASSERT_TRUE(command.Undo());
-        if (CBoundary* left = tmgr.GetBoundaryByID(terminalID))
-            tmgr.RemoveBoundary(left, nullptr);
-        if (CBoundary* port = tmgr.GetBoundaryByID(portID))
-            tmgr.RemoveBoundary(port, nullptr);
+        // Removing without a delta state hands the boundary back to the caller.
+        for (id::ID id : {terminalID, portID})
+        {
+            if (CBoundary* b = tmgr.GetBoundaryByID(id))
+            {
+                tmgr.RemoveBoundary(b, nullptr);
+                delete b;
+            }
+        }
         tmgr.m_pDesign = nullptr;
     }
 }
