@@ -178,3 +178,37 @@ bool ReadStoredMatrixItem(ComplexMatrix& m, const io::CBlock_item* item, int exp
     solution->ReduceStoredMatrix(m);
     return true;
 }
+
+bool ReadOwnedVectorMember(const io::CBlock& block, const char* key, ComplexVector*& member, int n,
+                           const CNetworkDataSolution* solution)
+{
+    const io::CBlock_item* item = block.FindItem(key);
+    if (!item)
+        return true;
+    if (!member)
+        member = new ComplexVector(n);
+    else if (member->dim() != n)
+        member->newsize(n);
+    if (ReadStoredVectorItem(*member, item, n, solution))
+        return true;
+    delete member;
+    member = nullptr;
+    return false;
+}
+
+bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, ComplexMatrix*& member, int n,
+                           const CNetworkDataSolution* solution)
+{
+    const io::CBlock_item* item = block.FindItem(key);
+    if (!item)
+        return true;
+    if (!member)
+        member = new ComplexMatrix(n, n);
+    else if (member->num_rows() != n || member->num_cols() != n)
+        member->newsize(n, n);
+    if (ReadStoredMatrixItem(*member, item, n, solution))
+        return true;
+    delete member;
+    member = nullptr;
+    return false;
+}

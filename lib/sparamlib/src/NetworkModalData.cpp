@@ -269,33 +269,11 @@ io::ReadError CNetworkModalData::Read(const io::CBlock& block)
         return r;
     for (auto [key, slot] : {std::pair{"PortImpedance", &m_PortImpedance}, std::pair{"Gamma", &m_Gamma}})
     {
-        const io::CBlock_item* item = block.FindItem(key);
-        if (!item)
-            continue;
-        if (!*slot)
-            *slot = new ComplexVector(n);
-        else if ((*slot)->dim() != n)
-            (*slot)->newsize(n);
-        if (!ReadStoredVectorItem(**slot, item, n, m_Solution))
-        {
-            delete *slot;
-            *slot = nullptr;
+        if (!ReadOwnedVectorMember(block, key, *slot, n, m_Solution))
             r = io::kNotMade;
-        }
     }
-    if (const io::CBlock_item* item = block.FindItem("TerminalTransform"))
-    {
-        if (!m_TerminalTransform)
-            m_TerminalTransform = new ComplexMatrix(n, n);
-        else if (m_TerminalTransform->num_rows() != n || m_TerminalTransform->num_cols() != n)
-            m_TerminalTransform->newsize(n, n);
-        if (!ReadStoredMatrixItem(*m_TerminalTransform, item, n, m_Solution))
-        {
-            delete m_TerminalTransform;
-            m_TerminalTransform = nullptr;
-            r = io::kNotMade;
-        }
-    }
+    if (!ReadOwnedMatrixMember(block, "TerminalTransform", m_TerminalTransform, n, m_Solution))
+        r = io::kNotMade;
     block.ResetFound();
     return r;
 }

@@ -290,37 +290,15 @@ io::ReadError CQuexModalData::Read(const io::CBlock& block)
         return r;
     for (auto [key, slot] : {std::pair{"Zpi", &m_Zpi}, std::pair{"Zpv", &m_Zpv}, std::pair{"Zvi", &m_Zvi}})
     {
-        const io::CBlock_item* item = block.FindItem(key);
-        if (!item)
-            continue;
-        if (!*slot)
-            *slot = new ComplexVector(n);
-        else if ((*slot)->dim() != n)
-            (*slot)->newsize(n);
-        if (!ReadStoredVectorItem(**slot, item, n, m_Solution))
-        {
-            delete *slot;
-            *slot = nullptr;
+        if (!ReadOwnedVectorMember(block, key, *slot, n, m_Solution))
             r = io::kNotMade;
-        }
     }
     for (auto [key, slot] :
          {std::pair{"TerminalTMatrix", &m_TMatrix}, std::pair{"TerminalPMatrix", &m_PMatrix},
           std::pair{"TerminalRMatrix", &m_RMatrix}})
     {
-        const io::CBlock_item* item = block.FindItem(key);
-        if (!item)
-            continue;
-        if (!*slot)
-            *slot = new ComplexMatrix(n, n);
-        else if (!IsSquare(*slot, n))
-            (*slot)->newsize(n, n);
-        if (!ReadStoredMatrixItem(**slot, item, n, m_Solution))
-        {
-            delete *slot;
-            *slot = nullptr;
+        if (!ReadOwnedMatrixMember(block, key, *slot, n, m_Solution))
             r = io::kNotMade;
-        }
     }
     if (block.FindItem("TerminalPMatrix"))
     {

@@ -39,3 +39,11 @@ bool ReadStoredVectorItem(sparam::ComplexVector& v, const io::CBlock_item* item,
                           const CNetworkDataSolution* solution);
 bool ReadStoredMatrixItem(sparam::ComplexMatrix& m, const io::CBlock_item* item, int expectedSize,
                           const CNetworkDataSolution* solution, sparam::ComplexMatrix** extraOutput = nullptr);
+
+// Reads the item named key of block, when present, into an owned member of size n (allocated or
+// resized first) with the stored-size fallback above. A read that fails deletes the member and
+// answers false; an absent item leaves the member as it is and answers true.
+bool ReadOwnedVectorMember(const io::CBlock& block, const char* key, sparam::ComplexVector*& member, int n,
+                           const CNetworkDataSolution* solution);
+bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, sparam::ComplexMatrix*& member, int n,
+                           const CNetworkDataSolution* solution);
