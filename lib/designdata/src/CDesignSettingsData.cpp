@@ -227,24 +227,12 @@ bool CDesignSettingsData::IsThermalFeedbackEnabled(const AString&) const
     return false;
 }
 
-namespace
-{
-// Absent keys are no error in this record; a key that is present but does not read is.
-void KeepBad(io::CReadError& result, io::ReadError r)
-{
-    if (r < 0)
-    {
-        result += r;
-    }
-}
-} // namespace
-
 io::ReadError CDesignSettingsData::DoDataExchange(io::CBlock& block, bool reading)
 {
     io::CReadError result;
     if (SupportsMaterialOverride())
     {
-        KeepBad(result, io::DoDataExchange(block, reading, "Allow Material Override", m_AllowMaterialOverride));
+        result.AddFailure(io::DoDataExchange(block, reading, "Allow Material Override", m_AllowMaterialOverride));
     }
     if (SupportsLossyDielectrics())
     {
@@ -252,7 +240,7 @@ io::ReadError CDesignSettingsData::DoDataExchange(io::CBlock& block, bool readin
         {
             m_CalculateLossyDielectrics = false;
         }
-        KeepBad(result, io::DoDataExchange(block, reading, "Calculate Lossy Dielectrics", m_CalculateLossyDielectrics));
+        result.AddFailure(io::DoDataExchange(block, reading, "Calculate Lossy Dielectrics", m_CalculateLossyDielectrics));
     }
     return result;
 }
@@ -532,7 +520,7 @@ io::ReadError CQuexDesignSettingsData::DoDataExchange(io::CBlock& block, bool re
     io::CReadError result;
     if (IsTransientDesign())
     {
-        KeepBad(result, io::DoDataExchange(block, reading, "Solve Differential Only", m_SolveDifferentialOnly));
+        result.AddFailure(io::DoDataExchange(block, reading, "Solve Differential Only", m_SolveDifferentialOnly));
     }
     result += CG3dDesignSettingsData::DoDataExchange(block, reading);
     RecordError(result);

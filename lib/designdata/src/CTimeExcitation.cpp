@@ -34,11 +34,7 @@ io::ReadError CTimeExcitation::DoDataExchange(io::CBlock& block, bool reading)
     if (reading || m_ExcitationModeNum != -1)
     {
         // Optional: a missing mode number leaves -1.
-        const io::ReadError r = io::DoDataExchange(block, reading, "ExcitationModeNum", m_ExcitationModeNum);
-        if (r < 0)
-        {
-            result += r;
-        }
+        result.AddFailure(io::DoDataExchange(block, reading, "ExcitationModeNum", m_ExcitationModeNum));
     }
     if (m_ExcitationType == 14)
     {

@@ -129,14 +129,9 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
     }
     // Absent keys keep their values; a present key that does not read is reported.
     io::CReadError bad;
-    auto keepBad = [&bad](io::ReadError r)
-    {
-        if (r < 0)
-            bad += r;
-    };
     if (m_IsTransientNetwork)
     {
-        keepBad(m_TimeProfile.DoDataExchange(block, reading));
+        bad.AddFailure(m_TimeProfile.DoDataExchange(block, reading));
     }
     if (reading || !m_FieldListIDs.empty())
     {
@@ -169,7 +164,7 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
     }
     if (reading || !m_FieldListIDs.empty() || m_SaveFields.SaveRadFields || m_SaveFields.SaveFDRadFields)
     {
-        keepBad(m_SaveFields.DoDataExchange(block, reading));
+        bad.AddFailure(m_SaveFields.DoDataExchange(block, reading));
     }
     if (m_FieldListIDs.empty())
     {
@@ -180,9 +175,9 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
     if (!IsInScripting())
     {
         BuildTimeExcitations(m_Excitations);
-        keepBad(ExchangeTimeExcitations(block, reading, "Excitations", m_Excitations, false));
+        bad.AddFailure(ExchangeTimeExcitations(block, reading, "Excitations", m_Excitations, false));
     }
-    keepBad(m_Termination.DoDataExchange(block, reading));
+    bad.AddFailure(m_Termination.DoDataExchange(block, reading));
     if (!bad.IsOK())
     {
         status = bad;

@@ -3,50 +3,38 @@
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"
 
-namespace
-{
-// Absent keys are no error here: they keep their defaults.
-void Keep(io::CReadError& result, io::ReadError r)
-{
-    if (r < 0)
-    {
-        result += r;
-    }
-}
-} // namespace
-
 io::ReadError TransientTerminationSettings::DoDataExchange(io::CBlock& block, bool reading)
 {
     io::CReadError result;
-    Keep(result, io::DoDataExchange(block, reading, "UseAutoTermination", UseAutoTermination));
+    result.AddFailure(io::DoDataExchange(block, reading, "UseAutoTermination", UseAutoTermination));
     if (UseAutoTermination || reading)
     {
-        Keep(result, io::DoDataExchange(block, reading, "SteadyStateCriteria", SteadyStateCriteria));
-        Keep(result, io::DoDataExchange(block, reading, "UseMinimumDuration", UseMinimumDuration));
+        result.AddFailure(io::DoDataExchange(block, reading, "SteadyStateCriteria", SteadyStateCriteria));
+        result.AddFailure(io::DoDataExchange(block, reading, "UseMinimumDuration", UseMinimumDuration));
         if (UseMinimumDuration)
         {
-            Keep(result, io::DoDataExchange(block, reading, "UseMinimumDurationInPeriods", UseMinimumDurationInPeriods));
+            result.AddFailure(io::DoDataExchange(block, reading, "UseMinimumDurationInPeriods", UseMinimumDurationInPeriods));
             if (UseMinimumDurationInPeriods)
             {
-                Keep(result, io::DoDataExchange(block, reading, "MinimumDurationInPeriods", MinimumDurationInPeriods));
+                result.AddFailure(io::DoDataExchange(block, reading, "MinimumDurationInPeriods", MinimumDurationInPeriods));
             }
             else
             {
-                Keep(result, io::DoDataExchange(block, reading, "MinimumDurationInSeconds", MinimumDurationInSeconds));
+                result.AddFailure(io::DoDataExchange(block, reading, "MinimumDurationInSeconds", MinimumDurationInSeconds));
             }
         }
     }
-    Keep(result, io::DoDataExchange(block, reading, "TerminateOnMaximum", TerminateOnMaximum));
+    result.AddFailure(io::DoDataExchange(block, reading, "TerminateOnMaximum", TerminateOnMaximum));
     if (TerminateOnMaximum || reading)
     {
-        Keep(result, io::DoDataExchange(block, reading, "UseMaxTime", UseMaxTime));
+        result.AddFailure(io::DoDataExchange(block, reading, "UseMaxTime", UseMaxTime));
         if (UseMaxTime)
         {
-            Keep(result, io::DoDataExchange(block, reading, "MaxTime", MaxTime));
+            result.AddFailure(io::DoDataExchange(block, reading, "MaxTime", MaxTime));
         }
         else
         {
-            Keep(result, io::DoDataExchange(block, reading, "MaxNumPeriods", MaxNumPeriods));
+            result.AddFailure(io::DoDataExchange(block, reading, "MaxNumPeriods", MaxNumPeriods));
         }
     }
     return result;
@@ -70,30 +58,30 @@ bool TransientAuxiliarySettings::operator==(const TransientAuxiliarySettings& o)
 io::ReadError TransientSaveFieldsSettings::DoDataExchange(io::CBlock& block, bool reading)
 {
     io::CReadError result;
-    Keep(result, io::DoDataExchange(block, reading, "UseSaveCount", UseSaveCount));
+    result.AddFailure(io::DoDataExchange(block, reading, "UseSaveCount", UseSaveCount));
     if (UseSaveCount)
     {
-        Keep(result, io::DoDataExchange(block, reading, "SaveCount", SaveCount));
+        result.AddFailure(io::DoDataExchange(block, reading, "SaveCount", SaveCount));
     }
-    Keep(result, io::DoDataExchange(block, reading, "UseSaveStart", UseSaveStart));
+    result.AddFailure(io::DoDataExchange(block, reading, "UseSaveStart", UseSaveStart));
     if (UseSaveStart)
     {
-        Keep(result, io::DoDataExchange(block, reading, "SaveStart", SaveStart));
+        result.AddFailure(io::DoDataExchange(block, reading, "SaveStart", SaveStart));
     }
-    Keep(result, io::DoDataExchange(block, reading, "UseSaveDelta", UseSaveDelta));
+    result.AddFailure(io::DoDataExchange(block, reading, "UseSaveDelta", UseSaveDelta));
     if (UseSaveDelta)
     {
-        Keep(result, io::DoDataExchange(block, reading, "SaveDelta", SaveDelta));
+        result.AddFailure(io::DoDataExchange(block, reading, "SaveDelta", SaveDelta));
     }
-    Keep(result, io::DoDataExchange(block, reading, "SaveRadFields", SaveRadFields));
+    result.AddFailure(io::DoDataExchange(block, reading, "SaveRadFields", SaveRadFields));
     if (SaveRadFields)
     {
-        Keep(result, io::DoDataExchange(block, reading, "SaveMaxRadFields", SaveMaxRadFields));
+        result.AddFailure(io::DoDataExchange(block, reading, "SaveMaxRadFields", SaveMaxRadFields));
     }
-    Keep(result, io::DoDataExchange(block, reading, "SaveFDRadFields", SaveFDRadFields));
+    result.AddFailure(io::DoDataExchange(block, reading, "SaveFDRadFields", SaveFDRadFields));
     if (SaveFDRadFields && (reading || !SaveFDRadFieldsFrequencies.empty()))
     {
-        Keep(result, io::DoDataExchange(block, reading, "SaveFDRadFieldsFrequencies", SaveFDRadFieldsFrequencies, Units::kGHz));
+        result.AddFailure(io::DoDataExchange(block, reading, "SaveFDRadFieldsFrequencies", SaveFDRadFieldsFrequencies, Units::kGHz));
     }
     return result;
 }

@@ -51,6 +51,9 @@ public:
     }
     constexpr CReadError& operator+=(int error) { return *this += static_cast<ReadError>(error); }
     constexpr CReadError& operator+=(const CReadError& other) { return *this += other.m_Error; }
+    // Keeps error only when it is a failure (negative): for records whose keys are all optional,
+    // where a missing key (2) or an item that was not made (1) is no error.
+    constexpr CReadError& AddFailure(ReadError error) { return error < 0 ? *this += error : *this; }
 
     constexpr operator ReadError() const { return m_Error; }
     constexpr ReadError Get() const { return m_Error; }
