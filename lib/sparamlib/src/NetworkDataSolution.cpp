@@ -6,7 +6,10 @@
 #include "sparamlib/InterpolateVisitor.h"
 #include "sparamlib/NetworkModalSolution.h"
 #include "sparamlib/NetworkSolutionVisitor.h"
+#include "sparamlib/NevilleInterpolateVisitor.h"
+#include "sparamlib/QuexInterpolateVisitor.h"
 #include "sparamlib/QuexModalSolution.h"
+#include "sparamlib/StateSpaceVisitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,9 +198,21 @@ CNetworkDataSolution::PointMap::const_iterator CNetworkDataSolution::FindInWindo
     return it != map.end() && it->first <= f + e ? it : map.end();
 }
 
-std::unique_ptr<CInterpolateVisitor> CNetworkDataSolution::CreateLookupVisitor(int) const
+std::unique_ptr<CInterpolateVisitor> CNetworkDataSolution::CreateLookupVisitor(int solutionType) const
 {
-    return nullptr;
+    switch (solutionType)
+    {
+    case kStateSpaceFit:
+        return std::make_unique<CStateSpaceVisitor>();
+    case kDiscreteSweep:
+    case kInterpolateNeville:
+        return std::make_unique<CNevilleInterpolateVisitor>();
+    case kQuexFastSweep:
+    case kQuexInterpolatingSweep:
+        return std::make_unique<CQuexInterpolateVisitor>();
+    default:
+        return nullptr;
+    }
 }
 
 CNetworkData* CNetworkDataSolution::GetPostprocessedData(double frequency, double tolerance, bool interpolate,

@@ -209,7 +209,7 @@ CNetworkModalData::CNetworkModalData(const CNetworkModalData& other) : CNetworkD
     m_AttachedTerminalData = other.m_AttachedTerminalData;
     if (other.m_TerminalData)
     {
-        m_TerminalData = new CNetworkTerminalData(*other.m_TerminalData);
+        m_TerminalData = other.m_TerminalData->CloneTerminalData();
         m_TerminalData->SetSourceModalData(this);
     }
 }
@@ -228,7 +228,7 @@ CNetworkModalData& CNetworkModalData::operator=(const CNetworkModalData& other)
     if (other.m_TerminalData)
     {
         // The copy stands for this point, not for the source.
-        m_TerminalData = new CNetworkTerminalData(*other.m_TerminalData);
+        m_TerminalData = other.m_TerminalData->CloneTerminalData();
         m_TerminalData->SetSourceModalData(this);
     }
     delete m_PostprocessedData;
@@ -484,6 +484,16 @@ bool TransformUsable(const ComplexMatrix* T, int n, ComplexMatrix& tinv)
     return n > 0 && T && T->num_rows() == n && T->num_cols() == n && InvertComplexMatrix(*T, tinv) == 0;
 }
 } // namespace
+
+void CNetworkModalData::SetTerminalDataSlot(CNetworkTerminalData* data)
+{
+    if (data == m_TerminalData)
+        return;
+    delete m_TerminalData;
+    m_TerminalData = data;
+    if (m_TerminalData)
+        m_TerminalData->SetSourceModalData(this);
+}
 
 CNetworkTerminalData* CNetworkModalData::GetTerminalData(bool create)
 {

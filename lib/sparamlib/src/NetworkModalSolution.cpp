@@ -157,7 +157,23 @@ CNetworkModalSolution& CNetworkModalSolution::operator=(const CNetworkModalSolut
     m_PortTerminals = other.m_PortTerminals;
     m_PostprocSetup =
         other.m_PostprocSetup ? std::make_unique<CNetworkPostprocSetup>(*other.m_PostprocSetup) : nullptr;
+    // A structure of our own: the other's points keep sharing theirs.
+    if (other.m_TerminalPortMatrix)
+        m_TerminalPortMatrix = std::make_shared<CTerminalBlockStructure>(*other.m_TerminalPortMatrix);
     return *this;
+}
+
+TerminalBlockStructurePtr CNetworkModalSolution::GetTerminalPortMatrix()
+{
+    if (!m_TerminalPortMatrix)
+    {
+        std::vector<const CNetworkMatrixEntry*> entries;
+        entries.reserve(m_MatrixEntries.size());
+        for (const auto& e : m_MatrixEntries)
+            entries.push_back(e.get());
+        m_TerminalPortMatrix = std::make_shared<CTerminalBlockStructure>(m_PortNames, entries);
+    }
+    return m_TerminalPortMatrix;
 }
 
 CNetworkModalSolution::~CNetworkModalSolution()

@@ -5,6 +5,8 @@
 #include "basekit/sys/Environment.h"
 #include "sparamlib/ComplexItems.h"
 #include "sparamlib/NetworkDataSolution.h"
+#include "sparamlib/NetworkPostprocSetup.h"
+#include "sparamlib/QuexTerminalData.h"
 #if __has_include("sparamlib/NetworkModalSolution.h")
 #include "sparamlib/NetworkModalSolution.h"
 #endif
@@ -866,4 +868,36 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
     SetPortImpedanceVector(&znew, true);
     RefreshTerminalData();
     return true;
+}
+
+// =============================================================================================
+// Terminal data point
+// =============================================================================================
+CNetworkTerminalData* CQuexModalData::GetTerminalData(bool create)
+{
+    if (m_AttachedTerminalData)
+        return m_AttachedTerminalData;
+    if (m_TerminalData || !create)
+        return m_TerminalData;
+    if (!m_TMatrix && m_TerminalTransform)
+        return CNetworkModalData::GetTerminalData(create); // the modal view through the transform
+    m_TerminalData = new CQuexTerminalData(this);
+    return m_TerminalData;
+}
+
+CNetworkTerminalData*
+CQuexModalData::GetTerminalDataForPostprocessing(const CNetworkPostprocSetup* terminalSetup,
+                                                 const ComplexVector& renormImpedances, bool create)
+{
+    if (m_AttachedTerminalData)
+        return m_AttachedTerminalData;
+    if (m_TerminalData || !create)
+        return m_TerminalData;
+    if (!m_TMatrix)
+        return GetTerminalData(create);
+    std::vector<const CQuexDifferentialPair*> pairs;
+    if (terminalSetup)
+        pairs = terminalSetup->GetDiffPairs();
+    m_TerminalData = new CQuexTerminalData(this, renormImpedances, pairs);
+    return m_TerminalData;
 }

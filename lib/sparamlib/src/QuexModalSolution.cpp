@@ -1,10 +1,16 @@
 #include "sparamlib/QuexModalSolution.h"
 
 #include "basekit/diag/Assert.h"
+#include "sparamlib/InterpolateVisitor.h"
 #include "sparamlib/LumpedPortCalibration.h"
 #include "sparamlib/NetworkSolutionVisitor.h"
+#include "sparamlib/NevilleInterpolateVisitor.h"
+#include "sparamlib/QuexInterpolateVisitor.h"
+#include "sparamlib/QuexInterpolator.h"
+#include "sparamlib/QuexTerminalData.h"
 
 #include <algorithm>
+#include <cmath>
 
 using sparam::Complex;
 using sparam::ComplexMatrix;
@@ -87,6 +93,15 @@ CQuexModalSolution& CQuexModalSolution::operator=(const CQuexModalSolution& othe
         kv.second->SetSolution(this);
     for (auto& kv : m_InterpolatedFrequencyMap)
         kv.second->SetSolution(this);
+    // The basis: the same partition and sequence, refilled from this solution's own points.
+    // The DC fit is not copied; this solution fits again on first use.
+    m_Interpolator.reset();
+    if (other.m_Interpolator)
+    {
+        m_Interpolator = MakeReaderInterpolator();
+        *m_Interpolator = *other.m_Interpolator;
+        RebuildInterpolator(false);
+    }
     return *this;
 }
 
@@ -94,6 +109,75 @@ CQuexModalSolution::~CQuexModalSolution()
 {
     // Post-processed copies refer to this solution: drop them while it is still whole.
     ClearPostprocessedData();
+}
+
+// ---- interpolation basis ---------------------------------------------------------------------
+std::unique_ptr<CQuexInterpolator> CQuexModalSolution::MakeReaderInterpolator() const
+{
+    const int n = std::max(1, static_cast<int>(m_MatrixEntries.size()));
+    return std::make_unique<CQuexInterpolator>(n, 1, 20, 0, true, -1);
+}
+
+void CQuexModalSolution::SetInterpolator(CQuexInterpolator* interpolator)
+{
+    m_Interpolator.reset(interpolator);
+    m_SolutionType = kQuexInterpolatingSweep;
+    m_DCFitNeeded = true;
+}
+
+void CQuexModalSolution::AddSequencePointsToBasis(CQuexInterpolator& basis, int dataKinds)
+{
+    for (double f : basis.GetFreqSequence())
+    {
+        auto it = m_FrequencyMap.find(f);
+        if (!BK_ASSERT_MSG(it != m_FrequencyMap.end(), "dataIter != m_FrequencyMap.end()"))
+            continue;
+        basis.AddDataPoint(it->second.get(), dataKinds, false, false);
+    }
+}
+
+void CQuexModalSolution::RebuildInterpolator(bool evaluateRangeErrors)
+{
+    if (!m_Interpolator)
+        return;
+    const bool sequenceSet = m_Interpolator->GetFreqSequence().empty();
+    if (sequenceSet)
+    {
+        std::vector<double> solved;
+        CNetworkModalSolution::GetFrequencies(solved, false);
+        m_Interpolator->MergeFrequencySequence(solved);
+    }
+    // A copy keeps the partition and the sequence and starts with empty sub-range fits.
+    auto rebuilt = std::make_unique<CQuexInterpolator>(*m_Interpolator);
+    AddSequencePointsToBasis(*rebuilt, 255);
+    m_Interpolator = std::move(rebuilt);
+    if (sequenceSet && evaluateRangeErrors)
+    {
+        int status = 0;
+        m_Interpolator->UpdateRangeStates(status, true);
+    }
+}
+
+void CQuexModalSolution::FillInterpolationGrid()
+{
+    if (!m_Interpolator)
+        return;
+    const int N = m_Interpolator->GetNumSamples();
+    const double low = m_Interpolator->GetLowSampleFreq();
+    const double step = N < 2 ? 0.0 : (m_Interpolator->GetHighSampleFreq() - low) / (N - 1);
+    CQuexInterpolateVisitor visitor;
+    for (int i = 0; i < N; ++i)
+    {
+        const double f = low + i * step;
+        if (m_InterpolatedFrequencyMap.count(f))
+            continue;
+        std::unique_ptr<CNetworkData> point(CreateData(f));
+        auto* quex = dynamic_cast<CQuexModalData*>(point.get());
+        if (!quex || !visitor.VisitQuexModalData(*this, quex))
+            continue;
+        point->SetDataType(CNetworkData::kInterpolated);
+        m_InterpolatedFrequencyMap[f] = std::move(point);
+    }
 }
 
 CNetworkDataSolution* CQuexModalSolution::Clone() const
@@ -175,33 +259,229 @@ CNetworkData* CQuexModalSolution::GetPostprocessedData(double frequency, double 
     CNetworkData* point =
         CNetworkDataSolution::GetPostprocessedData(frequency, tolerance, interpolate, false);
     CNetworkPostprocSetup* setup = m_PostprocSetup.get();
-    if (!point || !setup || !setup->HasPostprocessing())
-        return point;
+    if (point && !setup && !m_ModalData)
+        if (auto* quex = dynamic_cast<CQuexModalData*>(point))
+            point = PresentAsTerminal(*quex);
+    if (point && setup && setup->HasPostprocessing())
+        point = PostprocessPoint(frequency, point, *setup);
+    ApplyDCExtrapolation(frequency, point);
+    return point;
+}
+
+CNetworkData* CQuexModalSolution::PresentAsTerminal(CQuexModalData& point)
+{
+    if (auto* held = dynamic_cast<CQuexTerminalData*>(point.GetTerminalDataSlot()))
+        return held;
+    auto* terminal = new CQuexTerminalData();
+    terminal->SetSolution(this);
+    terminal->SetFrequency(point.GetFrequency());
+    terminal->SetDataType(point.GetDataType());
+    terminal->SetSMatrix(point.GetSMatrix(false));
+    terminal->SetYMatrix(point.GetYMatrix(false));
+    terminal->SetZMatrix(point.GetZMatrix(false));
+    if (const ComplexMatrix* P = point.GetTerminalPMatrix())
+    {
+        ComplexMatrix copy = *P;
+        terminal->SetPMatrix(&copy, true);
+    }
+    point.SetTerminalDataSlot(terminal);
+    return terminal;
+}
+
+CNetworkData* CQuexModalSolution::PostprocessPoint(double frequency, CNetworkData* point,
+                                                   CNetworkPostprocSetup& setup)
+{
     auto* quex = dynamic_cast<CQuexModalData*>(point);
     if (!quex)
         return point;
     if (CNetworkData* kept = quex->GetPostprocessedPoint(); kept != quex)
         return kept;
+    CNetworkPostprocSetup* setup_ = &setup;
     CNetworkData* copy = CreateData(quex);
-    setup->ApplyPortCharImpedances(*copy);
-    if (setup->NeedsDeembedding() && copy->GetSMatrix(false))
-        if (const TNT::Vector<double>* d = setup->GetDeembedDistances())
-            copy->Deembed(*d, setup->LosslessDeembed, true);
-    if (setup->IsModal && !setup->DiffPairList().empty() && setup->RenormToPortImpeds == 0)
-        ApplyDifferentialPairs(*copy, setup->GetDiffPairs());
-    if (setup->NeedsRenormalization() && static_cast<CQuexModalData*>(copy)->GetPortImpedance())
-        copy->Renormalize(setup->GetRenormImpedances());
+    setup_->ApplyPortCharImpedances(*copy);
+    if (setup_->NeedsDeembedding() && copy->GetSMatrix(false))
+        if (const TNT::Vector<double>* d = setup_->GetDeembedDistances())
+            copy->Deembed(*d, setup_->LosslessDeembed, true);
+    if (setup_->IsModal && !setup_->DiffPairList().empty() && setup_->RenormToPortImpeds == 0)
+        ApplyDifferentialPairs(*copy, setup_->GetDiffPairs());
+    if (setup_->NeedsRenormalization() && static_cast<CQuexModalData*>(copy)->GetPortImpedance())
+        copy->Renormalize(setup_->GetRenormImpedances());
     quex->SetPostprocessedData(copy);
-    CalibrateLumpedPorts(frequency, copy, setup, m_NumberOfModes, GetNumPorts());
+    CalibrateLumpedPorts(frequency, copy, setup_, m_NumberOfModes, GetNumPorts());
     return copy;
+}
+
+CNetworkData* CQuexModalSolution::GetTerminalData(double frequency, double tolerance, bool interpolate)
+{
+    bool multiMode = false;
+    for (int m : m_NumberOfModes)
+        multiMode = multiMode || m > 1;
+    const CNetworkPostprocSetup* setup = m_PostprocSetup.get();
+    if (m_ModalData && multiMode && (!setup || setup->IsModal))
+        return nullptr;
+    if (multiMode && m_PortTerminals.empty())
+        return nullptr;
+    if (m_SolutionType == kDiscreteSweep)
+        interpolate = false;
+    CNetworkData* point = GetPostprocessedData(frequency, tolerance, interpolate, false);
+    auto* modal = dynamic_cast<CQuexModalData*>(point);
+    if (!modal)
+        return point;
+    if ((modal->GetTerminalTMatrix() || !m_ModalData) && (!setup || !setup->IsModal))
+        return m_ModalData ? modal->GetTerminalData(true) : point;
+    if (multiMode)
+        return nullptr;
+    if (auto* held = dynamic_cast<CQuexTerminalData*>(modal->GetTerminalDataSlot()))
+        return held;
+    CNetworkData* source = modal;
+    if (CNetworkTerminalData* held = modal->GetTerminalDataSlot())
+        source = held;
+    const ComplexMatrix* S = source->GetSMatrix(false);
+    if (!S)
+        return nullptr;
+    auto* terminal = new CQuexTerminalData();
+    terminal->SetSolution(this);
+    terminal->SetFrequency(modal->GetFrequency());
+    terminal->SetDataType(modal->GetDataType());
+    ComplexMatrix copy = *S;
+    terminal->SetSMatrix(&copy, true);
+    if (const ComplexVector* z = modal->GetPortImpedance())
+        for (int j = 0; j < z->dim(); ++j)
+            terminal->SetElement(kQuantityPortImpedance, (*z)[j], j, j);
+    modal->SetTerminalDataSlot(terminal);
+    return terminal;
 }
 
 bool CQuexModalSolution::Deembed(const TNT::Vector<double>& distances, bool lossless, bool)
 {
     ClearPostprocessedData();
-    for (auto& kv : m_FrequencyMap)
+    if (!m_Interpolator)
+    {
+        for (auto& kv : m_FrequencyMap)
+            kv.second->Deembed(distances, lossless, true);
+        return true;
+    }
+    // The interpolating sweep becomes a discrete sweep on its sample grid: the basis cannot
+    // be de-embedded, its interpolated grid points can.
+    ClearInterpolatedData();
+    FillInterpolationGrid();
+    for (auto& kv : m_InterpolatedFrequencyMap)
         kv.second->Deembed(distances, lossless, true);
+    m_Interpolator.reset();
+    m_SolutionType = kDiscreteSweep;
+    m_FrequencyMap = std::move(m_InterpolatedFrequencyMap);
+    m_InterpolatedFrequencyMap.clear();
+    m_DCFitNeeded = true;
     return true;
+}
+
+CNetworkData* CQuexModalSolution::Interpolate(double frequency, CInterpolateVisitor& visitor, bool)
+{
+    if (m_Interpolator)
+    {
+        if (!dynamic_cast<CQuexInterpolateVisitor*>(&visitor))
+            return nullptr;
+    }
+    else if (!(m_SolutionType == kInterpolateNeville ||
+               (m_SolutionType == kDiscreteSweep && dynamic_cast<CNevilleInterpolateVisitor*>(&visitor))))
+    {
+        return nullptr;
+    }
+    std::unique_ptr<CNetworkData> point(CreateData(frequency));
+    auto* quex = dynamic_cast<CQuexModalData*>(point.get());
+    if (!quex || !visitor.VisitQuexModalData(*this, quex))
+        return nullptr;
+    point->SetDataType(CNetworkData::kInterpolated);
+    CNetworkData* raw = point.get();
+    m_InterpolatedFrequencyMap[frequency] = std::move(point);
+    return raw;
+}
+
+void CQuexModalSolution::SetPostprocSetup(const CNetworkPostprocSetup* setup)
+{
+    m_DCFitNeeded = true;
+    CNetworkModalSolution::SetPostprocSetup(setup);
+}
+
+// ---- frequencies -----------------------------------------------------------------------------
+int CQuexModalSolution::GetNumFrequencies() const
+{
+    if (m_Interpolator)
+        return m_Interpolator->GetNumSamples();
+    return static_cast<int>(m_FrequencyMap.size());
+}
+
+unsigned CQuexModalSolution::GetFrequencies(std::vector<double>& list, bool sweepGrid) const
+{
+    if (!m_Interpolator || !sweepGrid)
+    {
+        for (const auto& kv : m_FrequencyMap)
+            list.push_back(kv.first);
+        return static_cast<unsigned>(list.size());
+    }
+    const bool fromDC = m_PostprocSetup && m_PostprocSetup->ExtrapToDC;
+    const double low = fromDC ? 0.0 : m_Interpolator->GetLowSampleFreq();
+    const double high = m_Interpolator->GetHighSampleFreq();
+    const int N = m_Interpolator->GetNumSamples();
+    for (int i = 0; i + 1 < N; ++i)
+        list.push_back(low + (high - low) * i / (N - 1));
+    if (N > 0)
+        list.push_back(high);
+    return static_cast<unsigned>(list.size());
+}
+
+unsigned CQuexModalSolution::GetInterpolatedFrequencies(std::vector<double>& list) const
+{
+    return GetFrequencies(list, true);
+}
+
+bool CQuexModalSolution::GetFrequencyRange(double& low, double& high) const
+{
+    low = high = 0.0;
+    if (m_FrequencyMap.empty())
+        return false;
+    if (m_Interpolator)
+    {
+        low = m_PostprocSetup && m_PostprocSetup->ExtrapToDC ? 0.0 : m_Interpolator->GetLowSampleFreq();
+        high = m_Interpolator->GetHighSampleFreq();
+    }
+    else
+    {
+        low = m_FrequencyMap.begin()->first;
+        high = m_FrequencyMap.rbegin()->first;
+    }
+    return m_SolutionType == kInterpolateNeville || m_SolutionType == kQuexFastSweep ||
+           m_SolutionType == kQuexInterpolatingSweep;
+}
+
+bool CQuexModalSolution::HasUniformSweepGrid()
+{
+    if (m_SolutionType != kDiscreteSweep || m_FrequencyMap.empty())
+        return false;
+    CNetworkData* first = GetPostprocessedData(m_FrequencyMap.begin()->first, 1e-5, true, false);
+    const bool shownAsMatrix = dynamic_cast<CNetworkTerminalData*>(first) ||
+                               (dynamic_cast<CNetworkModalData*>(first) && !HasMultiModePorts()) || !m_ModalData;
+    if (!shownAsMatrix || m_FrequencyMap.size() < 500)
+        return false;
+    std::vector<double> list;
+    GetFrequencies(list, true);
+    if (list.size() < 2)
+        return false;
+    const double step = list[1] - list[0];
+    for (size_t i = 2; i < list.size(); ++i)
+        if (std::fabs(list[i] - list[i - 1] - step) > 1e-5)
+            return false;
+    return true;
+}
+
+bool CQuexModalSolution::HasDiscreteSweepData()
+{
+    if (m_SolutionType != kDiscreteSweep || m_FrequencyMap.empty())
+        return false;
+    CNetworkData* first = GetPostprocessedData(m_FrequencyMap.begin()->first, 1e-5, false, false);
+    if (!dynamic_cast<CNetworkTerminalData*>(first) && m_ModalData)
+        return false;
+    return m_FrequencyMap.size() >= 20;
 }
 
 bool CQuexModalSolution::SetRenormImpedances(const ComplexVector& impedances, bool)
@@ -330,6 +610,12 @@ bool CQuexModalSolution::WriteData(io::CBlock& block, bool includeInterpolated) 
     block.Add("PreferredImpedance", m_PreferredImpedance == kQuantityZpi   ? "Zpi"
                                     : m_PreferredImpedance == kQuantityZpv ? "Zpv"
                                                                            : "Zvi");
+    if (m_Interpolator)
+    {
+        io::CBlock basis("InterpolationBasis");
+        if (m_Interpolator->WriteToBlock(basis))
+            block.AddBlock(std::move(basis));
+    }
     if (m_LocalPostprocessing)
     {
         io::CBlock local("LocalPostprocessing");
@@ -350,7 +636,7 @@ io::ReadError CQuexModalSolution::Read(const io::CBlock& block)
     return ReadModalBlock(block, 255, nullptr, nullptr);
 }
 
-io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int,
+io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int dataKinds,
                                                  const std::vector<int>* portOrder,
                                                  const std::vector<int>* entryOrder)
 {
@@ -377,9 +663,18 @@ io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int,
         BK_ASSERT_MSG(entriesOk && portsOk, "valid port and entry orders");
         if (entriesOk && portsOk)
         {
+            bool anyT = false;
             for (auto& kv : m_FrequencyMap)
                 if (auto* q = dynamic_cast<CQuexModalData*>(kv.second.get()))
+                {
                     PermuteDataPoint(*q, *entryOrder);
+                    anyT = anyT || q->GetTerminalTMatrix();
+                }
+            if (anyT)
+            {
+                SetTerminalPortMatrix(nullptr);
+                GetTerminalPortMatrix()->SetModeSourceIndices(entryOrder);
+            }
             OnMatrixEntriesChanged();
             const std::vector<AString> names = m_PortNames;
             const std::vector<int> modes = m_NumberOfModes;
@@ -411,6 +706,23 @@ io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int,
     m_PreferredImpedance = preferred == "Zvi"   ? kQuantityZvi
                            : preferred == "Zpv" ? kQuantityZpv
                                                 : kQuantityZpi;
+    if (const io::CBlock* basis = block.FindBlock("InterpolationBasis"))
+    {
+        m_Interpolator = MakeReaderInterpolator();
+        if (m_Interpolator->ReadFromBlock(*basis) != io::kNoError)
+            m_Interpolator.reset();
+        else
+        {
+            if (m_Interpolator->GetFreqSequence().empty())
+            {
+                std::vector<double> solved;
+                CNetworkModalSolution::GetFrequencies(solved, false);
+                m_Interpolator->MergeFrequencySequence(solved);
+            }
+            if (dataKinds != 0)
+                AddSequencePointsToBasis(*m_Interpolator, dataKinds);
+        }
+    }
     if (m_SolutionType == kSolutionNone)
         m_SolutionType = kQuexInterpolatingSweep;
 

@@ -83,6 +83,11 @@ public:
     // are carried over; post-processing that changes this point refreshes the view in place.
     virtual CNetworkTerminalData* GetTerminalData(bool create);
     void AttachTerminalData(CNetworkTerminalData* data) { m_AttachedTerminalData = data; }
+    // The owned terminal-point slot: what it holds (may be null), and replacing it (the old
+    // point is deleted, the new one, which may be null, is adopted with this point as its
+    // source).
+    CNetworkTerminalData* GetTerminalDataSlot() const { return m_TerminalData; }
+    void SetTerminalDataSlot(CNetworkTerminalData* data);
 
     // The post-processed copy (owned), attached by the owning solution.
     void SetPostprocessedData(CNetworkData* data);

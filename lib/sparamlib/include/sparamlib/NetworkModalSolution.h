@@ -6,6 +6,7 @@
 
 #include "sparamlib/NetworkDataSolution.h"
 #include "sparamlib/NetworkModalData.h"
+#include "sparamlib/TerminalPortMatrix.h"
 
 #include <map>
 #include <memory>
@@ -75,6 +76,13 @@ public:
     virtual int GetDataMemoryKB(double frequency) const;
     virtual void FlushPostprocessedData(double frequency);
 
+    // The block structure of the terminal matrices of this solution's points (one block per
+    // port, listing the entries of that port), built from the port layout on the first call and
+    // shared from then on; a later change of the layout does not rebuild it.
+    TerminalBlockStructurePtr GetTerminalPortMatrix();
+    // Replaces the shared structure (null: built again on the next request).
+    void SetTerminalPortMatrix(TerminalBlockStructurePtr structure) { m_TerminalPortMatrix = std::move(structure); }
+
     bool IsDataMemoryOverLimit(double frequency) const;
     int GetNumModesOfPort(const AString& portName) const;
     bool IsHigherOrderMode() const { return m_HigherOrderMode; }
@@ -94,4 +102,5 @@ protected:
     std::vector<AString> m_PortNames;
     std::vector<int> m_NumberOfModes;
     std::vector<AString> m_PortTerminals;
+    TerminalBlockStructurePtr m_TerminalPortMatrix;
 };

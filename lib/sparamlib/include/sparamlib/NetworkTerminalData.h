@@ -22,6 +22,9 @@ public:
     CNetworkTerminalData(const CNetworkTerminalData& other);
     CNetworkTerminalData& operator=(const CNetworkTerminalData& other);
     ~CNetworkTerminalData() override;
+    // A deep copy of the same class (the modal point that holds a terminal point copies it
+    // through this).
+    virtual CNetworkTerminalData* CloneTerminalData() const { return new CNetworkTerminalData(*this); }
 
     // ---- block -----------------------------------------------------------------------------
     // Base items, then "PortImpedance" and "Gamma" (terminal-to-port sub-blocks) and

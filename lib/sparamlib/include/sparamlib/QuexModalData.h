@@ -16,6 +16,7 @@
 #include <vector>
 
 class CQuexModalData;
+class CNetworkPostprocSetup;
 
 // What a product point asks of its owning solution; the product modal solution implements it.
 class IQuexModalDataOwner
@@ -144,6 +145,18 @@ public:
     bool ComputeDeembedTransform(const TNT::Vector<double>& distances, sparam::ComplexMatrix& Q) const;
     // S' = Q S Q with the point's S.
     bool ComputeDeembeddedSMatrix(const TNT::Vector<double>& distances, sparam::ComplexMatrix& out) const;
+
+    // ---- terminal data point -----------------------------------------------------------------
+    // An attached terminal point first, then the one held by this point. Otherwise null unless
+    // create: a product terminal point (CQuexTerminalData) built from this point replaces what
+    // was held and is kept. A point without T but with a usable modal terminal transform gets
+    // the modal terminal view instead.
+    CNetworkTerminalData* GetTerminalData(bool create) override;
+    // As GetTerminalData, but a new terminal point of a point with T is built with the
+    // renormalisation impedances and the setup's differential pairs (none without a setup).
+    CNetworkTerminalData* GetTerminalDataForPostprocessing(const CNetworkPostprocSetup* terminalSetup,
+                                                           const sparam::ComplexVector& renormImpedances,
+                                                           bool create);
 
 private:
     IQuexModalDataOwner* Owner() const;
