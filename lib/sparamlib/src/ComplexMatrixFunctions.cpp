@@ -162,6 +162,26 @@ ComplexMatrix& InverseOf(ComplexMatrix& out, const ComplexMatrix& A)
     return out;
 }
 
+ComplexMatrix IdentityComplexMatrix(int n)
+{
+    ComplexMatrix m(n, n);
+    for (int i = 0; i < n; ++i)
+        m[i][i] = sparam::Complex(1.0, 0.0);
+    return m;
+}
+
+ComplexMatrix AffineComplexMatrix(double a0, double a1, const ComplexMatrix& M)
+{
+    const int n = M.num_rows();
+    ComplexMatrix r(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            r[i][j] = M[i][j] * a1;
+    for (int i = 0; i < n; ++i)
+        r[i][i] += a0;
+    return r;
+}
+
 ComplexMatrix MultiplyComplexMatrices(const ComplexMatrix& A, const ComplexMatrix& B)
 {
     const int m = A.num_rows(), k = A.num_cols(), p = B.num_cols();

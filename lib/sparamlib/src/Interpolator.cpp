@@ -305,7 +305,7 @@ int RatPolyInterpolator::fit(int n, const TNT::Vector<double>& abscissae, const 
     return 0;
 }
 
-void RatPolyInterpolator::evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out)
+void Interpolator::evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out)
 {
     if (!frequencies || !out)
         return;
@@ -325,16 +325,6 @@ int NevilleInterpolator::fit(int n, const TNT::Vector<double>& abscissae, const 
 {
     m_Kernel = std::make_unique<NevilleInterp>(n);
     return m_Kernel->fit(n, abscissae, values, map);
-}
-
-void NevilleInterpolator::evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out)
-{
-    if (!frequencies || !out)
-        return;
-    if (out->size() < frequencies->size())
-        out->newsize(frequencies->size());
-    for (int i = 0; i < frequencies->size(); ++i)
-        (*out)[i] = evaluate((*frequencies)[i]);
 }
 
 Cplx NevilleInterpolator::evaluate(double f)

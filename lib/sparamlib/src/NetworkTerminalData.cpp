@@ -17,27 +17,6 @@ namespace
 {
 using sparam::detail::CopyOrDelete;
 using sparam::detail::CopyOrTake;
-ComplexMatrix Identity(int n)
-{
-    ComplexMatrix m(n, n);
-    for (int i = 0; i < n; ++i)
-        m[i][i] = Complex(1.0, 0.0);
-    return m;
-}
-
-// a0 I + a1 M
-ComplexMatrix Affine(double a0, double a1, const ComplexMatrix& M)
-{
-    const int n = M.num_rows();
-    ComplexMatrix r(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            r[i][j] = M[i][j] * a1;
-    for (int i = 0; i < n; ++i)
-        r[i][i] += a0;
-    return r;
-}
-
 bool IsSquare(const ComplexMatrix* m, int n)
 {
     return m && m->num_rows() == n && m->num_cols() == n;
@@ -187,8 +166,8 @@ ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
     }
     else
         m = fromY ? *m_YMatrix : *m_ZMatrix;
-    const int status = fromY ? SolveComplexMatrixSystem(Affine(1, 1, m), Affine(1, -1, m), *s)
-                             : SolveComplexMatrixSystem(Affine(1, 1, m), Affine(-1, 1, m), *s);
+    const int status = fromY ? SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(1, -1, m), *s)
+                             : SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(-1, 1, m), *s);
     if (status != 0 || !AllFinite(*s))
         return nullptr;
     m_SMatrix = s.release();
@@ -210,7 +189,7 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
         if (m_PortImpedance && !zo)
             return nullptr;
         ComplexMatrix u;
-        if (SolveComplexMatrixSystem(Affine(1, 1, *m_SMatrix), Affine(1, -1, *m_SMatrix), u) != 0)
+        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix), AffineComplexMatrix(1, -1, *m_SMatrix), u) != 0)
             return nullptr;
         if (zo)
         {
@@ -222,7 +201,7 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
     }
     else if (IsSquare(m_ZMatrix, n))
     {
-        if (SolveComplexMatrixSystem(*m_ZMatrix, Identity(n), *y) != 0)
+        if (SolveComplexMatrixSystem(*m_ZMatrix, IdentityComplexMatrix(n), *y) != 0)
             return nullptr;
     }
     else
@@ -248,7 +227,7 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
         if (m_PortImpedance && !zo)
             return nullptr;
         ComplexMatrix u;
-        if (SolveComplexMatrixSystem(Affine(1, -1, *m_SMatrix), Affine(1, 1, *m_SMatrix), u) != 0)
+        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix), AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
             return nullptr;
         if (zo)
         {
@@ -260,7 +239,7 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
     }
     else if (IsSquare(m_YMatrix, n))
     {
-        if (SolveComplexMatrixSystem(*m_YMatrix, Identity(n), *z) != 0)
+        if (SolveComplexMatrixSystem(*m_YMatrix, IdentityComplexMatrix(n), *z) != 0)
             return nullptr;
     }
     else

@@ -44,14 +44,6 @@ bool IsSquareMatrixType(unsigned type)
            type == kTerminalZoMatrix;
 }
 
-sparam::ComplexMatrix Identity(int n)
-{
-    sparam::ComplexMatrix I(n, n, Cplx(0.0, 0.0));
-    for (int i = 0; i < n; ++i)
-        I[i][i] = Cplx(1.0, 0.0);
-    return I;
-}
-
 sparam::ComplexMatrix Add(const sparam::ComplexMatrix& a, const sparam::ComplexMatrix& b, double sign)
 {
     sparam::ComplexMatrix r(a.num_rows(), a.num_cols());
@@ -827,7 +819,7 @@ bool CQuexAdaptiveInterp::checkSamplesPassive()
 int CQuexAdaptiveInterp::renormaliseTo50(double c, const sparam::ComplexMatrix& S, sparam::ComplexMatrix& S50)
 {
     const int n = S.num_rows();
-    const sparam::ComplexMatrix I = Identity(n);
+    const sparam::ComplexMatrix I = IdentityComplexMatrix(n);
     if (numSamples[kZpi] > 0)
     {
         const InterpolatedData zd = getInterpolatedData(kZpi, c);

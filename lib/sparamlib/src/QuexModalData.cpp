@@ -30,19 +30,6 @@ bool IsSquare(const ComplexMatrix* m, int n)
     return m && n > 0 && m->num_rows() == n && m->num_cols() == n;
 }
 
-// a0 I + a1 M
-ComplexMatrix Affine(double a0, double a1, const ComplexMatrix& M)
-{
-    const int n = M.num_rows();
-    ComplexMatrix r(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            r[i][j] = M[i][j] * a1;
-    for (int i = 0; i < n; ++i)
-        r[i][i] += a0;
-    return r;
-}
-
 ComplexMatrix Transpose(const ComplexMatrix& m)
 {
     return TNT::transpose(m);
@@ -110,7 +97,7 @@ bool PrincipalMatrixRoot(const ComplexMatrix& A, ComplexMatrix& X)
         {
             if (InvertComplexMatrix(M, Mi) != 0)
                 break;
-            ComplexMatrix half = Affine(0.5, 0.5, Mi); // (I + M^-1) / 2
+            ComplexMatrix half = AffineComplexMatrix(0.5, 0.5, Mi); // (I + M^-1) / 2
             Y = Mul(Y, half);
             double dev = 0.0;
             for (int i = 0; i < n; ++i)
@@ -616,9 +603,9 @@ bool CQuexModalData::ComputeYZFromS(const ComplexMatrix& S, ComplexMatrix& Y, Co
     if (!IsSquare(&S, n) || !IsSquare(&T, n))
         return false;
     ComplexMatrix F, Zn, Yn;
-    if (InvertComplexMatrix(Affine(1, -1, S), F) != 0)
+    if (InvertComplexMatrix(AffineComplexMatrix(1, -1, S), F) != 0)
         return false;
-    Zn = Mul(Mul(Mul(T, Affine(1, 1, S)), F), Transpose(T));
+    Zn = Mul(Mul(Mul(T, AffineComplexMatrix(1, 1, S)), F), Transpose(T));
     for (Complex& e : Zn)
         e = e * Complex(0.5, 0.0);
     if (InvertComplexMatrix(Zn, Yn) != 0)
@@ -671,7 +658,7 @@ bool CQuexModalData::ComputeIncidentWaves(const ComplexVector& v, ComplexVector&
     }
     // The modal currents y Vm (the terminal current transform W and its inverse cancel).
     ComplexMatrix y;
-    if (SolveComplexMatrixSystem(Affine(1, 1, *m_SMatrix), Affine(1, -1, *m_SMatrix), y) != 0)
+    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix), AffineComplexMatrix(1, -1, *m_SMatrix), y) != 0)
         return false;
     ComplexVector out = AddComplexVectors(Vm, MultiplyComplexMatrixVector(y, Vm));
     ScaleComplexVector(out, Complex(0.5, 0.0));
@@ -851,12 +838,12 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
             return false;
     }
     ComplexMatrix u, s;
-    if (SolveComplexMatrixSystem(Affine(1, -1, *m_SMatrix), Affine(1, 1, *m_SMatrix), u) != 0)
+    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix), AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
         return false;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             u[i][j] = u[i][j] * (ro[i] * ro[j]) / (rn[i] * rn[j]);
-    if (SolveComplexMatrixSystem(Affine(1, 1, u), Affine(-1, 1, u), s) != 0 || !AllFinite(s))
+    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, u), AffineComplexMatrix(-1, 1, u), s) != 0 || !AllFinite(s))
         return false;
     // Commit.
     if (IsSquare(m_TMatrix, n))

@@ -25,27 +25,6 @@ bool IsSquare(const ComplexMatrix* m, int n)
     return m && n > 0 && m->num_rows() == n && m->num_cols() == n;
 }
 
-ComplexMatrix Identity(int n)
-{
-    ComplexMatrix m(n, n);
-    for (int i = 0; i < n; ++i)
-        m[i][i] = Complex(1.0, 0.0);
-    return m;
-}
-
-// a0 I + a1 M
-ComplexMatrix Affine(double a0, double a1, const ComplexMatrix& M)
-{
-    const int n = M.num_rows();
-    ComplexMatrix r(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            r[i][j] = M[i][j] * a1;
-    for (int i = 0; i < n; ++i)
-        r[i][i] += a0;
-    return r;
-}
-
 ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
 {
     return MultiplyComplexMatrices(a, b);
@@ -308,21 +287,8 @@ io::ReadError CQuexTerminalData::Read(const io::CBlock& block)
     if (n <= 0)
         return r;
     for (auto [key, slot] : {std::pair{"TMatrix", &m_TMatrix}, std::pair{"PMatrix", &m_PMatrix}})
-    {
-        const io::CBlock_item* item = block.FindItem(key);
-        if (!item)
-            continue;
-        if (!*slot)
-            *slot = new ComplexMatrix(n, n);
-        else if (!IsSquare(*slot, n))
-            (*slot)->newsize(n, n);
-        if (!ReadComplexMatrixItem(**slot, item))
-        {
-            delete *slot;
-            *slot = nullptr;
+        if (!ReadOwnedMatrixMember(block, key, *slot, n, m_Solution))
             r = io::kNotMade;
-        }
-    }
     block.ResetFound();
     return r;
 }
@@ -430,7 +396,7 @@ bool CQuexTerminalData::RenormalizeS(const ComplexVector& o, const ComplexVector
     // Y of the old references, then S of the new: (diag(1/sqrt z) + H)^-1 (diag(1/sqrt z) - H),
     // H = Y diag(sqrt z).
     const ComplexVector so = SqrtOf(o), sz = SqrtOf(z), rz = ReciprocalSqrtOf(z);
-    const ComplexMatrix y = Mul(Inverse(Affine(1, 1, S)), Affine(1, -1, S));
+    const ComplexMatrix y = Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S));
     const ComplexMatrix Y = Mul(ScaleRows(ReciprocalSqrtOf(o), y), Inverse(Diag(so)));
     const ComplexMatrix H = ScaleCols(Y, sz);
     ComplexMatrix plus(H), minus(H);
@@ -453,7 +419,7 @@ void CQuexTerminalData::ApplyDifferentialPairs(int n, const std::vector<const CQ
 {
     if (!IsSquare(m_TMatrix, n))
         return;
-    ComplexMatrix D = Identity(n);
+    ComplexMatrix D = IdentityComplexMatrix(n);
     for (const CQuexDifferentialPair* pair : pairs)
     {
         if (!pair)
@@ -556,7 +522,7 @@ void CQuexTerminalData::ComputeFromModalData(CQuexModalData& baseData,
         if (haveRoot)
         {
             const ComplexMatrix G = Mul(Mul(R, Y), R);
-            ComplexMatrix S = Mul(Affine(1, -1, G), Inverse(Affine(1, 1, G)));
+            ComplexMatrix S = Mul(AffineComplexMatrix(1, -1, G), Inverse(AffineComplexMatrix(1, 1, G)));
             SetSMatrix(&S, true);
             done = true;
         }
@@ -580,7 +546,7 @@ bool CQuexTerminalData::ComputeYFromS(const ComplexVector& r)
         return false;
     const ComplexMatrix& S = *m_SMatrix;
     const ComplexVector d = ReciprocalSqrtOf(r);
-    ComplexMatrix Y = ScaleCols(ScaleRows(d, Mul(Inverse(Affine(1, 1, S)), Affine(1, -1, S))), d);
+    ComplexMatrix Y = ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), d);
     SetYMatrix(&Y, true);
     return true;
 }
@@ -594,7 +560,7 @@ bool CQuexTerminalData::ComputeZFromS(const ComplexVector& r)
         return false;
     const ComplexMatrix& S = *m_SMatrix;
     const ComplexVector d = SqrtOf(r);
-    ComplexMatrix Z = ScaleCols(ScaleRows(d, Mul(Inverse(Affine(1, -1, S)), Affine(1, 1, S))), d);
+    ComplexMatrix Z = ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), d);
     SetZMatrix(&Z, true);
     return true;
 }
@@ -606,7 +572,7 @@ bool CQuexTerminalData::ComputeYFromTransforms(const ComplexMatrix& A, const Com
     if (!IsSquare(&S, n) || !IsSquare(&A, n) || !IsSquare(&B, n))
         return false;
     work = Inverse(B);
-    ComplexMatrix Y = Mul(Mul(A, Mul(Inverse(Affine(1, 1, S)), Affine(1, -1, S))), work);
+    ComplexMatrix Y = Mul(Mul(A, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), work);
     SetYMatrix(&Y, true);
     return true;
 }
@@ -618,7 +584,7 @@ bool CQuexTerminalData::ComputeZFromTransforms(const ComplexMatrix& A, const Com
     if (!IsSquare(&S, n) || !IsSquare(&A, n) || !IsSquare(&B, n))
         return false;
     work = Inverse(A);
-    ComplexMatrix Z = Mul(Mul(B, Mul(Inverse(Affine(1, -1, S)), Affine(1, 1, S))), work);
+    ComplexMatrix Z = Mul(Mul(B, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), work);
     SetZMatrix(&Z, true);
     return true;
 }
@@ -675,7 +641,7 @@ bool CQuexTerminalData::ComputeSFromMatrixPair(const ComplexMatrix& A, const Com
         return false;
     const ComplexMatrix Av = ScaleRows(v, A);
     SolveComplexMatrixSystem(C + Av, C - Av, work);
-    const ComplexMatrix K = Mul(work + B, Inverse(Mul(work, B) + Identity(n)));
+    const ComplexMatrix K = Mul(work + B, Inverse(Mul(work, B) + IdentityComplexMatrix(n)));
     const ComplexMatrix Rm = ScaleRows(ReciprocalSqrtOf(v), C) + ScaleRows(SqrtOf(v), A);
     work = Mul(Rm, K);
     ComplexMatrix S = Mul(work, Inverse(Rm));

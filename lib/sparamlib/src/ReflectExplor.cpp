@@ -109,6 +109,56 @@ bool ValidMap(const TNT::Vector<int>* map, int count, int limit)
 // ---------------------------------------------------------------------------------------
 CReflectExplor::~CReflectExplor() = default;
 
+int CReflectExplor::fit(int a, const TNT::Vector<int>* fullMap, const TNT::Vector<double>& abscissae,
+                        const EntryData& data, int b, const TNT::Vector<int>* reducedMap)
+{
+    return doFit(a, fullMap, abscissae, data, b, reducedMap);
+}
+
+int CReflectExplor::fit(int a, const TNT::Vector<double>& abscissae, const EntryData& data, int b,
+                        const TNT::Vector<int>* reducedMap)
+{
+    return doFit(a, nullptr, abscissae, data, b, reducedMap);
+}
+
+int CReflectExplor::fit(const TNT::Vector<double>& abscissae, const EntryData& data, int b,
+                        const TNT::Vector<int>* reducedMap)
+{
+    return doFit(abscissae.size(), nullptr, abscissae, data, b, reducedMap);
+}
+
+// ---------------------------------------------------------------------------------------
+// CKernelPairs
+// ---------------------------------------------------------------------------------------
+template <class Kernel> CKernelPairs<Kernel>::CKernelPairs() = default;
+template <class Kernel> CKernelPairs<Kernel>::~CKernelPairs() = default;
+
+template <class Kernel> int CKernelPairs<Kernel>::Create(int entryCount, int a, int b)
+{
+    m_Full.clear();
+    m_Reduced.clear();
+    if (entryCount <= 0)
+        return 4;
+    for (int i = 0; i < entryCount; ++i)
+    {
+        m_Full.push_back(std::make_unique<Kernel>(a));
+        m_Reduced.push_back(std::make_unique<Kernel>(b));
+    }
+    return 0;
+}
+
+template <class Kernel>
+void CKernelPairs<Kernel>::Fit(int entry, int a, const TNT::Vector<int>* fullMap, int b,
+                               const TNT::Vector<int>* reducedMap, const TNT::Vector<double>& abscissae,
+                               const sparam::ComplexVector& values)
+{
+    Full(entry).fit(a, abscissae, values, fullMap);
+    Reduced(entry).fit(b, abscissae, values, reducedMap);
+}
+
+template class CKernelPairs<JordanInterp>;
+template class CKernelPairs<NevilleInterp>;
+
 double CReflectExplor::getSample(int i) const
 {
     return i >= 0 && i < m_Samples.size() ? m_Samples[i] : 0.0;
@@ -426,8 +476,8 @@ double CRatPolyMethod::evalError(double x, int entry)
     if (entry < 0 || entry >= m_EntryCount)
         return 0.0;
     const Cplx s(0.0, x);
-    return (m_FullKernels[static_cast<size_t>(entry)]->evaluate(s) -
-            m_ReducedKernels[static_cast<size_t>(entry)]->evaluate(s))
+    return (m_Kernels.Full(entry).evaluate(s) -
+            m_Kernels.Reduced(entry).evaluate(s))
         .Abs();
 }
 
@@ -435,48 +485,20 @@ double CRatPolyMethod::evalMagnitude(double x, int entry)
 {
     if (entry < 0 || entry >= m_EntryCount)
         return 0.0;
-    return m_FullKernels[static_cast<size_t>(entry)]->evaluate(Cplx(0.0, x)).Abs();
-}
-
-int CRatPolyMethod::fit(int a, const TNT::Vector<int>* fullMap, const TNT::Vector<double>& abscissae,
-                        const EntryData& data, int b, const TNT::Vector<int>* reducedMap)
-{
-    return doFit(a, fullMap, abscissae, data, b, reducedMap);
-}
-
-int CRatPolyMethod::fit(int a, const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-                        const TNT::Vector<int>* reducedMap)
-{
-    return doFit(a, nullptr, abscissae, data, b, reducedMap);
-}
-
-int CRatPolyMethod::fit(const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-                        const TNT::Vector<int>* reducedMap)
-{
-    return doFit(abscissae.size(), nullptr, abscissae, data, b, reducedMap);
+    return m_Kernels.Full(entry).evaluate(Cplx(0.0, x)).Abs();
 }
 
 int CRatPolyMethod::createKernels(int entryCount, int a, int b)
 {
     m_EntryCount = 0;
-    m_FullKernels.clear();
-    m_ReducedKernels.clear();
-    if (entryCount <= 0)
-        return 4;
-    for (int i = 0; i < entryCount; ++i)
-    {
-        m_FullKernels.push_back(std::make_unique<JordanInterp>(a));
-        m_ReducedKernels.push_back(std::make_unique<JordanInterp>(b));
-    }
-    return 0;
+    return m_Kernels.Create(entryCount, a, b);
 }
 
 void CRatPolyMethod::fitKernels(int entry, int a, const TNT::Vector<int>* fullMap, int b,
                                 const TNT::Vector<int>* reducedMap, const TNT::Vector<double>& abscissae,
                                 const sparam::ComplexVector& values)
 {
-    m_FullKernels[static_cast<size_t>(entry)]->fit(a, abscissae, values, fullMap);
-    m_ReducedKernels[static_cast<size_t>(entry)]->fit(b, abscissae, values, reducedMap);
+    m_Kernels.Fit(entry, a, fullMap, b, reducedMap, abscissae, values);
 }
 
 double CRatPolyMethod::computeOverallError(TNT::Vector<double>& combined)
@@ -498,8 +520,8 @@ double CNevilleMethod::evalError(double x, int entry)
 {
     if (entry < 0 || entry >= m_EntryCount)
         return 0.0;
-    return (m_FullKernels[static_cast<size_t>(entry)]->evaluate(x) -
-            m_ReducedKernels[static_cast<size_t>(entry)]->evaluate(x))
+    return (m_Kernels.Full(entry).evaluate(x) -
+            m_Kernels.Reduced(entry).evaluate(x))
         .Abs();
 }
 
@@ -507,48 +529,20 @@ double CNevilleMethod::evalMagnitude(double x, int entry)
 {
     if (entry < 0 || entry >= m_EntryCount)
         return 0.0;
-    return m_FullKernels[static_cast<size_t>(entry)]->evaluate(x).Abs();
-}
-
-int CNevilleMethod::fit(int a, const TNT::Vector<int>* fullMap, const TNT::Vector<double>& abscissae,
-                        const EntryData& data, int b, const TNT::Vector<int>* reducedMap)
-{
-    return doFit(a, fullMap, abscissae, data, b, reducedMap);
-}
-
-int CNevilleMethod::fit(int a, const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-                        const TNT::Vector<int>* reducedMap)
-{
-    return doFit(a, nullptr, abscissae, data, b, reducedMap);
-}
-
-int CNevilleMethod::fit(const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-                        const TNT::Vector<int>* reducedMap)
-{
-    return doFit(abscissae.size(), nullptr, abscissae, data, b, reducedMap);
+    return m_Kernels.Full(entry).evaluate(x).Abs();
 }
 
 int CNevilleMethod::createKernels(int entryCount, int a, int b)
 {
     m_EntryCount = 0;
-    m_FullKernels.clear();
-    m_ReducedKernels.clear();
-    if (entryCount <= 0)
-        return 4;
-    for (int i = 0; i < entryCount; ++i)
-    {
-        m_FullKernels.push_back(std::make_unique<NevilleInterp>(a));
-        m_ReducedKernels.push_back(std::make_unique<NevilleInterp>(b));
-    }
-    return 0;
+    return m_Kernels.Create(entryCount, a, b);
 }
 
 void CNevilleMethod::fitKernels(int entry, int a, const TNT::Vector<int>* fullMap, int b,
                                 const TNT::Vector<int>* reducedMap, const TNT::Vector<double>& abscissae,
                                 const sparam::ComplexVector& values)
 {
-    m_FullKernels[static_cast<size_t>(entry)]->fit(a, abscissae, values, fullMap);
-    m_ReducedKernels[static_cast<size_t>(entry)]->fit(b, abscissae, values, reducedMap);
+    m_Kernels.Fit(entry, a, fullMap, b, reducedMap, abscissae, values);
 }
 
 double CNevilleMethod::computeOverallError(TNT::Vector<double>& combined)

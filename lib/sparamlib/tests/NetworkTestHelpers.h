@@ -63,6 +63,39 @@ inline ComplexMatrix Identity(int n)
 
 inline ComplexMatrix Transpose(const ComplexMatrix& m) { return TNT::transpose(m); }
 
+inline ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b) { return MultiplyComplexMatrices(a, b); }
+
+inline ComplexMatrix Inv(const ComplexMatrix& a)
+{
+    ComplexMatrix r;
+    InverseOf(r, a);
+    return r;
+}
+
+inline ComplexMatrix Diag(const ComplexVector& v)
+{
+    ComplexMatrix d(v.dim(), v.dim());
+    for (int i = 0; i < v.dim(); ++i)
+        d[i][i] = v[i];
+    return d;
+}
+
+inline ComplexMatrix Scaled(ComplexMatrix m, Complex f)
+{
+    for (auto& e : m)
+        e = e * f;
+    return m;
+}
+
+// A well-conditioned random matrix: identity plus a small perturbation.
+inline ComplexMatrix NearIdentity(int n, std::mt19937& rng, double spread = 0.3)
+{
+    ComplexMatrix m = RandomMatrix(n, n, rng, spread);
+    for (int i = 0; i < n; ++i)
+        m[i][i] += Complex(1.0);
+    return m;
+}
+
 inline ComplexMatrix ConjTranspose(const ComplexMatrix& m)
 {
     ComplexMatrix t = TNT::transpose(m);

@@ -18,36 +18,6 @@ namespace
 {
 constexpr double kTol = 1e-10;
 
-ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
-{
-    return MultiplyComplexMatrices(a, b);
-}
-ComplexMatrix Inv(const ComplexMatrix& a)
-{
-    ComplexMatrix r;
-    InverseOf(r, a);
-    return r;
-}
-ComplexMatrix Diag(const ComplexVector& v)
-{
-    ComplexMatrix d(v.dim(), v.dim());
-    for (int i = 0; i < v.dim(); ++i)
-        d[i][i] = v[i];
-    return d;
-}
-ComplexMatrix Scaled(ComplexMatrix m, Complex f)
-{
-    for (auto& e : m)
-        e = e * f;
-    return m;
-}
-ComplexMatrix NearIdentity(int n, std::mt19937& rng, double spread = 0.3)
-{
-    ComplexMatrix m = RandomMatrix(n, n, rng, spread);
-    for (int i = 0; i < n; ++i)
-        m[i][i] += Complex(1.0);
-    return m;
-}
 ComplexVector Sqrt(const ComplexVector& v)
 {
     ComplexVector r(v.dim());

@@ -43,11 +43,6 @@ ComplexMatrix BlockDiagonal(const CTerminalBlockStructure& st, std::mt19937& rng
     return m;
 }
 
-ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
-{
-    return MultiplyComplexMatrices(a, b);
-}
-
 ComplexMatrix Inverse(const ComplexMatrix& a)
 {
     ComplexMatrix r;
@@ -450,13 +445,6 @@ ComplexMatrix Similar(const ComplexMatrix& T, const ComplexMatrix& M)
     return Mul(Mul(T, M), Inverse(T));
 }
 
-ComplexMatrix Diag(const ComplexVector& v)
-{
-    ComplexMatrix d(v.dim(), v.dim());
-    for (int i = 0; i < v.dim(); ++i)
-        d[i][i] = v[i];
-    return d;
-}
 } // namespace
 
 TEST(ModalTerminalView, BuiltFromTransformAndConsistentWithModalConversions)

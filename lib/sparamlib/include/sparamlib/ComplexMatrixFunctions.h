@@ -19,6 +19,11 @@ using ComplexVector = TNT::Vector<AComplex<double>>;
 // otherwise (so sqrt(-4 + 0i) = 2i whatever the sign of the zero).
 AComplex<double> PrincipalSqrt(const AComplex<double>& z);
 
+// The n x n identity.
+sparam::ComplexMatrix IdentityComplexMatrix(int n);
+// a0 I + a1 M for a square M.
+sparam::ComplexMatrix AffineComplexMatrix(double a0, double a1, const sparam::ComplexMatrix& M);
+
 // inverse := a^-1. Status: 0 success; 1 singular (an exactly zero pivot); 2 a is empty or not
 // square; 3 a failing column solve. inverse is first set to the zero matrix of a's transposed
 // shape and stays zero on every failure.

@@ -89,7 +89,7 @@ public:
                     const TNT::Vector<int>* map) = 0;
     // out[i] := value at frequencies[i]; nothing when either is null. A shorter out is resized
     // (old contents dropped); a longer one keeps its trailing values.
-    virtual void evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out) = 0;
+    virtual void evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out);
     virtual AComplex<double> evaluate(double f) = 0;
     virtual ~Interpolator() = default;
 };
@@ -100,7 +100,6 @@ public:
     RatPolyInterpolator() = default;
     int fit(int n, const TNT::Vector<double>& abscissae, const sparam::ComplexVector& values,
             const TNT::Vector<int>* map) override;
-    void evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out) override;
     // The kernel at s = j*f; 0 before the first fit.
     AComplex<double> evaluate(double f) override;
     const JordanInterp* getKernel() const { return m_Kernel.get(); }
@@ -115,7 +114,6 @@ public:
     NevilleInterpolator() = default;
     int fit(int n, const TNT::Vector<double>& abscissae, const sparam::ComplexVector& values,
             const TNT::Vector<int>* map) override;
-    void evaluateAll(const TNT::Vector<double>* frequencies, sparam::ComplexVector* out) override;
     AComplex<double> evaluate(double f) override;
     const NevilleInterp* getKernel() const { return m_Kernel.get(); }
 

@@ -49,11 +49,11 @@ public:
     virtual double evalMagnitude(double x, int entry) = 0;
     // Full map: a sample numbers (null: 0..a-1); reduced map: b sample numbers (null: 0..b-1).
     virtual int fit(int a, const TNT::Vector<int>* fullMap, const TNT::Vector<double>& abscissae,
-                    const EntryData& data, int b, const TNT::Vector<int>* reducedMap) = 0;
+                    const EntryData& data, int b, const TNT::Vector<int>* reducedMap);
     virtual int fit(int a, const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-                    const TNT::Vector<int>* reducedMap) = 0;
+                    const TNT::Vector<int>* reducedMap);
     virtual int fit(const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-                    const TNT::Vector<int>* reducedMap) = 0;
+                    const TNT::Vector<int>* reducedMap);
 
     // Entry filter over n entries (called by fit once the kernels exist).
     int setFilter(int n);
@@ -125,6 +125,25 @@ private:
     int computeIntervalErrors(const std::vector<int>& entries, std::vector<TNT::Vector<double>>& values);
 };
 
+// The full-set and reduced-set kernels of every entry of a method (instantiated for
+// JordanInterp and NevilleInterp).
+template <class Kernel> class CKernelPairs
+{
+public:
+    CKernelPairs();
+    ~CKernelPairs();
+    // entryCount pairs of capacities a and b; 4 (none made) without entries.
+    int Create(int entryCount, int a, int b);
+    void Fit(int entry, int a, const TNT::Vector<int>* fullMap, int b, const TNT::Vector<int>* reducedMap,
+             const TNT::Vector<double>& abscissae, const sparam::ComplexVector& values);
+    Kernel& Full(int entry) { return *m_Full[static_cast<size_t>(entry)]; }
+    Kernel& Reduced(int entry) { return *m_Reduced[static_cast<size_t>(entry)]; }
+
+private:
+    std::vector<std::unique_ptr<Kernel>> m_Full;
+    std::vector<std::unique_ptr<Kernel>> m_Reduced;
+};
+
 class CRatPolyMethod : public CReflectExplor
 {
 public:
@@ -133,12 +152,6 @@ public:
 
     double evalError(double x, int entry) override;
     double evalMagnitude(double x, int entry) override;
-    int fit(int a, const TNT::Vector<int>* fullMap, const TNT::Vector<double>& abscissae,
-            const EntryData& data, int b, const TNT::Vector<int>* reducedMap) override;
-    int fit(int a, const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-            const TNT::Vector<int>* reducedMap) override;
-    int fit(const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-            const TNT::Vector<int>* reducedMap) override;
 
 protected:
     int createKernels(int entryCount, int a, int b) override;
@@ -148,8 +161,7 @@ protected:
     double computeOverallError(TNT::Vector<double>& combined) override;
 
 private:
-    std::vector<std::unique_ptr<JordanInterp>> m_FullKernels;
-    std::vector<std::unique_ptr<JordanInterp>> m_ReducedKernels;
+    CKernelPairs<JordanInterp> m_Kernels;
 };
 
 class CNevilleMethod : public CReflectExplor
@@ -160,12 +172,6 @@ public:
 
     double evalError(double x, int entry) override;
     double evalMagnitude(double x, int entry) override;
-    int fit(int a, const TNT::Vector<int>* fullMap, const TNT::Vector<double>& abscissae,
-            const EntryData& data, int b, const TNT::Vector<int>* reducedMap) override;
-    int fit(int a, const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-            const TNT::Vector<int>* reducedMap) override;
-    int fit(const TNT::Vector<double>& abscissae, const EntryData& data, int b,
-            const TNT::Vector<int>* reducedMap) override;
 
 protected:
     int createKernels(int entryCount, int a, int b) override;
@@ -175,6 +181,5 @@ protected:
     double computeOverallError(TNT::Vector<double>& combined) override;
 
 private:
-    std::vector<std::unique_ptr<NevilleInterp>> m_FullKernels;
-    std::vector<std::unique_ptr<NevilleInterp>> m_ReducedKernels;
+    CKernelPairs<NevilleInterp> m_Kernels;
 };
