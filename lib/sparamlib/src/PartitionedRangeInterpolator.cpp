@@ -120,6 +120,8 @@ io::ReadError CPartitionedRangeInterpolator::ReadFromBlock(const io::CBlock& blo
     if (block.Query("MaxSubRangeBasisSize", m_MaxSubRangeBasisSize))
         ClampSubRangeBasisSize();
     block.Query("MinNumSubRanges", m_MinNumSubRanges);
+    if (m_NumSamples < 0 || m_NumSamples > kMaxNumSamples || m_BasisSize < 0 || m_MaxBasisSize < 0)
+        return io::kBadValue;
 
     int numRanges = 1;
     block.Query("NumRanges", numRanges);

@@ -495,6 +495,25 @@ Complex CQuexModalData::GetElement(const NetworkQuantityKind& kind, int row, int
         return MatrixElement(m_RMatrix, row, col);
     case kQuantityTerminalGammaMatrix:
         return MatrixElement(m_TerminalGammaMatrix, row, col);
+    case kQuantityTerminalS:
+    case kQuantityTerminalY:
+    case kQuantityTerminalZ:
+    case kQuantityTerminalPortImpedance:
+    {
+        // Read from a terminal point that exists; asking does not build one.
+        CNetworkTerminalData* t = GetTerminalData(false);
+        if (!t)
+            return Complex(0.0, 0.0);
+        const NetworkQuantityKind mapped = kind == kQuantityTerminalS   ? kQuantityS
+                                           : kind == kQuantityTerminalY ? kQuantityY
+                                           : kind == kQuantityTerminalZ ? kQuantityZ
+                                                                        : kQuantityPortImpedance;
+        return t->GetElement(mapped, row, col);
+    }
+    case kQuantityTerminalGamma:
+    case kQuantityAuxA:
+    case kQuantityAuxB:
+        return Complex(0.0, 0.0);
     default:
         return CNetworkModalData::GetElement(kind, row, col);
     }

@@ -314,3 +314,22 @@ TEST(QuexModalSolutionTerminal, PresentationOfSingleModePoints)
     AddSolvedPoint(multi, 1e9, TrueS(1e9));
     EXPECT_EQ(multi.GetTerminalData(1e9, 0.0, false), nullptr);
 }
+
+TEST(QuexModalSolutionSweep, DamagedBasisIsDropped)
+{
+    auto solution = MakeSweep();
+    io::CBlock block("SolutionData");
+    ASSERT_TRUE(solution->WriteData(block, false));
+    AString text = block.ToText();
+    const size_t at = text.find("NumSamples=11");
+    ASSERT_NE(at, AString::npos) << text;
+    text.replace(at, 13, "NumSamples=2000000000");
+    io::CBlock damaged;
+    ASSERT_TRUE(io::CBlock::FromText(text, damaged));
+
+    CQuexModalSolution read;
+    EXPECT_EQ(read.Read(damaged), io::kNoError);
+    EXPECT_EQ(read.GetInterpolator(), nullptr);
+    std::vector<double> listed;
+    EXPECT_EQ(read.GetFrequencies(listed, true), 9u);
+}

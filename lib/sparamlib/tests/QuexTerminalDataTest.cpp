@@ -610,6 +610,9 @@ TEST(QuexTerminalData, ModalPointHandsOutProductTerminalPoint)
     auto owner = MakeOwner({1, 1});
     auto base = MakeBase(owner.get(), rng);
     EXPECT_EQ(base->GetTerminalData(false), nullptr);
+    // Asking for a terminal kind does not build the terminal point.
+    EXPECT_EQ(base->GetElement(kQuantityTerminalS, 0, 1), Complex(0.0));
+    EXPECT_EQ(base->GetTerminalData(false), nullptr);
     auto* t = dynamic_cast<CQuexTerminalData*>(base->GetTerminalData(true));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetBaseModalData(), base.get());

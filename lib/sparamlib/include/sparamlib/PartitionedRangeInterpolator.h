@@ -30,6 +30,8 @@ public:
     // Bounds of the sub-range basis size (also after the environment override).
     static constexpr int kMinSubRangeBasisSize = 10;
     static constexpr int kMaxSubRangeBasisSize = 100;
+    // Most sample points a band may have (the largest frequency sweep is a million points).
+    static constexpr int kMaxNumSamples = 1000001;
     // Environment variable that replaces the sub-range basis size when it holds an integer.
     static constexpr const char* kSubRangeBasisSizeVariable = "INTERP_SUBRANGE_BASIS_SIZE";
     // Environment variable: when set, the error-driven choice starts from the most negative
@@ -52,7 +54,9 @@ public:
 
     // ---- block ------------------------------------------------------------------------------
     // Reads the keys of the sub-block the owner gives; meant for a freshly made interpolator
-    // (the range lists are appended to). Always io::kNoError.
+    // (the range lists are appended to). io::kNoError, or io::kBadValue for a sample count
+    // outside 0 .. kMaxNumSamples or a negative basis size (a damaged file: the grid it implies
+    // could not be listed).
     virtual io::ReadError ReadFromBlock(const io::CBlock& block);
     // Writes the settings and, with sub-ranges, the partition and the frequency sequence. True.
     virtual bool WriteToBlock(io::CBlock& block) const;
