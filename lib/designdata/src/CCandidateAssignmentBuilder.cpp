@@ -39,18 +39,9 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
     // What the port's assigned terminals already use.
     std::vector<id::ID> takenFaces, takenEdges;
     CBoundary* port = nullptr;
-    if (const CQxPortBase* portData = PortDataOf(portID, &port))
+    for (const CEntityIDList* list : TerminalEntityListsOf(portID, &port))
     {
-        std::vector<id::ID> terminals;
-        portData->GetTerminalIDs(terminals);
-        for (id::ID t : terminals)
-        {
-            const CBoundary* terminal = m_Mgr.GetBoundaryByID(t);
-            if (terminal && terminal->GetEntityList())
-            {
-                SplitEntities(*terminal->GetEntityList(), takenFaces, takenEdges);
-            }
-        }
+        SplitEntities(*list, takenFaces, takenEdges);
     }
     std::vector<id::ID> freeFaces, freeEdges;
     for (size_t i = 0; i < faces.size(); ++i)

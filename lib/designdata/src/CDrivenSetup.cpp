@@ -97,18 +97,12 @@ CDrivenSetup::~CDrivenSetup() = default;
 
 MUndoableObject* CDrivenSetup::Clone() const
 {
-    auto* copy = new CDrivenSetup();
-    copy->SetManager(GetManager());
-    copy->CopyFrom(this);
-    return copy;
+    return CloneAs<CDrivenSetup>();
 }
 
 void CDrivenSetup::SetDefaults()
 {
-    m_MaximumPasses = 6;
-    m_MinimumPasses = 1;
-    m_MinimumConvergedPasses = 1;
-    m_PercentRefinement = 30.0;
+    SetPassDefaults(6);
     SetQuexDefaults(0.3333);
     m_ExpressionCache.MaxConvergenceDelta = 0.05;
 

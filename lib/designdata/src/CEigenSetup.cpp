@@ -18,18 +18,12 @@ CEigenSetup::CEigenSetup() : m_MinimumFrequency(0.0, Units::kHz)
 
 MUndoableObject* CEigenSetup::Clone() const
 {
-    auto* copy = new CEigenSetup();
-    copy->SetManager(GetManager());
-    copy->CopyFrom(this);
-    return copy;
+    return CloneAs<CEigenSetup>();
 }
 
 void CEigenSetup::SetDefaults()
 {
-    m_MaximumPasses = 3;
-    m_MinimumPasses = 1;
-    m_MinimumConvergedPasses = 1;
-    m_PercentRefinement = 30.0;
+    SetPassDefaults(3);
     SetQuexDefaults(0.2);
     m_MinimumFrequency = Value(1e9, Units::kDefaultFrequency);
     m_NumModes = 1;

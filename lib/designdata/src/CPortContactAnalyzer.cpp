@@ -60,29 +60,19 @@ bool CPortContactAnalyzer::FindPortContacts(IProgressMonitor* progress, int a, i
     }
     // What the port's terminals already cover is no contact any more.
     CBoundary* port = nullptr;
-    if (const CQxPortBase* portData = PortDataOf(portID, &port))
+    for (const CEntityIDList* list : TerminalEntityListsOf(portID, &port))
     {
-        std::vector<id::ID> terminals;
-        portData->GetTerminalIDs(terminals);
-        for (id::ID t : terminals)
+        for (const auto& e : list->GetEntities())
         {
-            const CBoundary* terminal = m_Mgr.GetBoundaryByID(t);
-            if (!terminal || !terminal->GetEntityList())
+            if (e->GetEntityType() == CEntityID::kFace)
             {
-                continue;
+                const std::vector<id::ID> faceEdges = EdgesOfFace(e->GetID());
+                std::erase_if(edges, [&](id::ID g) { return Contains(faceEdges, g); });
             }
-            for (const auto& e : terminal->GetEntityList()->GetEntities())
+            else if (e->GetEntityType() == CEntityID::kEdge)
             {
-                if (e->GetEntityType() == CEntityID::kFace)
-                {
-                    const std::vector<id::ID> faceEdges = EdgesOfFace(e->GetID());
-                    std::erase_if(edges, [&](id::ID g) { return Contains(faceEdges, g); });
-                }
-                else if (e->GetEntityType() == CEntityID::kEdge)
-                {
-                    const id::ID edge = e->GetID();
-                    std::erase_if(faces, [&](id::ID f) { return Contains(EdgesOfFace(f), edge); });
-                }
+                const id::ID edge = e->GetID();
+                std::erase_if(faces, [&](id::ID f) { return Contains(EdgesOfFace(f), edge); });
             }
         }
     }

@@ -130,6 +130,26 @@ CQxPortBase* CTerminalGeometryAccess::PortDataOf(id::ID portID, CBoundary** port
     return data;
 }
 
+std::vector<const CEntityIDList*> CTerminalGeometryAccess::TerminalEntityListsOf(id::ID portID,
+                                                                                CBoundary** port) const
+{
+    std::vector<const CEntityIDList*> lists;
+    if (const CQxPortBase* portData = PortDataOf(portID, port))
+    {
+        std::vector<id::ID> terminals;
+        portData->GetTerminalIDs(terminals);
+        for (id::ID t : terminals)
+        {
+            const CBoundary* terminal = m_Mgr.GetBoundaryByID(t);
+            if (terminal && terminal->GetEntityList())
+            {
+                lists.push_back(terminal->GetEntityList());
+            }
+        }
+    }
+    return lists;
+}
+
 void CTerminalGeometryAccess::PostMessage(int textId, int messageId, const std::vector<AString>& args)
 {
     OrvaneMessage message(kErrorMessage, 4, textId, messageId, 6, AString(), AString(), false);

@@ -40,10 +40,7 @@ CTransientSetup::~CTransientSetup()
 
 MUndoableObject* CTransientSetup::Clone() const
 {
-    auto* copy = new CTransientSetup();
-    copy->SetManager(GetManager());
-    copy->CopyFrom(this);
-    return copy;
+    return CloneAs<CTransientSetup>();
 }
 
 void CTransientSetup::SetDefaults()

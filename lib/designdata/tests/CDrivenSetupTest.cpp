@@ -12,10 +12,13 @@
 #include "basekit/msg/RecordingMessageManager.h"
 #include "setupregistry/CSolveSetupCmdInfo.h"
 
+#include "DesignDataTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+
+using namespace designdata_test;
 
 namespace
 {
@@ -41,29 +44,6 @@ public:
     int m_Domains = 0;
     std::map<id::ID, int> m_PortModes;
 };
-
-io::CBlock Parse(const AString& text)
-{
-    io::CBlock block;
-    AString err;
-    EXPECT_TRUE(io::CBlock::FromText(text, block, &err)) << err;
-    return block;
-}
-
-std::vector<int> TextIds(const RecordingMessageManager& rec)
-{
-    std::vector<int> ids;
-    for (const MessageRecord& r : rec.Records())
-    {
-        ids.push_back(r.textId);
-    }
-    return ids;
-}
-
-bool Has(const std::vector<int>& ids, int id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 class DrivenSetupTest : public ::testing::Test
 {

@@ -6,7 +6,10 @@
 
 #include "basekit/msg/RecordingMessageManager.h"
 
+#include "DesignDataTestSupport.h"
 #include <gtest/gtest.h>
+
+using namespace designdata_test;
 
 namespace
 {
@@ -14,16 +17,6 @@ namespace
 FloatValue Hz(double v)
 {
     return FloatValue(v, Units::kHz);
-}
-
-std::vector<int> TextIds(const RecordingMessageManager& rec)
-{
-    std::vector<int> ids;
-    for (const MessageRecord& r : rec.Records())
-    {
-        ids.push_back(r.textId);
-    }
-    return ids;
 }
 
 class FakeBoundaryMgr : public CQuexBoundaryMgr

@@ -17,9 +17,12 @@
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"
 
+#include "DesignDataTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+
+using namespace designdata_test;
 
 namespace
 {
@@ -36,14 +39,6 @@ public:
     void SetDefaults() override {}
     int m_Kind;
 };
-
-io::CBlock Parse(const AString& text)
-{
-    io::CBlock block;
-    AString err;
-    EXPECT_TRUE(io::CBlock::FromText(text, block, &err)) << err;
-    return block;
-}
 
 class SetupMgrTest : public ::testing::Test
 {

@@ -14,10 +14,13 @@
 #include "setupregistry/CSolveSetupCmdInfo.h"
 #include "setupregistry/DataLinkCmdInfo.h"
 
+#include "DesignDataTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+using namespace designdata_test;
 
 namespace
 {
@@ -39,24 +42,6 @@ public:
     CGeometryManager* m_pGeometry = nullptr;
     EMOutputVariableHelper* m_pOutputVariables = nullptr;
 };
-
-io::CBlock Parse(const char* text)
-{
-    io::CBlock block;
-    AString err;
-    EXPECT_TRUE(io::CBlock::FromText(text, block, &err)) << err;
-    return block;
-}
-
-std::vector<int> TextIds(const RecordingMessageManager& rec)
-{
-    std::vector<int> ids;
-    for (const MessageRecord& r : rec.Records())
-    {
-        ids.push_back(r.textId);
-    }
-    return ids;
-}
 
 class SetupFixture : public ::testing::Test
 {

@@ -68,15 +68,19 @@ void CNetworkModalData::ScaleScatteringAndRefresh(const std::vector<Complex>& e)
                                           v.real() * w.imag() + v.imag() * w.real());
         }
     }
-    // Y and Z that were present follow the new S (both dropped first, so that neither is
-    // recomputed from the other's stale values).
+    RecomputeImmittancesFromS(false);
+}
+
+void CNetworkModalData::RecomputeImmittancesFromS(bool keepDerivedFlags)
+{
     const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
+    const bool yDerived = keepDerivedFlags && m_YDerived, zDerived = keepDerivedFlags && m_ZDerived;
     SetYMatrix(nullptr);
     SetZMatrix(nullptr);
     if (hadY && GetYMatrix(true))
-        m_YDerived = false;
+        m_YDerived = yDerived;
     if (hadZ && GetZMatrix(true))
-        m_ZDerived = false;
+        m_ZDerived = zDerived;
     RefreshTerminalData();
 }
 

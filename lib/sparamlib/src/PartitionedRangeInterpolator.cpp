@@ -608,6 +608,16 @@ void CPartitionedRangeInterpolator::MergeFrequencySequence(const std::vector<dou
     }
 }
 
+int CPartitionedRangeInterpolator::EstimateRangeError(int k, CAdaptiveInterp* interp)
+{
+    const double last = m_RangeLastFreqs[static_cast<size_t>(k)];
+    GiveLastFrequency(interp, last);
+    double candidate = 0.0, spacing = 0.0;
+    const int status = interp->getNextFrequency(candidate, spacing, false);
+    GiveLastFrequency(interp, last);
+    return status;
+}
+
 double CPartitionedRangeInterpolator::GetWeightedInterpolationError(int& rangeID)
 {
     rangeID = -1;
@@ -621,12 +631,7 @@ double CPartitionedRangeInterpolator::GetWeightedInterpolationError(int& rangeID
         CAdaptiveInterp* interp = GetRangeInterpolator(k);
         if (!interp)
             continue;
-        const double last = m_RangeLastFreqs[static_cast<size_t>(k)];
-        GiveLastFrequency(interp, last);
-        double candidate = 0.0, spacing = 0.0;
-        const int s = interp->getNextFrequency(candidate, spacing, false);
-        GiveLastFrequency(interp, last);
-        if (s != 2)
+        if (EstimateRangeError(k, interp) != 2)
             continue;
         const double width =
             m_RangeHighFreqs[static_cast<size_t>(k)] - m_RangeLowFreqs[static_cast<size_t>(k)];
@@ -653,11 +658,7 @@ double CPartitionedRangeInterpolator::GetMaxRangeInterpolationError()
         CAdaptiveInterp* interp = GetRangeInterpolator(k);
         if (!interp)
             continue;
-        const double last = m_RangeLastFreqs[static_cast<size_t>(k)];
-        GiveLastFrequency(interp, last);
-        double candidate = 0.0, spacing = 0.0;
-        interp->getNextFrequency(candidate, spacing, false);
-        GiveLastFrequency(interp, last);
+        EstimateRangeError(k, interp);
         if (interp->getNumFrequencies() > 2 && (!found || interp->currentError > result))
         {
             result = interp->currentError;

@@ -554,15 +554,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         {
             *m_SMatrix = Mul(Mul(Transpose(Rinv), *m_SMatrix), Transpose(R));
             // Y and Z of the old basis would be stale: the present ones follow the new S.
-            const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
-            const bool yDerived = m_YDerived, zDerived = m_ZDerived;
-            SetYMatrix(nullptr);
-            SetZMatrix(nullptr);
-            if (hadY && GetYMatrix(true))
-                m_YDerived = yDerived;
-            if (hadZ && GetZMatrix(true))
-                m_ZDerived = zDerived;
-            RefreshTerminalData();
+            RecomputeImmittancesFromS(true);
         }
         m_ConvertedFromUnmatchedTerminalMatrices = true;
     }
@@ -824,14 +816,7 @@ bool CQuexModalData::Deembed(const TNT::Vector<double>& distances, bool lossless
         return false;
     *m_SMatrix = s;
     // Y and Z follow the new S (stored, as after the modal de-embedding).
-    const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
-    SetYMatrix(nullptr);
-    SetZMatrix(nullptr);
-    if (hadY && GetYMatrix(true))
-        m_YDerived = false;
-    if (hadZ && GetZMatrix(true))
-        m_ZDerived = false;
-    RefreshTerminalData();
+    RecomputeImmittancesFromS(false);
     return true;
 }
 

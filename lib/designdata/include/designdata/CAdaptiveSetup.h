@@ -45,6 +45,15 @@ public:
 
 protected:
     io::ReadError ExchangeAdaptiveGroup(io::CBlock& block, bool reading);
+    // The pass defaults of a new setup: maximumPasses, at least one pass and one converged
+    // pass, 30 % refinement.
+    void SetPassDefaults(int maximumPasses)
+    {
+        m_MaximumPasses = maximumPasses;
+        m_MinimumPasses = 1;
+        m_MinimumConvergedPasses = 1;
+        m_PercentRefinement = 30.0;
+    }
 
     int m_MaximumPasses = 0;
     int m_MinimumPasses = 0;

@@ -101,6 +101,9 @@ protected:
     // The port boundary and its data; null (and asserts "port->GetBoundData()->IsPort()") when
     // the boundary is missing or is no port.
     CQxPortBase* PortDataOf(id::ID portID, CBoundary** port = nullptr) const;
+    // The entity lists of the terminals the port already has (terminals without a list
+    // skipped); the port boundary as PortDataOf gives it.
+    std::vector<const CEntityIDList*> TerminalEntityListsOf(id::ID portID, CBoundary** port = nullptr) const;
 
     static void PostMessage(int textId, int messageId, const std::vector<AString>& args = {});
     static bool Cancelled(IProgressMonitor* progress);

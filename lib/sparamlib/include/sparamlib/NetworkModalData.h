@@ -100,6 +100,11 @@ protected:
     // Brings the owned terminal view up to date after this point changed: port matrices from
     // Gamma and Zo, and S, Y, Z from those present here (the others dropped there).
     void RefreshTerminalData();
+    // After S changed in place: the Y and Z that were present are recomputed from the new S
+    // (both dropped first, so that neither comes from the other's stale values) and kept as
+    // stored, or with the derived flags they had when keepDerivedFlags; then the terminal view
+    // is refreshed.
+    void RecomputeImmittancesFromS(bool keepDerivedFlags);
     // The owned view's S, Y or Z := T M T^-1 (nothing without a view or an invertible T).
     void CarryToTerminal(const sparam::ComplexMatrix* M, NetworkQuantityKind kind);
 

@@ -144,6 +144,9 @@ protected:
     // interp->candidateFreq := f normalised by the interpolator's scale.
     static void GiveLastFrequency(CAdaptiveInterp* interp, double f);
     void GiveLastFrequencies();
+    // The error estimate of sub-range k without candidate search, its interpolator given its
+    // last frequency before and after; the estimate's status.
+    int EstimateRangeError(int k, CAdaptiveInterp* interp);
     double SelectNextFrequency(int& status, double& tolerance);
 
     int m_MatSize = 0;

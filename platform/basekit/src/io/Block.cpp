@@ -15,21 +15,10 @@ namespace io
 namespace
 {
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// ASCII case-insensitive equality (the one rule of AString's no-case containers).
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
+    return AStringEqualNoCase{}(a, b);
 }
 
 std::string_view TrimBlanks(std::string_view s)

@@ -66,21 +66,10 @@ inline bool IsBare(char c)
 // Bare words longer than this are refused (no name or number needs more).
 constexpr size_t kMaxBareWord = 4096;
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// ASCII case-insensitive equality (the one rule of AString's no-case containers).
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
+    return AStringEqualNoCase{}(a, b);
 }
 
 // A short printable rendering of a word for messages.

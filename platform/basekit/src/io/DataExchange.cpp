@@ -108,22 +108,10 @@ ReadError ExchangeVector(C& c, bool reading, const AString& key, std::vector<T>&
     return all ? kNoError : kBadValue;
 }
 
+// ASCII case-insensitive equality (the one rule of AString's no-case containers).
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return AStringEqualNoCase{}(a, b);
 }
 
 template <class C, class NameAt>

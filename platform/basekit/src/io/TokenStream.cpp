@@ -16,21 +16,10 @@ constinit const CDelimiter_grammar GDefaultDelimiterGrammar{};
 namespace
 {
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// ASCII case-insensitive equality (the one rule of AString's no-case containers).
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
+    return AStringEqualNoCase{}(a, b);
 }
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -195,26 +184,12 @@ CAbstract_ostream& CAbstract_ostream::WriteRaw(std::string_view bytes)
 
 CAbstract_ostream& CAbstract_ostream::WriteBlock(const CBlock& block)
 {
-    if (!m_AtLineStart)
-        NewLine();
-    WriteBlockText(m_Buffer, block, 0, m_Double);
-    m_AtLineStart = true;
-    m_NeedSeparator = false;
-    if (m_Buffer.size() >= m_FlushAt)
-        Drain();
-    return *this;
+    return WriteOnOwnLines([&](std::string& out) { WriteBlockText(out, block, 0, m_Double); });
 }
 
 CAbstract_ostream& CAbstract_ostream::WriteItem(const CBlock_item& item)
 {
-    if (!m_AtLineStart)
-        NewLine();
-    WriteItemText(m_Buffer, item, 0, m_Double);
-    m_AtLineStart = true;
-    m_NeedSeparator = false;
-    if (m_Buffer.size() >= m_FlushAt)
-        Drain();
-    return *this;
+    return WriteOnOwnLines([&](std::string& out) { WriteItemText(out, item, 0, m_Double); });
 }
 
 CAbstract_ostream& CAbstract_ostream::operator<<(const CBlock& block)

@@ -263,7 +263,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     }
     for (std::size_t i = 0; i < a.size(); ++i)
     {
-        if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] && Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i])))
         {
             return false;
         }

@@ -81,6 +81,17 @@ public:
     void AddOrvaneMessage(int severity, int group, int textId, int msgId,
                           const std::vector<AString>& args = {}) const;
 
+protected:
+    // Clone of a setup class that can be made without its manager: a new Derived with this
+    // setup's manager and state.
+    template <class Derived> MUndoableObject* CloneAs() const
+    {
+        auto* copy = new Derived();
+        copy->SetManager(m_pManager);
+        copy->CopyFrom(this);
+        return copy;
+    }
+
 private:
     AString m_Name;
     CSolveSetupMgr* m_pManager = nullptr;

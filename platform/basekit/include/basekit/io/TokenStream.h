@@ -168,6 +168,18 @@ private:
         if (m_Buffer.size() >= m_FlushAt)
             Drain();
     }
+    // Writes a block or item on lines of its own (write appends its text to the buffer).
+    template <class Write> CAbstract_ostream& WriteOnOwnLines(Write write)
+    {
+        if (!m_AtLineStart)
+            NewLine();
+        write(m_Buffer);
+        m_AtLineStart = true;
+        m_NeedSeparator = false;
+        if (m_Buffer.size() >= m_FlushAt)
+            Drain();
+        return *this;
+    }
 
     CBase_grammar m_Grammar;
     DoubleFormat m_Double;

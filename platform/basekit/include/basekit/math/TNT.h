@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <ostream>
 #include <type_traits>
 #include <utility>
@@ -67,6 +68,25 @@ template <class T> float PivotMagnitude(const T& x)
 template <class T> bool IsExactZero(const T& x)
 {
     return x == T();
+}
+
+// r[k] = op(a[k], b[k]) over the elements of a vector or matrix; all default values (in a's
+// shape) when the two shapes differ (the caller has reported that).
+template <class C, class Op> C ElementWise(const C& a, const C& b, bool sameShape, Op op)
+{
+    C r(a);
+    for (Subscript k = 0; k < r.size(); ++k)
+        r.data()[k] = sameShape ? op(a.data()[k], b.data()[k]) : typename C::element_type();
+    return r;
+}
+
+// Every element of a times s (scalar on the right, or on the left).
+template <class C, class S> C Scaled(const C& a, const S& s, bool scalarFirst)
+{
+    C r(a);
+    for (auto& e : r)
+        e = scalarFirst ? s * e : e * s;
+    return r;
 }
 } // namespace detail
 
@@ -354,49 +374,28 @@ private:
 // ====================================================================================
 template <class T> Vector<T> operator+(const Vector<T>& a, const Vector<T>& b)
 {
-    Vector<T> r(a.dim());
-    if (!BK_ASSERT(a.dim() == b.dim()))
-        return r;
-    for (Subscript i = 0; i < a.dim(); ++i)
-        r.data()[i] = a.data()[i] + b.data()[i];
-    return r;
+    return detail::ElementWise(a, b, BK_ASSERT(a.dim() == b.dim()), std::plus<>());
 }
 
 template <class T> Vector<T> operator-(const Vector<T>& a, const Vector<T>& b)
 {
-    Vector<T> r(a.dim());
-    if (!BK_ASSERT(a.dim() == b.dim()))
-        return r;
-    for (Subscript i = 0; i < a.dim(); ++i)
-        r.data()[i] = a.data()[i] - b.data()[i];
-    return r;
+    return detail::ElementWise(a, b, BK_ASSERT(a.dim() == b.dim()), std::minus<>());
 }
 
 // Element-by-element product.
 template <class T> Vector<T> operator*(const Vector<T>& a, const Vector<T>& b)
 {
-    Vector<T> r(a.dim());
-    if (!BK_ASSERT(a.dim() == b.dim()))
-        return r;
-    for (Subscript i = 0; i < a.dim(); ++i)
-        r.data()[i] = a.data()[i] * b.data()[i];
-    return r;
+    return detail::ElementWise(a, b, BK_ASSERT(a.dim() == b.dim()), std::multiplies<>());
 }
 
 template <class T> Vector<T> operator*(const Vector<T>& a, const typename Vector<T>::element_type& s)
 {
-    Vector<T> r(a);
-    for (auto& e : r)
-        e = e * s;
-    return r;
+    return detail::Scaled(a, s, false);
 }
 
 template <class T> Vector<T> operator*(const typename Vector<T>::element_type& s, const Vector<T>& a)
 {
-    Vector<T> r(a);
-    for (auto& e : r)
-        e = s * e;
-    return r;
+    return detail::Scaled(a, s, true);
 }
 
 // Sum of a[i] * b[i] (no conjugation).
@@ -423,49 +422,31 @@ template <class T> std::ostream& operator<<(std::ostream& os, const Vector<T>& v
 // ====================================================================================
 template <class T> Matrix<T> operator+(const Matrix<T>& a, const Matrix<T>& b)
 {
-    Matrix<T> r(a.num_rows(), a.num_cols());
-    if (!BK_ASSERT(a.num_rows() == b.num_rows() && a.num_cols() == b.num_cols()))
-        return r;
-    for (Subscript k = 0; k < a.size(); ++k)
-        r.data()[k] = a.data()[k] + b.data()[k];
-    return r;
+    return detail::ElementWise(a, b, BK_ASSERT(a.num_rows() == b.num_rows() && a.num_cols() == b.num_cols()),
+                               std::plus<>());
 }
 
 template <class T> Matrix<T> operator-(const Matrix<T>& a, const Matrix<T>& b)
 {
-    Matrix<T> r(a.num_rows(), a.num_cols());
-    if (!BK_ASSERT(a.num_rows() == b.num_rows() && a.num_cols() == b.num_cols()))
-        return r;
-    for (Subscript k = 0; k < a.size(); ++k)
-        r.data()[k] = a.data()[k] - b.data()[k];
-    return r;
+    return detail::ElementWise(a, b, BK_ASSERT(a.num_rows() == b.num_rows() && a.num_cols() == b.num_cols()),
+                               std::minus<>());
 }
 
 // Element-by-element product.
 template <class T> Matrix<T> mult_element(const Matrix<T>& a, const Matrix<T>& b)
 {
-    Matrix<T> r(a.num_rows(), a.num_cols());
-    if (!BK_ASSERT(a.num_rows() == b.num_rows() && a.num_cols() == b.num_cols()))
-        return r;
-    for (Subscript k = 0; k < a.size(); ++k)
-        r.data()[k] = a.data()[k] * b.data()[k];
-    return r;
+    return detail::ElementWise(a, b, BK_ASSERT(a.num_rows() == b.num_rows() && a.num_cols() == b.num_cols()),
+                               std::multiplies<>());
 }
 
 template <class T> Matrix<T> operator*(const Matrix<T>& a, const typename Matrix<T>::element_type& s)
 {
-    Matrix<T> r(a);
-    for (auto& e : r)
-        e = e * s;
-    return r;
+    return detail::Scaled(a, s, false);
 }
 
 template <class T> Matrix<T> operator*(const typename Matrix<T>::element_type& s, const Matrix<T>& a)
 {
-    Matrix<T> r(a);
-    for (auto& e : r)
-        e = s * e;
-    return r;
+    return detail::Scaled(a, s, true);
 }
 
 // Plain transpose (no conjugation).
