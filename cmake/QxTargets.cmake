@@ -20,17 +20,65 @@ function(qx_library name)
   _qx_fuzzers(${name})
 endfunction()
 
+# Every test program carries one CTest label, named on a line of its own in the test file:
+#   // ctest-label: unit       fast, run in the normal and the sanitizer build (the default)
+#   // ctest-label: heavy      solves, large files, end-to-end runs: normal build only
+#   // ctest-label: sanitize   parsers, undo, ownership: always run under ASan and UBSan too
+# The library's name is a second label, so `ctest -L sparamlib` runs one library's tests.
+function(_qx_test_label file out)
+  file(STRINGS ${file} tag REGEX "^// ctest-label: [a-z]+$" LIMIT_COUNT 1)
+  if(tag)
+    string(REGEX REPLACE "^// ctest-label: " "" tag "${tag}")
+    if(NOT tag MATCHES "^(unit|heavy|sanitize)$")
+      message(FATAL_ERROR "${file}: unknown ctest-label '${tag}' (unit, heavy or sanitize)")
+    endif()
+  else()
+    set(tag unit)
+  endif()
+  set(${out} ${tag} PARENT_SCOPE)
+endfunction()
+
 function(_qx_tests name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  set(defs QX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data" QX_DATA_DIR="${QX_DATA_DIR}")
+  set(libs ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test code is compiled without optimisation: it only drives the libraries (which keep
+  # theirs), and it is most of what the build compiles. The test framework's headers are
+  # parsed once per library through a shared precompiled header.
+  set(test_opts ${QX_TEST_COMPILE_OPTIONS})
+  if(QX_TEST_PCH)
+    set(pch ${name}_testpch)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp "// precompiled-header carrier\n")
+    add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+    target_link_libraries(${pch} PRIVATE ${libs})
+    target_compile_definitions(${pch} PRIVATE ${defs})
+    target_compile_options(${pch} PRIVATE ${test_opts})
+    target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # The header must be compiled as the programs that use it are: position-independent
+    # executable code, not the -fPIC of an object library.
+    set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    if(CMAKE_POSITION_INDEPENDENT_CODE)
+      target_compile_options(${pch} PRIVATE -fPIE)
+    endif()
+  endif()
   foreach(t ${tests})
+    _qx_test_label(${t} label)
+    if(label STREQUAL "heavy" AND NOT QX_HEAVY_TESTS)
+      continue()
+    endif()
     get_filename_component(stem ${t} NAME_WE)
     set(exe ${name}_${stem})
     add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${exe} PRIVATE
-      QX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-      QX_DATA_DIR="${QX_DATA_DIR}")
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    target_link_libraries(${exe} PRIVATE ${libs})
+    target_compile_definitions(${exe} PRIVATE ${defs})
+    target_compile_options(${exe} PRIVATE ${test_opts})
+    if(QX_TEST_PCH)
+      target_precompile_headers(${exe} REUSE_FROM ${pch})
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label};${name}")
   endforeach()
 endfunction()
 

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include "BoundaryTestSupport.h"
 
 #include "basekit/diag/Assert.h"

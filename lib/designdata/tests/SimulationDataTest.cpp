@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include "basekit/sys/Environment.h"
 #include "designdata/CQuexDesignDataMgr.h"
 #include "designdata/SimulationData.h"

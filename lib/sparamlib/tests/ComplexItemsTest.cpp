@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include "NetworkTestHelpers.h"
 
 #include "sparamlib/ComplexItems.h"

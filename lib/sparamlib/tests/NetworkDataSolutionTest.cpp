@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 // The network solution container: frequency lookup, adding and removing points, the solution
 // block with port selection, and the solution factory.
 

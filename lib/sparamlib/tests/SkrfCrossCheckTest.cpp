@@ -1,3 +1,4 @@
+// ctest-label: heavy
 // Cross-check of the S -> Z, S -> Y conversions and the renormalisation against scikit-rf
 // (Debian's python3-scikit-rf, run with the system interpreter). scikit-rf's 'traveling' wave
 // definition is the one of the modal data point: R = diag(sqrt Zo) on both sides, no conjugates.

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 // Block model and block text: round trips of every item kind, the accepted syntax, malformed
 // inputs, lookups and the found flag, lenient conversions.
 

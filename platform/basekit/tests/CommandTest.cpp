@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include <gtest/gtest.h>
 
 #include <list>

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 // Keyed data exchange: the result table (0 read, 2 missing, -1 not convertible, -2 not a name),
 // members left unchanged on failure, required keys, enumerations, and result combining.
 

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include "basekit/value/Value.h"
 #include "basekit/value/ValueTextGenerator.h"
 #include "basekit/value/Variable.h"

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include "basekit/MRefCount.h"
 
 #include "basekit/diag/Assert.h"

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 // An OrvaneMessage as a record: pack/unpack round trip and reading faulty blocks.
 
 #include "basekit/io/Block.h"

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 // Records: one DoDataExchange for both directions, Read/Write on a block, the sub-block form,
 // the read status, packing, and item records stored as one function item.
 

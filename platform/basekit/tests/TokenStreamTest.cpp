@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 // Token streams and number text: printf-equivalent double formats, bit-exact packing, stream
 // settings left as found, delimiting, the token reader used for foreign text files, files.
 

@@ -1,3 +1,4 @@
+// ctest-label: sanitize
 #include "basekit/value/ValueExchange.h"
 #include "basekit/io/Block.h"
 #include "basekit/value/Variable.h"
