@@ -52,7 +52,8 @@ run_ctest() {
 run_stage build scripts/build.sh build
 run_stage test run_ctest build --timeout 600
 if [[ "${QX_SKIP_SANITIZE:-0}" != "1" ]]; then
-  run_stage build-asan scripts/build.sh build-asan -DQX_SANITIZE=ON -DQX_BENCH=OFF -DQX_HEAVY_TESTS=OFF
+  run_stage build-asan scripts/build.sh build-asan -DQX_SANITIZE=ON -DQX_SHARED_LIBS=ON -DQX_BENCH=OFF \
+    -DQX_HEAVY_TESTS=OFF
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   run_stage test-asan run_ctest build-asan -L 'unit|sanitize' --timeout 900
 fi

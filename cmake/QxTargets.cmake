@@ -9,7 +9,13 @@
 function(qx_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
-  add_library(${name} STATIC ${srcs})
+  # Static libraries; the sanitizer build links them shared (QX_SHARED_LIBS) so that its
+  # instrumented code is linked once, not into every test program.
+  if(QX_SHARED_LIBS)
+    add_library(${name} SHARED ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE QX_DATA_DIR="${QX_DATA_DIR}")
   if(ARG_DEPS)
