@@ -14,13 +14,13 @@
 #include "basekit/material/MaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexDomainMgr.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CSolutionSweep.h"
-#include "designdata/SimulationData.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CQuexDomainMgr.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CSolutionSweep.h"
+#include "designdata/design/SimulationData.h"
 
 #include <filesystem>
 #include <fstream>

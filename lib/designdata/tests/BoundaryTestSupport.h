@@ -6,10 +6,10 @@
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <map>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "basekit/material/MatProperty.h"
 #include "basekit/material/MaterialDefinitionMgr.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CQuexBoundaryMgrBase.h"
+#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 
 namespace qxtest
 {

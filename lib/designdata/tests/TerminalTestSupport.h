@@ -10,11 +10,11 @@
 #include "QuexBoundaryTestSupport.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/CTerminalGeometryAccess.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 #include <cmath>

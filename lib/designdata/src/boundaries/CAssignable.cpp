@@ -1,7 +1,7 @@
-#include "designdata/CAssignable.h"
+#include "designdata/boundaries/CAssignable.h"
 
-#include "designdata/CSolverBoundaryMgr.h"
-#include "designdata/IGeometryManager.h"
+#include "designdata/boundaries/CSolverBoundaryMgr.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 CAssignable::CAssignable(std::unique_ptr<CEntityIDList> entities)
     : m_pEntityList(entities ? std::move(entities) : std::make_unique<CEntityIDList>())

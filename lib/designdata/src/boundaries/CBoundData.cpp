@@ -1,4 +1,4 @@
-#include "designdata/CBoundData.h"
+#include "designdata/boundaries/CBoundData.h"
 
 #include "basekit/cmd/DatasetCommandInfo.h"
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -7,11 +7,11 @@
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/Variable.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/IGeometryManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <algorithm>
 #include <set>

@@ -1,14 +1,14 @@
-#include "designdata/CBoundary.h"
+#include "designdata/boundaries/CBoundary.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/Units.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CSolverBoundaryMgr.h"
-#include "designdata/IGeometryManager.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/boundaries/CSolverBoundaryMgr.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <climits>
 

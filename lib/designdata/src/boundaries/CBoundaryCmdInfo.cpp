@@ -1,4 +1,4 @@
-#include "designdata/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "designdata/CBoundaryMgr.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/Variable.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/CGlobalBoundData.h"
-#include "designdata/IGeometryManager.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CGlobalBoundData.h"
-#include "designdata/CSolverBoundaryMgr.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/boundaries/CSolverBoundaryMgr.h"
 
 io::ReadError CBoundaryMgr::DoProductDataExchange(io::CBlock&, bool)
 {

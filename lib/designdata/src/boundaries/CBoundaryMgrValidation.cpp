@@ -2,9 +2,9 @@
 
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 namespace
 {

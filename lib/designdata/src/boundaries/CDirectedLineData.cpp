@@ -1,7 +1,7 @@
-#include "designdata/CDirectedLineData.h"
+#include "designdata/boundaries/CDirectedLineData.h"
 
 #include "basekit/io/Block.h"
-#include "designdata/CBoundary.h"
+#include "designdata/boundaries/CBoundary.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "designdata/CFiniteCondData.h"
+#include "designdata/boundaries/CFiniteCondData.h"
 
 std::unique_ptr<CBoundData> CFiniteCondData::Clone() const
 {

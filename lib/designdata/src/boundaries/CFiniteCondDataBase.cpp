@@ -1,4 +1,4 @@
-#include "designdata/CFiniteCondDataBase.h"
+#include "designdata/boundaries/CFiniteCondDataBase.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -6,10 +6,10 @@
 #include "basekit/material/MaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/MaterialUtilities.h"
-#include "designdata/ValueUsesIntrinsicVariables.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/design/MaterialUtilities.h"
+#include "designdata/design/ValueUsesIntrinsicVariables.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "designdata/CInfiniteGroundPlaneSupport.h"
+#include "designdata/boundaries/CInfiniteGroundPlaneSupport.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/IGeometryManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "designdata/CLayeredImpDataBase.h"
+#include "designdata/boundaries/CLayeredImpDataBase.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -6,12 +6,12 @@
 #include "basekit/material/MaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CQuexBoundaryMgrBase.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/MaterialUtilities.h"
-#include "designdata/ValueUsesIntrinsicVariables.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/MaterialUtilities.h"
+#include "designdata/design/ValueUsesIntrinsicVariables.h"
 
 #include <algorithm>
 #include <cfloat>

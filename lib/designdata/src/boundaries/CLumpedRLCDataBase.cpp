@@ -1,11 +1,11 @@
-#include "designdata/CLumpedRLCDataBase.h"
+#include "designdata/boundaries/CLumpedRLCDataBase.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundary.h"
-#include "designdata/ValueUsesIntrinsicVariables.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/design/ValueUsesIntrinsicVariables.h"
 
 CLumpedRLCDataBase::CLumpedRLCDataBase() : CDirectedLineData("CurrentLine", "Start", "End")
 {

@@ -1,10 +1,10 @@
-#include "designdata/CQuexBoundaryMgr.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
 
-#include "designdata/CEntityIDList.h"
-#include "designdata/CFiniteCondData.h"
-#include "designdata/CGlobalBoundData.h"
-#include "designdata/CSlaveData.h"
-#include "designdata/CTimeExcitation.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CFiniteCondData.h"
+#include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/boundaries/CSlaveData.h"
+#include "designdata/sweeps/CTimeExcitation.h"
 
 CQuexBoundaryMgr::CQuexBoundaryMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
     : CQuexBoundaryMgrBase(geometry, materials)

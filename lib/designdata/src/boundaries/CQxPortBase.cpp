@@ -1,4 +1,4 @@
-#include "designdata/CQxPortBase.h"
+#include "designdata/boundaries/CQxPortBase.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"

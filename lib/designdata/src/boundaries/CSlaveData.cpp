@@ -1,4 +1,4 @@
-#include "designdata/CSlaveData.h"
+#include "designdata/boundaries/CSlaveData.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"

@@ -1,4 +1,4 @@
-#include "designdata/CSolverBoundaryMgr.h"
+#include "designdata/boundaries/CSolverBoundaryMgr.h"
 
 #include "basekit/diag/Assert.h"
 

@@ -1,12 +1,12 @@
-#include "designdata/LumpedPortDimensions.h"
+#include "designdata/boundaries/LumpedPortDimensions.h"
 
 #include "basekit/value/Units.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <cfloat>
 #include <cmath>

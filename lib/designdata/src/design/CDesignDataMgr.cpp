@@ -1,12 +1,12 @@
-#include "designdata/CDesignDataMgr.h"
+#include "designdata/design/CDesignDataMgr.h"
 
 #include "basekit/cmd/DatasetCommandInfo.h"
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/Value.h"
-#include "designdata/CDesignSettingsData.h"
-#include "designdata/CQuexDesignDataMgr.h"
+#include "designdata/design/CDesignSettingsData.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
 
 io::ReadError CDesignDataMgr::DoDataExchange(io::CBlock&, bool)
 {

@@ -1,16 +1,16 @@
-#include "designdata/CDesignSettingsData.h"
+#include "designdata/design/CDesignSettingsData.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/material/MaterialDefinitionMgr.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexDomainMgr.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/MaterialUtilities.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CQuexDomainMgr.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/MaterialUtilities.h"
 
 // ---------------------------------------------------------------- temperature settings
 

@@ -1,4 +1,4 @@
-#include "designdata/EMDesignDataInfo.h"
+#include "designdata/design/EMDesignDataInfo.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/Block.h"

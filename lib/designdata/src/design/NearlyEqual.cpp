@@ -1,4 +1,4 @@
-#include "designdata/NearlyEqual.h"
+#include "designdata/design/NearlyEqual.h"
 
 #include <algorithm>
 #include <cmath>

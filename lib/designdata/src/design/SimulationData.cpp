@@ -1,9 +1,9 @@
-#include "designdata/SimulationData.h"
+#include "designdata/design/SimulationData.h"
 
 #include "basekit/id/IDServer.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/sys/Environment.h"
-#include "designdata/CDesignDataMgr.h"
+#include "designdata/design/CDesignDataMgr.h"
 
 #include <climits>
 #include <cstdint>

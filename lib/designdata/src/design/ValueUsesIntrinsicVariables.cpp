@@ -1,4 +1,4 @@
-#include "designdata/ValueUsesIntrinsicVariables.h"
+#include "designdata/design/ValueUsesIntrinsicVariables.h"
 
 #include "basekit/value/Value.h"
 

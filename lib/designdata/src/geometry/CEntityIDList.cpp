@@ -1,4 +1,4 @@
-#include "designdata/CEntityIDList.h"
+#include "designdata/geometry/CEntityIDList.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "designdata/CEntityIDList.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 void CGeomHelper::CollectBodyIDs(std::vector<id::ID>& ids, const CEntityIDList& entities) const
 {

@@ -1,4 +1,4 @@
-#include "designdata/CGeometryManager.h"
+#include "designdata/geometry/CGeometryManager.h"
 
 void CGeometryManagerInstance::GetModelBoundingBox(CBox3D& box, bool) const
 {

@@ -1,4 +1,4 @@
-#include "designdata/CAdaptiveSetup.h"
+#include "designdata/setups/CAdaptiveSetup.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"

@@ -1,4 +1,4 @@
-#include "designdata/CDrivenSetup.h"
+#include "designdata/setups/CDrivenSetup.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
@@ -7,13 +7,13 @@
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CDrivenSweep.h"
-#include "designdata/CFrequencySweep.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CQuexSolverSolveSetup.h"
-#include "designdata/IQuexSetupServices.h"
-#include "designdata/ValueUsesIntrinsicVariables.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/setups/CQuexSolverSolveSetup.h"
+#include "designdata/setups/IQuexSetupServices.h"
+#include "designdata/design/ValueUsesIntrinsicVariables.h"
 #include "setupregistry/CSolveSetupCmdInfo.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "designdata/CEigenSetup.h"
+#include "designdata/setups/CEigenSetup.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CGeometryManager.h"
-#include "designdata/CQuexSolverSolveSetup.h"
+#include "designdata/geometry/CGeometryManager.h"
+#include "designdata/setups/CQuexSolverSolveSetup.h"
 #include "setupregistry/CSolveSetupCmdInfo.h"
 
 #include <algorithm>

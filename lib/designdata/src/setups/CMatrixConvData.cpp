@@ -1,8 +1,8 @@
-#include "designdata/CMatrixConvData.h"
+#include "designdata/setups/CMatrixConvData.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
-#include "designdata/CSolutionSweep.h"
+#include "designdata/sweeps/CSolutionSweep.h"
 #include "setupregistry/CSolveSetup.h"
 
 CMatrixConvData::CMatrixConvData(CSolutionSweep* ownerSweep, int) : m_pOwnerSweep(ownerSweep)

@@ -1,4 +1,4 @@
-#include "designdata/CMatrixPostprocSetup.h"
+#include "designdata/setups/CMatrixPostprocSetup.h"
 
 #include "basekit/diag/Assert.h"
 #include "sparamlib/NetworkPostprocSetup.h"

@@ -1,4 +1,4 @@
-#include "designdata/CQuexGlobalSetupData.h"
+#include "designdata/setups/CQuexGlobalSetupData.h"
 
 CQuexGlobalSetupData::CQuexGlobalSetupData() : OrvaneIDServer(id::initialID, false, AString()) {}
 

@@ -1,4 +1,4 @@
-#include "designdata/CQuexSolverSolveSetup.h"
+#include "designdata/setups/CQuexSolverSolveSetup.h"
 
 std::unique_ptr<CSolverSweep> CQuexSolverSolveSetup::CreateSolverSweep(bool transient)
 {

@@ -1,13 +1,13 @@
-#include "designdata/CTransientSetup.h"
+#include "designdata/setups/CTransientSetup.h"
 
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CTransientSweep.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CTransientSweep.h"
 #include "setupregistry/CSolveSetupCmdInfo.h"
 
 #include <algorithm>

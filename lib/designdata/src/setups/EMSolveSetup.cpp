@@ -1,7 +1,7 @@
-#include "designdata/EMSolveSetup.h"
+#include "designdata/setups/EMSolveSetup.h"
 
 #include "basekit/io/DataExchange.h"
-#include "designdata/IQuexSetupServices.h"
+#include "designdata/setups/IQuexSetupServices.h"
 #include "setupregistry/CSolveSetupMgr.h"
 
 IQuexSetupServices* IQuexSetupServices::Of(const CSolveSetup* setup)

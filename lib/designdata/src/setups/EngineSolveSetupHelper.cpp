@@ -1,4 +1,4 @@
-#include "designdata/EngineSolveSetupHelper.h"
+#include "designdata/setups/EngineSolveSetupHelper.h"
 
 #include "basekit/diag/Assert.h"
 

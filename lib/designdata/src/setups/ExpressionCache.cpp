@@ -1,10 +1,10 @@
-#include "designdata/ExpressionCache.h"
+#include "designdata/setups/ExpressionCache.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/NearlyEqual.h"
+#include "designdata/design/NearlyEqual.h"
 
 #include <cmath>
 #include <complex>

@@ -1,12 +1,12 @@
-#include "designdata/CDrivenSweep.h"
+#include "designdata/sweeps/CDrivenSweep.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CFiniteCondData.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CSlaveData.h"
-#include "designdata/CSolverSweep.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/boundaries/CFiniteCondData.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/boundaries/CSlaveData.h"
+#include "designdata/sweeps/CSolverSweep.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "designdata/CFrequencySweep.h"
+#include "designdata/sweeps/CFrequencySweep.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"

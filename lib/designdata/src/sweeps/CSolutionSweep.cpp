@@ -1,11 +1,11 @@
-#include "designdata/CSolutionSweep.h"
+#include "designdata/sweeps/CSolutionSweep.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CSolverSweep.h"
-#include "designdata/SweepExpansion.h"
+#include "designdata/sweeps/CSolverSweep.h"
+#include "designdata/sweeps/SweepExpansion.h"
 #include "setupregistry/CSolveSetup.h"
 
 #include <algorithm>

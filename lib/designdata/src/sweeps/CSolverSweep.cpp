@@ -1,7 +1,7 @@
-#include "designdata/CSolverSweep.h"
+#include "designdata/sweeps/CSolverSweep.h"
 
 #include "basekit/diag/Assert.h"
-#include "designdata/SweepExpansion.h"
+#include "designdata/sweeps/SweepExpansion.h"
 
 void CSolverSweep::SetLinearStep(double start, double stop, double step)
 {

@@ -1,4 +1,4 @@
-#include "designdata/CSweepsContainer.h"
+#include "designdata/sweeps/CSweepsContainer.h"
 
 #include "basekit/msg/MessageManager.h"
 

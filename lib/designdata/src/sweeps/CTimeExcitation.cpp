@@ -1,4 +1,4 @@
-#include "designdata/CTimeExcitation.h"
+#include "designdata/sweeps/CTimeExcitation.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"

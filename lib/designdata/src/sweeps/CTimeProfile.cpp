@@ -1,4 +1,4 @@
-#include "designdata/CTimeProfile.h"
+#include "designdata/sweeps/CTimeProfile.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"

@@ -1,14 +1,14 @@
-#include "designdata/CTransientSweep.h"
+#include "designdata/sweeps/CTransientSweep.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CSolverSweep.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CSolverSweep.h"
 
 #include <cmath>
 

@@ -4,11 +4,11 @@
 // sources and plane incident waves (one per angle pair) in boundary order; then every lumped
 // RLC boundary. Port excitations are numbered for the matrices in list order.
 
-#include "designdata/CBoundary.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CTransientSweep.h"
-#include "designdata/ExcitationSources.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/sweeps/ExcitationSources.h"
 
 namespace
 {

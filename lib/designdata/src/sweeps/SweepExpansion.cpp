@@ -1,6 +1,6 @@
-#include "designdata/SweepExpansion.h"
+#include "designdata/sweeps/SweepExpansion.h"
 
-#include "designdata/NearlyEqual.h"
+#include "designdata/design/NearlyEqual.h"
 
 #include <algorithm>
 #include <cmath>

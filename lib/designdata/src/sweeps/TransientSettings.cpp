@@ -1,4 +1,4 @@
-#include "designdata/TransientSettings.h"
+#include "designdata/sweeps/TransientSettings.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"

@@ -1,8 +1,8 @@
-#include "designdata/CCandidateAssignmentBuilder.h"
+#include "designdata/terminals/CCandidateAssignmentBuilder.h"
 
-#include "designdata/CBoundary.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 #include <set>

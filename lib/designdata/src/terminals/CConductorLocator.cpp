@@ -1,11 +1,11 @@
-#include "designdata/CConductorLocator.h"
+#include "designdata/terminals/CConductorLocator.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/value/VariableValues.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "designdata/CPortContactAnalyzer.h"
+#include "designdata/terminals/CPortContactAnalyzer.h"
 
-#include "designdata/CBoundary.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "designdata/CTerminalBookkeeper.h"
+#include "designdata/terminals/CTerminalBookkeeper.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 

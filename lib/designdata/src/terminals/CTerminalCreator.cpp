@@ -1,12 +1,12 @@
-#include "designdata/CTerminalCreator.h"
+#include "designdata/terminals/CTerminalCreator.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/name/NameServer.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IGeometryManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <set>
 

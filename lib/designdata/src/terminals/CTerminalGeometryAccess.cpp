@@ -1,14 +1,14 @@
-#include "designdata/CTerminalGeometryAccess.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/msg/ProgressMonitor.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 void CTerminalGeometryAccess::CollectFaceIDs(const CBoundary* boundary, std::vector<id::ID>& faces) const
 {

@@ -1,10 +1,10 @@
-#include "designdata/CTerminalIdentifier.h"
+#include "designdata/terminals/CTerminalIdentifier.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/msg/ProgressMonitor.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CPortContactAnalyzer.h"
-#include "designdata/CQxPortBase.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/terminals/CPortContactAnalyzer.h"
+#include "designdata/boundaries/CQxPortBase.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "designdata/CTerminalValidator.h"
+#include "designdata/terminals/CTerminalValidator.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/material/MaterialDefinitionMgr.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
-#include "designdata/MaterialUtilities.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
+#include "designdata/design/MaterialUtilities.h"
 
 #include <optional>
 

@@ -3,8 +3,8 @@
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CGlobalBoundData.h"
-#include "designdata/CSolverBoundaryMgr.h"
+#include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/boundaries/CSolverBoundaryMgr.h"
 
 #include <gtest/gtest.h>
 

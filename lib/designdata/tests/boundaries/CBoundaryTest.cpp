@@ -4,8 +4,8 @@
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CQuexBoundaryMgr.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "QuexBoundaryTestSupport.h"
 
-#include "designdata/CFiniteCondData.h"
+#include "designdata/boundaries/CFiniteCondData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/OrvaneMessage.h"
-#include "designdata/CLayeredImpDataBase.h"
-#include "designdata/MaterialUtilities.h"
+#include "designdata/boundaries/CLayeredImpDataBase.h"
+#include "designdata/design/MaterialUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "QuexBoundaryTestSupport.h"
 
-#include "designdata/CLumpedRLCDataBase.h"
+#include "designdata/boundaries/CLumpedRLCDataBase.h"
 
 #include <gtest/gtest.h>
 

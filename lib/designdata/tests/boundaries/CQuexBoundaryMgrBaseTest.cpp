@@ -2,9 +2,9 @@
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/value/VariableValues.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CFiniteCondData.h"
-#include "designdata/CQxPortBase.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/boundaries/CFiniteCondData.h"
+#include "designdata/boundaries/CQxPortBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QuexBoundaryTestSupport.h"
 
-#include "designdata/CQxPortBase.h"
-#include "designdata/LumpedPortDimensions.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/boundaries/LumpedPortDimensions.h"
 
 #include <gtest/gtest.h>
 

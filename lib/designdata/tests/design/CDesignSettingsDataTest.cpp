@@ -1,9 +1,9 @@
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
-#include "designdata/CDesignSettingsData.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexDomainMgr.h"
+#include "designdata/design/CDesignSettingsData.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CQuexDomainMgr.h"
 
 #include "BoundaryTestSupport.h"
 

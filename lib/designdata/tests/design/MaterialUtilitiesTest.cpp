@@ -1,4 +1,4 @@
-#include "designdata/MaterialUtilities.h"
+#include "designdata/design/MaterialUtilities.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/material/Material.h"

@@ -1,6 +1,6 @@
 #include "basekit/sys/Environment.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/SimulationData.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/SimulationData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The driven setup: defaults and tables, block format, copies, sweeps, hand-over to the solver
 // side, validation and the reactions to commands.
 
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CDrivenSweep.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CQuexSolverSolveSetup.h"
-#include "designdata/IQuexSetupServices.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/setups/CQuexSolverSolveSetup.h"
+#include "designdata/setups/IQuexSetupServices.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

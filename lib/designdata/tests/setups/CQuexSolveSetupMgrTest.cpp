@@ -2,16 +2,16 @@
 // in line with solution-type and boundary commands (with undo), the product validation rules,
 // its own block key and the collect / export helpers.
 
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CDrivenSweep.h"
-#include "designdata/CEigenSetup.h"
-#include "designdata/CFrequencySweep.h"
-#include "designdata/CQuexSolverSolveSetupMgr.h"
-#include "designdata/CTransientSetup.h"
-#include "designdata/CTransientSweep.h"
-#include "designdata/EMSolveSetupCmdInfo.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/setups/CEigenSetup.h"
+#include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/setups/CQuexSolverSolveSetupMgr.h"
+#include "designdata/setups/CTransientSetup.h"
+#include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/setups/EMSolveSetupCmdInfo.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

@@ -1,12 +1,12 @@
 // The setup bases (enabled flag, mesh link, solver options, adaptive limits, legacy keys,
 // links, validation) and the eigenmode setup built on them.
 
-#include "designdata/CEigenSetup.h"
-#include "designdata/CGeometryManager.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CQuexSolverSolveSetup.h"
-#include "designdata/EngineSolveSetupHelper.h"
-#include "designdata/IQuexSetupServices.h"
+#include "designdata/setups/CEigenSetup.h"
+#include "designdata/geometry/CGeometryManager.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/setups/CQuexSolverSolveSetup.h"
+#include "designdata/setups/EngineSolveSetupHelper.h"
+#include "designdata/setups/IQuexSetupServices.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

@@ -1,11 +1,11 @@
 // The transient setup: defaults, solution frequency from the excitation spectrum, the delay
 // check, its block and copies of its sweep (with undo and without leaks or double frees).
 
-#include "designdata/CTransientSetup.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CTransientSweep.h"
-#include "designdata/ExcitationSources.h"
+#include "designdata/setups/CTransientSetup.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/sweeps/ExcitationSources.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

@@ -1,4 +1,4 @@
-#include "designdata/ExpressionCache.h"
+#include "designdata/setups/ExpressionCache.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"

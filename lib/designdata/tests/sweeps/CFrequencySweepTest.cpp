@@ -1,8 +1,8 @@
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CDrivenSweep.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CSlaveData.h"
-#include "designdata/CSolverSweep.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/boundaries/CSlaveData.h"
+#include "designdata/sweeps/CSolverSweep.h"
 
 #include "basekit/msg/RecordingMessageManager.h"
 

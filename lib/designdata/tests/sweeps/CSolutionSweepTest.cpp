@@ -1,6 +1,6 @@
-#include "designdata/CFrequencySweep.h"
-#include "designdata/CSolverSweep.h"
-#include "designdata/SweepExpansion.h"
+#include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/sweeps/CSolverSweep.h"
+#include "designdata/sweeps/SweepExpansion.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"

@@ -1,6 +1,6 @@
-#include "designdata/CSweepsContainer.h"
-#include "designdata/CFrequencySweep.h"
-#include "designdata/CQuexGlobalSetupData.h"
+#include "designdata/sweeps/CSweepsContainer.h"
+#include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/setups/CQuexGlobalSetupData.h"
 
 #include "basekit/msg/RecordingMessageManager.h"
 

@@ -1,12 +1,12 @@
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CBoundary.h"
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CTransientSweep.h"
-#include "designdata/ExcitationSources.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/sweeps/ExcitationSources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TerminalTestSupport.h"
 
-#include "designdata/CCandidateAssignmentBuilder.h"
+#include "designdata/terminals/CCandidateAssignmentBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/ProgressMonitor.h"
-#include "designdata/CConductorLocator.h"
+#include "designdata/terminals/CConductorLocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TerminalTestSupport.h"
 
-#include "designdata/CPortContactAnalyzer.h"
+#include "designdata/terminals/CPortContactAnalyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TerminalTestSupport.h"
 
 #include "basekit/diag/Assert.h"
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CTerminalBookkeeper.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/terminals/CTerminalBookkeeper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TerminalTestSupport.h"
 
-#include "designdata/CBoundaryCmdInfo.h"
-#include "designdata/CTerminalIdentifier.h"
+#include "designdata/boundaries/CBoundaryCmdInfo.h"
+#include "designdata/terminals/CTerminalIdentifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TerminalTestSupport.h"
 
-#include "designdata/CTerminalValidator.h"
+#include "designdata/terminals/CTerminalValidator.h"
 
 #include <gtest/gtest.h>
 

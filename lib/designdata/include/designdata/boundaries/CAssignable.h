@@ -4,7 +4,7 @@
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
-#include "designdata/CEntityIDList.h"
+#include "designdata/geometry/CEntityIDList.h"
 
 #include <memory>
 

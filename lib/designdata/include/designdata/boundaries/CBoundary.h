@@ -9,8 +9,8 @@
 #include "basekit/io/Streamio.h"
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/undo/MUndoableObject.h"
-#include "designdata/CAssignable.h"
-#include "designdata/CBoundData.h"
+#include "designdata/boundaries/CAssignable.h"
+#include "designdata/boundaries/CBoundData.h"
 
 #include <map>
 #include <memory>

@@ -15,8 +15,8 @@
 #include "basekit/io/Streamio.h"
 #include "basekit/name/NameServer.h"
 #include "basekit/undo/ListDeltaState.h"
-#include "designdata/CBoundData.h"
-#include "designdata/CBoundary.h"
+#include "designdata/boundaries/CBoundData.h"
+#include "designdata/boundaries/CBoundary.h"
 
 #include <functional>
 #include <list>

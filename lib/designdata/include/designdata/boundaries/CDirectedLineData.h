@@ -11,7 +11,7 @@
 // owning boundary and ends the exchange with -1; a missing line block reads as status 2.
 
 #include "basekit/geom/Pos3D.h"
-#include "designdata/CBoundData.h"
+#include "designdata/boundaries/CBoundData.h"
 
 class CDirectedLineData : public CBoundData
 {

@@ -11,8 +11,8 @@
 // "InfGroundPlane" when the ground-plane option is supported.
 
 #include "basekit/value/Value.h"
-#include "designdata/CBoundData.h"
-#include "designdata/CInfiniteGroundPlaneSupport.h"
+#include "designdata/boundaries/CBoundData.h"
+#include "designdata/boundaries/CInfiniteGroundPlaneSupport.h"
 
 #include <vector>
 

@@ -19,8 +19,8 @@
 // sigma_eff reduces the conductivity of the layers facing free space for the surface roughness.
 
 #include "basekit/value/Value.h"
-#include "designdata/CBoundData.h"
-#include "designdata/CInfiniteGroundPlaneSupport.h"
+#include "designdata/boundaries/CBoundData.h"
+#include "designdata/boundaries/CInfiniteGroundPlaneSupport.h"
 
 #include <complex>
 #include <vector>

@@ -8,7 +8,7 @@
 // read.
 
 #include "basekit/value/Value.h"
-#include "designdata/CDirectedLineData.h"
+#include "designdata/boundaries/CDirectedLineData.h"
 
 class CLumpedRLCDataBase : public CDirectedLineData
 {

@@ -6,8 +6,8 @@
 // List order: magnetic bias (9) first, then boundaries proper, then excitations that are no
 // ports, then ports; within a group in order of insertion.
 
-#include "designdata/CQuexBoundaryMgrBase.h"
-#include "designdata/CTimeProfile.h"
+#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
+#include "designdata/sweeps/CTimeProfile.h"
 
 #include <map>
 

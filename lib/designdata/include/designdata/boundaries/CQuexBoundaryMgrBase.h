@@ -13,7 +13,7 @@
 // only when the list is not empty.
 
 #include "basekit/geom/Pos3D.h"
-#include "designdata/CBoundaryMgr.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 
 #include "basekit/geom/Pos3D.h"
 #include "basekit/value/Value.h"
-#include "designdata/CBoundData.h"
+#include "designdata/boundaries/CBoundData.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // the other records read so far: "UseScanAngles" and "Phase".
 
 #include "basekit/value/Value.h"
-#include "designdata/CBoundData.h"
+#include "designdata/boundaries/CBoundData.h"
 
 class CSlaveData : public CBoundData
 {

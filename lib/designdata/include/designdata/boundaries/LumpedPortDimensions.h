@@ -11,7 +11,7 @@
 
 #include "basekit/geom/Pos3D.h"
 #include "basekit/id/ID.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <map>
 #include <utility>

@@ -7,9 +7,9 @@
 // Block "DesignDataManager": SolutionType='DrivenModal' (read in the first phase, by name or
 // number), then the design settings' sub-block "Design Settings Data" (second phase).
 
-#include "designdata/CDesignDataMgr.h"
-#include "designdata/CDesignSettingsData.h"
-#include "designdata/CMatrixPostprocSetup.h"
+#include "designdata/design/CDesignDataMgr.h"
+#include "designdata/design/CDesignSettingsData.h"
+#include "designdata/setups/CMatrixPostprocSetup.h"
 
 #include <memory>
 #include <optional>

@@ -9,7 +9,7 @@
 // Readers of the pass limit use GetMaxPasses, which is 0 for setups that do no adaptive
 // passes.
 
-#include "designdata/EMSolveSetup.h"
+#include "designdata/setups/EMSolveSetup.h"
 
 class CAdaptiveSetup : public EMSolveSetupSweepsAccess
 {

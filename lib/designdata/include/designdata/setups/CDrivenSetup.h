@@ -32,9 +32,9 @@
 // domains, boundaries and solution type; see the checks below.
 
 #include "basekit/value/Value.h"
-#include "designdata/CMatrixConvData.h"
-#include "designdata/CQuexSolveSetup.h"
-#include "designdata/CSweepsContainer.h"
+#include "designdata/setups/CMatrixConvData.h"
+#include "designdata/setups/CQuexSolveSetup.h"
+#include "designdata/sweeps/CSweepsContainer.h"
 
 #include <memory>
 #include <vector>

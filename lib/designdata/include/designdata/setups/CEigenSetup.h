@@ -9,7 +9,7 @@
 // group ends the exchange; a missing key does not, so one absent key never hides the keys
 // after it. The answer is the worst result of all groups.
 
-#include "designdata/CQuexSolveSetup.h"
+#include "designdata/setups/CQuexSolveSetup.h"
 
 class CQuexSolverSolveSetup;
 

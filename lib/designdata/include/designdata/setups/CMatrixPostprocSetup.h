@@ -20,7 +20,7 @@
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
-#include "designdata/LumpedPortDimensions.h"
+#include "designdata/boundaries/LumpedPortDimensions.h"
 
 #include <complex>
 #include <optional>

@@ -21,7 +21,7 @@
 // keys.
 
 #include "basekit/value/Value.h"
-#include "designdata/CAdaptiveSetup.h"
+#include "designdata/setups/CAdaptiveSetup.h"
 #include "setupregistry/LinkableDesignData.h"
 
 #include <map>

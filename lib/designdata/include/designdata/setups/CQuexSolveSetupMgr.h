@@ -13,10 +13,10 @@
 //   VariableDeltasForDerivatives(0.1, 0.2)
 // A missing item reads as an empty list and is no error.
 
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexDomainMgr.h"
-#include "designdata/IQuexSetupServices.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CQuexDomainMgr.h"
+#include "designdata/setups/IQuexSetupServices.h"
 #include "setupregistry/CSolveSetupMgr.h"
 
 #include <map>

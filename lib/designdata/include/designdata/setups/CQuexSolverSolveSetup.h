@@ -5,7 +5,7 @@
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
 #include "basekit/value/Value.h"
-#include "designdata/CSolverSweep.h"
+#include "designdata/sweeps/CSolverSweep.h"
 
 #include <memory>
 #include <vector>

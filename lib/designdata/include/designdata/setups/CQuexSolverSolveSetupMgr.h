@@ -2,7 +2,7 @@
 // CQuexSolverSolveSetupMgr: the solver-side list of solve setups that the design-side setup
 // manager exports for a solve. It owns its setups; the order is the order they were added.
 
-#include "designdata/CQuexSolverSolveSetup.h"
+#include "designdata/setups/CQuexSolverSolveSetup.h"
 
 #include <memory>
 #include <vector>

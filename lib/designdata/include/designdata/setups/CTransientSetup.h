@@ -22,7 +22,7 @@
 // removal already made, owning the sweep) and freed with the setup, so that an earlier undo
 // record that still names it never sees a freed sweep and nothing is freed twice.
 
-#include "designdata/CDrivenSetup.h"
+#include "designdata/setups/CDrivenSetup.h"
 
 #include <memory>
 #include <vector>

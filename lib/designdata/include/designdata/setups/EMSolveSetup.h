@@ -19,7 +19,7 @@
 
 #include "basekit/io/Block.h"
 #include "basekit/io/ReadError.h"
-#include "designdata/ExpressionCache.h"
+#include "designdata/setups/ExpressionCache.h"
 #include "setupregistry/CSolveSetup.h"
 #include "setupregistry/DataLink.h"
 

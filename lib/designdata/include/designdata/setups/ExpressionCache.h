@@ -24,7 +24,7 @@
 #include "basekit/math/AComplex.h"
 #include "basekit/name/NameServer.h"
 #include "basekit/value/Value.h"
-#include "designdata/IExpressionCacheScriptHelper.h"
+#include "designdata/setups/IExpressionCacheScriptHelper.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 // GenerateFieldsForAllFreqs (Fast); ExtrapToDC; MinSolvedFreq (with ExtrapToDC).
 // Messages: group 30000.
 
-#include "designdata/CSolutionSweep.h"
+#include "designdata/sweeps/CSolutionSweep.h"
 
 #include <vector>
 

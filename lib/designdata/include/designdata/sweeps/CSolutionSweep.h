@@ -30,7 +30,7 @@
 #include "basekit/undo/MUndoableObject.h"
 #include "basekit/value/Units.h"
 #include "basekit/value/Value.h"
-#include "designdata/ExpressionCache.h"
+#include "designdata/setups/ExpressionCache.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "basekit/name/NameServer.h"
 #include "basekit/undo/ListDeltaState.h"
 #include "basekit/undo/MUndoableObject.h"
-#include "designdata/CSolutionSweep.h"
+#include "designdata/sweeps/CSolutionSweep.h"
 
 #include <list>
 #include <vector>

@@ -17,10 +17,10 @@
 // The sweep reaches the design through its setup's product manager: the design-data manager
 // (solution type) and the boundary manager (sources, time profiles, differential pairs).
 
-#include "designdata/CSolutionSweep.h"
-#include "designdata/CTimeExcitation.h"
-#include "designdata/CTimeProfile.h"
-#include "designdata/TransientSettings.h"
+#include "designdata/sweeps/CSolutionSweep.h"
+#include "designdata/sweeps/CTimeExcitation.h"
+#include "designdata/sweeps/CTimeProfile.h"
+#include "designdata/sweeps/TransientSettings.h"
 
 #include <map>
 #include <vector>

@@ -9,8 +9,8 @@
 // Candidates are owned lists (std::unique_ptr): each becomes the assignment of exactly one
 // terminal, and whatever the caller does not hand on is freed with the vector.
 
-#include "designdata/CEntityIDList.h"
-#include "designdata/CTerminalGeometryAccess.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
 
 #include <memory>
 

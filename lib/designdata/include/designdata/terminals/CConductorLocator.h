@@ -10,7 +10,7 @@
 // - Box tests widen the boxes by 1e-6 on each side (FaceBoxesMeet).
 // The locate operations answer false only when the user cancelled; what was appended stays.
 
-#include "designdata/CTerminalGeometryAccess.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
 
 class CConductorLocator : public CTerminalGeometryAccess
 {

@@ -6,7 +6,7 @@
 // is preceded by a passing box test of the two faces. Faces that already carry a boundary
 // leave F and give their edges to E; what the port's existing terminals cover is removed.
 
-#include "designdata/CConductorLocator.h"
+#include "designdata/terminals/CConductorLocator.h"
 
 class CPortContactAnalyzer : public CConductorLocator
 {

@@ -19,7 +19,7 @@
 // port; any other parent counts as no parent. A terminal with an empty assignment never lies on
 // a port and is never detached by geometry edits.
 
-#include "designdata/CTerminalGeometryAccess.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
 
 class IOrvaneCommand;
 class OrvaneCommandInfo;

@@ -11,8 +11,8 @@
 // match never shift other records onto the wrong candidate.
 
 #include "basekit/undo/ListDeltaState.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CCandidateAssignmentBuilder.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/terminals/CCandidateAssignmentBuilder.h"
 
 class IOrvaneCommand;
 

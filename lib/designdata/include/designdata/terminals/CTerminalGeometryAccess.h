@@ -13,7 +13,7 @@
 #include "basekit/geom/Box3D.h"
 #include "basekit/geom/Pos3D.h"
 #include "basekit/id/ID.h"
-#include "designdata/CQuexBoundaryMgrBase.h"
+#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 // unassigned records remain; 10877/5135 (kind name, port name) several terminals on a port
 // that takes one.
 
-#include "designdata/CTerminalCreator.h"
+#include "designdata/terminals/CTerminalCreator.h"
 
 class CTerminalIdentifier : public CTerminalCreator
 {

@@ -10,7 +10,7 @@
 // A terminal's geometry is its face entities (the first face of a body entity) and its edge
 // entities. Validation never changes the design.
 
-#include "designdata/CTerminalGeometryAccess.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
 
 class VariableValues;
 
