@@ -1,4 +1,4 @@
-#include "sparamlib/FitMethodSelection.h"
+#include "FitMethodSelection.h"
 
 #include "basekit/diag/DebugLog.h"
 #include "sparamlib/Interpolator.h"

@@ -2,7 +2,7 @@
 
 #include "sparamlib/AdmittanceScatteringConversion.h"
 #include "sparamlib/NetworkDataSolution.h"
-#include "sparamlib/NetworkInterpolationKernels.h"
+#include "NetworkInterpolationKernels.h"
 #include "sparamlib/NetworkModalData.h"
 #include "sparamlib/NetworkModalSolution.h"
 #include "sparamlib/QuexModalData.h"

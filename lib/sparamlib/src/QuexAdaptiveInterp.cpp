@@ -3,7 +3,7 @@
 #include "basekit/diag/Assert.h"
 #include "basekit/diag/DebugLog.h"
 #include "basekit/sys/Environment.h"
-#include "sparamlib/FitMethodSelection.h"
+#include "FitMethodSelection.h"
 #include "sparamlib/Interpolator.h"
 #include "sparamlib/ReflectExplor.h"
 

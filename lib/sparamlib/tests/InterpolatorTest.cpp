@@ -2,7 +2,7 @@
 // nearest-sample search, and the method/interpolator factories with the filter tolerance.
 
 #include "sparamlib/Interpolator.h"
-#include "sparamlib/FitMethodSelection.h"
+#include "FitMethodSelection.h"
 #include "sparamlib/ReflectExplor.h"
 
 #include "basekit/diag/DebugLog.h"
