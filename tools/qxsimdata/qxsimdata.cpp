@@ -10,8 +10,8 @@
 // Exit status: 0 all files read; 1 a file could not be read, was malformed or did not
 // round-trip; 2 bad usage. Validation findings are reported but do not fail the run.
 
-#include "basekit/io/Block.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/io/CBlock.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
 #include "designdata/setups/CDrivenSetup.h"

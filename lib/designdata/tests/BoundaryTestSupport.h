@@ -2,7 +2,7 @@
 // Test support for the boundary records: a model of axis-aligned boxes behind the geometry
 // and interrogation interfaces, a few minimal boundary kinds and a manager that makes them.
 
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/ValueExchange.h"

@@ -4,8 +4,8 @@
 
 #include "BoundaryTestSupport.h"
 
-#include "basekit/material/MatProperty.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/material/CMatProperty.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/RecordingMessageManager.h"
 #include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 

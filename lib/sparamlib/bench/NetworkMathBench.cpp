@@ -3,8 +3,8 @@
 // Counters: us_per_point (time per frequency point) and GFLOPs (nominal flops of the dense
 // kernel: 32/3 n^3 real flops for an LU solve with n right-hand sides).
 #include "Lapack.h"
-#include "sparamlib/NetworkDataSolution.h"
-#include "sparamlib/NetworkModalData.h"
+#include "sparamlib/CNetworkDataSolution.h"
+#include "sparamlib/CNetworkModalData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 
 #include "sparamlib/Interpolator.h"
 #include "FitMethodSelection.h"
-#include "sparamlib/ReflectExplor.h"
+#include "sparamlib/CReflectExplor.h"
 
 #include "basekit/diag/DebugLog.h"
 

@@ -1,5 +1,5 @@
 #include "basekit/value/ValueExchange.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
 

@@ -1,6 +1,6 @@
 #include "designdata/boundaries/CDirectedLineData.h"
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "designdata/boundaries/CBoundary.h"
 
 namespace

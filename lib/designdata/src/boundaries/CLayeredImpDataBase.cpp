@@ -2,8 +2,8 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "basekit/material/MatProperty.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/material/CMatProperty.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/value/ValueExchange.h"
 #include "designdata/boundaries/CBoundary.h"

@@ -7,7 +7,7 @@
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/io/DataExchange.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/VariableValues.h"
 #include "designdata/boundaries/CBoundaryCmdInfo.h"

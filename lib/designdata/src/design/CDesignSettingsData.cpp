@@ -4,7 +4,7 @@
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"

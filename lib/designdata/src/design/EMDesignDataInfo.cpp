@@ -1,7 +1,7 @@
 #include "designdata/design/EMDesignDataInfo.h"
 
 #include "basekit/diag/Assert.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "designdata/design/MaterialUtilities.h"
 
 #include "basekit/diag/Assert.h"
-#include "basekit/material/MatProperty.h"
-#include "basekit/material/Material.h"
+#include "basekit/material/CMatProperty.h"
+#include "basekit/material/CMaterial.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "designdata/terminals/CTerminalValidator.h"
 
 #include "basekit/diag/Assert.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"

@@ -1,7 +1,7 @@
 #include "designdata/design/MaterialUtilities.h"
 
 #include "basekit/diag/Assert.h"
-#include "basekit/material/Material.h"
+#include "basekit/material/CMaterial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "designdata/setups/CMatrixPostprocSetup.h"
 
 #include "basekit/diag/Assert.h"
-#include "sparamlib/NetworkPostprocSetup.h"
+#include "sparamlib/CNetworkPostprocSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // body) must be accepted by the validation helper, else the boundary posts (4, 10031, 4028).
 
 #include "basekit/id/ID.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 
 class CBoundary;

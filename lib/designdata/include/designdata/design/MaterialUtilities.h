@@ -21,7 +21,7 @@
 // values.
 
 #include "basekit/AString.h"
-#include "basekit/material/MatModifierData.h"
+#include "basekit/material/CMatModifierData.h"
 #include "basekit/value/Value.h"
 
 #include <map>

@@ -10,7 +10,7 @@
 // and imaginary parts separately, each with its own pair of tolerances.
 
 #include "basekit/AString.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 #include "basekit/math/AComplex.h"
 

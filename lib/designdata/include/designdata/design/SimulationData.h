@@ -16,7 +16,7 @@
 // read answers 1.
 
 #include "basekit/AString.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/Streamio.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 // variation (keyed by the variation object). GetInstanceForVariation(null) answers the main
 // instance, a variation the manager does not hold answers null.
 
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/value/Units.h"
 
 #include <map>

@@ -7,7 +7,7 @@
 // CGeomHelper collects the bodies and faces of an entity assignment through it.
 
 #include "basekit/AString.h"
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/id/ID.h"
 
 #include <vector>

@@ -17,7 +17,7 @@
 //
 // EMSolveSetupSweepsAccess: the access to a setup's sweeps (none at this level).
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 #include "designdata/setups/ExpressionCache.h"
 #include "setupregistry/CSolveSetup.h"

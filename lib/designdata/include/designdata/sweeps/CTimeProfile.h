@@ -9,7 +9,7 @@
 // frequency, dataset: 20 periods of its top frequency).
 
 #include "basekit/AString.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 #include "basekit/value/Value.h"
 

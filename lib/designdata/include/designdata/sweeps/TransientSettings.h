@@ -2,7 +2,7 @@
 // The settings records of a transient sweep: when the solve stops (termination), which fields
 // are saved, and the auxiliary numbers carried to the solver unchanged.
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 #include "basekit/value/Value.h"
 

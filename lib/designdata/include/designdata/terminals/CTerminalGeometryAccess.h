@@ -10,7 +10,7 @@
 // Tolerance: every geometric test uses kTerminalTolerance (1e-6 model length units).
 
 #include "basekit/AString.h"
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/geom/Pos3D.h"
 #include "basekit/id/ID.h"
 #include "designdata/boundaries/CQuexBoundaryMgrBase.h"
