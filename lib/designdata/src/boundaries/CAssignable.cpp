@@ -1,6 +1,7 @@
 #include "designdata/boundaries/CAssignable.h"
 
 #include "designdata/boundaries/CSolverBoundaryMgr.h"
+#include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 
 CAssignable::CAssignable(std::unique_ptr<CEntityIDList> entities)

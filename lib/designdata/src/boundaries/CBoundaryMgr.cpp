@@ -8,6 +8,7 @@
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 
 #include <algorithm>

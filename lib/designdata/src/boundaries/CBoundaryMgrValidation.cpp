@@ -3,6 +3,7 @@
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/IInterrogationManager.h"
 

@@ -4,6 +4,7 @@
 #include "basekit/io/DataExchange.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 
 #include <vector>

@@ -5,6 +5,7 @@
 #include "designdata/boundaries/CBoundaryMgr.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/IInterrogationManager.h"
 

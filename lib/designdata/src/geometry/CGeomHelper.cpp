@@ -1,4 +1,5 @@
 #include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/IInterrogationManager.h"
 

@@ -13,7 +13,8 @@
 #include "designdata/setups/CTransientSetup.h"
 #include "designdata/sweeps/CTransientSweep.h"
 #include "designdata/setups/EMSolveSetupCmdInfo.h"
-#include "designdata/sweeps/ExcitationSources.h"
+#include "designdata/boundaries/IIncidentWaveExcitation.h"
+#include "designdata/boundaries/IPortExcitationData.h"
 
 namespace
 {

@@ -8,7 +8,8 @@
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/sweeps/CTransientSweep.h"
-#include "designdata/sweeps/ExcitationSources.h"
+#include "designdata/boundaries/IIncidentWaveExcitation.h"
+#include "designdata/boundaries/IPortExcitationData.h"
 
 namespace
 {

@@ -5,7 +5,8 @@
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CTransientSweep.h"
-#include "designdata/sweeps/ExcitationSources.h"
+#include "designdata/boundaries/IIncidentWaveExcitation.h"
+#include "designdata/boundaries/IPortExcitationData.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

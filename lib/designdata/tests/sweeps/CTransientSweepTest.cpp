@@ -6,7 +6,8 @@
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CTransientSweep.h"
-#include "designdata/sweeps/ExcitationSources.h"
+#include "designdata/boundaries/IIncidentWaveExcitation.h"
+#include "designdata/boundaries/IPortExcitationData.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,6 @@
 // model (found by body identifier), the body that owns a face, an edge or a vertex, the
 // interrogation of a design variation's model instance and the model's length tolerance.
 // Only these questions are declared; the geometry subsystem implements them.
-//
-// CGeomHelper collects the bodies and faces of an entity assignment through it.
 
 #include "basekit/AString.h"
 #include "basekit/geom/CBox3D.h"
@@ -48,25 +46,4 @@ public:
     virtual IInterrogationManager* GetInterrogationManager(const VariableValues* variation) const = 0;
     // The length tolerance of the variation's model instance.
     virtual double GetModelTolerance(const VariableValues* variation) const = 0;
-};
-
-class CGeomHelper
-{
-public:
-    CGeomHelper(const IGeometryManager* geometry, const VariableValues* variation)
-        : m_pGeometry(geometry), m_pVariation(variation)
-    {
-    }
-
-    // Empties ids, then appends per entity in list order the identifier of its body (a body
-    // itself; a face, edge or vertex mapped to its owner, id::invalidID when unknown), repeats
-    // kept. Other kinds add nothing.
-    void CollectBodyIDs(std::vector<id::ID>& ids, const CEntityIDList& entities) const;
-    // Empties ids, then appends face identifiers: all faces of an assigned body, an assigned
-    // face itself.
-    void CollectFaceIDs(std::vector<id::ID>& ids, const CEntityIDList& entities) const;
-
-private:
-    const IGeometryManager* m_pGeometry;
-    const VariableValues* m_pVariation;
 };

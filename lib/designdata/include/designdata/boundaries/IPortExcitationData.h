@@ -1,11 +1,9 @@
 #pragma once
-// What the transient excitation list asks of the boundary data records that act as sources.
-// A port's data answers IPortExcitationData, a plane incident wave's IIncidentWaveExcitation;
-// the records implement them beside CBoundData.
+// IPortExcitationData: what the transient excitation list asks of a port's boundary data when
+// the port acts as a source. The port records implement it beside CBoundData.
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
-#include "basekit/value/Value.h"
 
 class IPortExcitationData
 {
@@ -19,16 +17,4 @@ public:
     virtual id::ID GetTerminalID(int index) const = 0;
     virtual AString GetTerminalName(int index) const = 0;
     virtual bool ModeUsesIntLine(int index) const = 0;
-};
-
-class IIncidentWaveExcitation
-{
-public:
-    virtual ~IIncidentWaveExcitation() = default;
-    virtual Value GetThetaStart() const = 0;
-    virtual Value GetThetaStop() const = 0;
-    virtual int GetThetaPoints() const = 0;
-    virtual Value GetPhiStart() const = 0;
-    virtual Value GetPhiStop() const = 0;
-    virtual int GetPhiPoints() const = 0;
 };
