@@ -14,6 +14,7 @@
 #include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/setups/CDrivenSetup.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
@@ -130,7 +131,7 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     const io::ReadError managersResult = sim.ReadManagerBlocks(nullptr, managers);
     std::cout << "managers read: " << static_cast<int>(managersResult) << "\n";
     std::cout << "solution type: " << CQuexDesignDataMgr::GetSolutionTypeNames().at(
-                                          static_cast<size_t>(std::clamp(designData.GetSolutionType(), 0, 4)))
+                                          static_cast<size_t>(std::clamp(designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))
               << "\n";
     std::cout << "materials: " << materials.GetNumMaterials() << ", boundaries: " << boundaries.GetBoundaryCount()
               << ", setups: " << setups.GetNumSetups() << "\n";

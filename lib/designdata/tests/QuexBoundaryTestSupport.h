@@ -3,6 +3,7 @@
 // with a material library, and a helper that adds a boundary holding a given data record.
 
 #include "BoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/material/CMatProperty.h"
 #include "basekit/material/CMaterialDefinitionMgr.h"
@@ -18,11 +19,11 @@ public:
     TestQuexMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
         : CQuexBoundaryMgrBase(geometry, materials)
     {
-        RegisterBoundaryType(4, "Lumped Port");
-        RegisterBoundaryType(6, "Finite Conductivity");
-        RegisterBoundaryType(8, "Lumped RLC");
-        RegisterBoundaryType(13, "Layered Impedance");
-        RegisterBoundaryType(24, "Terminal");
+        RegisterBoundaryType(boundarykind::kLumpedPort, "Lumped Port");
+        RegisterBoundaryType(boundarykind::kFiniteConductivity, "Finite Conductivity");
+        RegisterBoundaryType(boundarykind::kLumpedRLC, "Lumped RLC");
+        RegisterBoundaryType(boundarykind::kLayeredImpedance, "Layered Impedance");
+        RegisterBoundaryType(boundarykind::kTerminal, "Terminal");
     }
 
     // Adds a boundary named name holding data, assigned to the faces.

@@ -1,6 +1,7 @@
 #pragma once
 // Umbrella header: every public header of designdata.
 
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CAssignable.h"
 #include "designdata/boundaries/CBoundData.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -30,6 +31,7 @@
 #include "designdata/design/MaterialUtilities.h"
 #include "designdata/design/NearlyEqual.h"
 #include "designdata/design/SimulationData.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/design/ValueUsesIntrinsicVariables.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/CGeomHelper.h"

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -44,8 +45,8 @@ CBoundaryMgr::CBoundaryMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* m
     SetCharsToAllow(false, true, true, true, "~!@#$%^&*_+-={}[]|\\;<>.?/");
     SetMaxNameLength(60);
     AllowASCIICharsOnly();
-    RegisterBoundaryType(-2, "Radiation");
-    RegisterBoundaryType(-1, "Symmetry");
+    RegisterBoundaryType(boundarykind::kRadiation, "Radiation");
+    RegisterBoundaryType(boundarykind::kSymmetry, "Symmetry");
 }
 
 CBoundaryMgr::~CBoundaryMgr()

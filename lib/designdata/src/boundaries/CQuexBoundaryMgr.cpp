@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CFiniteCondData.h"
@@ -11,33 +12,33 @@ CQuexBoundaryMgr::CQuexBoundaryMgr(IGeometryManager* geometry, IMaterialDefiniti
 {
     SetGlobalBoundData(std::make_unique<CGlobalBoundData>());
     static const std::pair<int, const char*> kNames[] = {
-        {0, "Perfect E"},
-        {1, "Perfect H"},
-        {2, "Impedance"},
-        {3, "Wave Port"},
-        {4, "Lumped Port"},
-        {21, "Floquet Port"},
-        {5, "Incident Wave"},
-        {6, "Finite Conductivity"},
-        {7, "Current"},
-        {8, "Lumped RLC"},
-        {9, "Magnetic Bias"},
-        {10, "Master"},
-        {11, "Slave"},
-        {12, "Voltage"},
-        {13, "Layered Impedance"},
-        {23, "Screening Impedance"},
-        {14, "Plane Incident Wave"},
-        {15, "Hertzian-Dipole Incident Wave"},
-        {16, "Cylindrical Incident Wave"},
-        {17, "Gaussian Beam"},
-        {18, "Linear Antenna Incident Wave"},
-        {19, "Far Field Incident Wave"},
-        {20, "Near Field Incident Wave"},
-        {22, "Robin"},
-        {24, "Terminal"},
-        {25, "DiffPair Common"},
-        {26, "DiffPair Differential"},
+        {boundarykind::kPerfectE, "Perfect E"},
+        {boundarykind::kPerfectH, "Perfect H"},
+        {boundarykind::kImpedance, "Impedance"},
+        {boundarykind::kWavePort, "Wave Port"},
+        {boundarykind::kLumpedPort, "Lumped Port"},
+        {boundarykind::kFloquetPort, "Floquet Port"},
+        {boundarykind::kIncidentWave, "Incident Wave"},
+        {boundarykind::kFiniteConductivity, "Finite Conductivity"},
+        {boundarykind::kCurrent, "Current"},
+        {boundarykind::kLumpedRLC, "Lumped RLC"},
+        {boundarykind::kMagneticBias, "Magnetic Bias"},
+        {boundarykind::kMaster, "Master"},
+        {boundarykind::kSlave, "Slave"},
+        {boundarykind::kVoltage, "Voltage"},
+        {boundarykind::kLayeredImpedance, "Layered Impedance"},
+        {boundarykind::kScreeningImpedance, "Screening Impedance"},
+        {boundarykind::kPlaneIncidentWave, "Plane Incident Wave"},
+        {boundarykind::kHertzianDipoleIncidentWave, "Hertzian-Dipole Incident Wave"},
+        {boundarykind::kCylindricalIncidentWave, "Cylindrical Incident Wave"},
+        {boundarykind::kGaussianBeam, "Gaussian Beam"},
+        {boundarykind::kLinearAntennaIncidentWave, "Linear Antenna Incident Wave"},
+        {boundarykind::kFarFieldIncidentWave, "Far Field Incident Wave"},
+        {boundarykind::kNearFieldIncidentWave, "Near Field Incident Wave"},
+        {boundarykind::kRobin, "Robin"},
+        {boundarykind::kTerminal, "Terminal"},
+        {boundarykind::kDiffPairCommon, "DiffPair Common"},
+        {boundarykind::kDiffPairDifferential, "DiffPair Differential"},
     };
     for (const auto& [kind, name] : kNames)
     {
@@ -71,41 +72,41 @@ bool CQuexBoundaryMgr::HasPorts() const
 
 void CQuexBoundaryMgr::GetKindWords(int kind, AString& singular, AString& plural) const
 {
-    if (kind < -2 || kind > 24)
+    if (kind < boundarykind::kRadiation || kind > boundarykind::kTerminal)
     {
         return;
     }
     switch (kind)
     {
-    case 3:
-    case 4:
-    case 21:
+    case boundarykind::kWavePort:
+    case boundarykind::kLumpedPort:
+    case boundarykind::kFloquetPort:
         singular = "Port";
         plural = "Ports";
         return;
-    case 5:
-    case 7:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
+    case boundarykind::kIncidentWave:
+    case boundarykind::kCurrent:
+    case boundarykind::kVoltage:
+    case boundarykind::kPlaneIncidentWave:
+    case boundarykind::kHertzianDipoleIncidentWave:
+    case boundarykind::kCylindricalIncidentWave:
+    case boundarykind::kGaussianBeam:
+    case boundarykind::kLinearAntennaIncidentWave:
+    case boundarykind::kFarFieldIncidentWave:
+    case boundarykind::kNearFieldIncidentWave:
         singular = "Excitation";
         plural = "Excitations";
         return;
-    case 9:
+    case boundarykind::kMagneticBias:
         singular = "Source";
         plural = "Sources";
         return;
-    case 24:
+    case boundarykind::kTerminal:
         singular = "Terminal";
         plural = "Terminals";
         return;
     default:
-        // Boundaries proper, Robin (22) included: a message about a Robin boundary names it
+        // Boundaries proper, Robin included: a message about a Robin boundary names it
         // like every other boundary.
         singular = "Boundary";
         plural = "Boundaries";
@@ -120,7 +121,7 @@ int CQuexBoundaryMgr::GetListGroup(const CBoundary* boundary)
     {
         return 1;
     }
-    if (data->GetBoundaryType() == 9)
+    if (data->GetBoundaryType() == boundarykind::kMagneticBias)
     {
         return 0;
     }
@@ -160,7 +161,7 @@ bool CQuexBoundaryMgr::GetPairCheckRules(const CBoundary* a, const CBoundary* b,
     }
     const int ka = da->GetBoundaryType();
     const int kb = db->GetBoundaryType();
-    if (ka == 9 || kb == 9)
+    if (ka == boundarykind::kMagneticBias || kb == boundarykind::kMagneticBias)
     {
         return false;
     }
@@ -168,7 +169,7 @@ bool CQuexBoundaryMgr::GetPairCheckRules(const CBoundary* a, const CBoundary* b,
     {
         return false;
     }
-    if ((da->IsPort() && kb == 24) || (db->IsPort() && ka == 24))
+    if ((da->IsPort() && kb == boundarykind::kTerminal) || (db->IsPort() && ka == boundarykind::kTerminal))
     {
         return false;
     }
@@ -180,10 +181,10 @@ std::unique_ptr<CBoundary> CQuexBoundaryMgr::NewBoundary(int kind, std::unique_p
     std::unique_ptr<CBoundData> data;
     switch (kind)
     {
-    case 6:
+    case boundarykind::kFiniteConductivity:
         data = std::make_unique<CFiniteCondData>();
         break;
-    case 11:
+    case boundarykind::kSlave:
         data = std::make_unique<CSlaveData>();
         break;
     default:

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CQuexBoundaryMgrBase.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/terminals/CTerminalBookkeeper.h"
@@ -171,7 +172,7 @@ bool CQuexBoundaryMgrBase::UpdateFromCommand(IOrvaneCommand* command)
     const CQuexDesignDataMgr* design = GetDesignDataMgr();
     const int solutionType = design ? design->GetSolutionType() : 0;
     // Terminals exist in "DrivenTerminal" (1), "Transient Network" (3) and "Transient" (4).
-    if (m_pTerminalModel && (solutionType == 1 || solutionType == 3 || solutionType == 4))
+    if (m_pTerminalModel && (solutionType == solutiontype::kDrivenTerminal || solutiontype::IsTransientSolution(solutionType)))
     {
         CTerminalBookkeeper(*this, m_pTerminalModel, m_pTerminalInterrogation).UpdateTerminalsAfterCommand(command);
     }

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/LumpedPortDimensions.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/value/Units.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -227,7 +228,7 @@ bool GetLumpedPortDimensions(const CBoundaryMgr& boundaries, const VariableValue
     const CBoundary* port = boundaries.GetBoundaryByID(portID);
     const auto* data = port ? dynamic_cast<const CQxPortBase*>(port->GetBoundData()) : nullptr;
     const IEdgeFaceInterrogation* g = GetEdgeFaceInterrogation(boundaries, variation);
-    if (!data || data->GetBoundaryType() != 4 || !g)
+    if (!data || data->GetBoundaryType() != boundarykind::kLumpedPort || !g)
     {
         return false;
     }
@@ -338,7 +339,7 @@ void ComputeLumpedPortDimensions(const CBoundaryMgr& boundaries, const VariableV
                                  bool drivenModal, DimensionMap& dimensions)
 {
     std::vector<id::ID> ports;
-    boundaries.GetBoundaryIDsOfType(ports, 4, false);
+    boundaries.GetBoundaryIDsOfType(ports, boundarykind::kLumpedPort, false);
     dimensions.clear();
     for (id::ID portID : ports)
     {

@@ -1,4 +1,5 @@
 #include "designdata/design/CDesignSettingsData.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
@@ -511,7 +512,7 @@ bool CQuexDesignSettingsData::SupportsThermalFeedback() const
     {
         return false;
     }
-    return design->GetSolutionType() != 2;
+    return design->GetSolutionType() != solutiontype::kEigenmode;
 }
 
 io::ReadError CQuexDesignSettingsData::DoDataExchange(io::CBlock& block, bool reading)

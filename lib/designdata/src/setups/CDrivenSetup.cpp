@@ -1,4 +1,6 @@
 #include "designdata/setups/CDrivenSetup.h"
+#include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
@@ -747,7 +749,7 @@ bool CDrivenSetup::IsValid(const VariableValues* values)
             return false;
         }
         CQuexSolveSetupMgr* mgr = GetQuexSetupMgr();
-        if (mgr && HasBoundaryOfKind(mgr->GetBoundaryMgr(), 11))
+        if (mgr && HasBoundaryOfKind(mgr->GetBoundaryMgr(), boundarykind::kSlave))
         {
             AddOrvaneMessage(kErrorMessage, 4, 10894, 5145);
             return false;
@@ -1041,7 +1043,7 @@ bool CDrivenSetup::Update(IOrvaneCommand* command)
         }
     }
     const OrvaneCommandInfo* designInfo = command->GetInfo(id::kDesignInfo);
-    if (designInfo && designInfo->HasInfoType(1) && GetDesignSolutionType() == 1 && m_UseMatrixConv)
+    if (designInfo && designInfo->HasInfoType(1) && GetDesignSolutionType() == solutiontype::kDrivenTerminal && m_UseMatrixConv)
     {
         command->AddObjectToUndo(this);
         SetUseMatrixConv(false);

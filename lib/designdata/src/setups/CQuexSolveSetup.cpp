@@ -1,4 +1,5 @@
 #include "designdata/setups/CQuexSolveSetup.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -237,7 +238,7 @@ io::ReadError CQuexSolveSetup::DoDataExchange(io::CBlock& block, bool reading)
 io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading)
 {
     const int solutionType = GetDesignSolutionType();
-    const bool transientScriptWrite = (solutionType == 3 || solutionType == 4) && IsInScripting() && !reading;
+    const bool transientScriptWrite = solutiontype::IsTransientSolution(solutionType) && IsInScripting() && !reading;
     ClearReadStatus();
 
     // 1. Basis order; on reading, the old keys win and their errors are not recorded.

@@ -1,4 +1,6 @@
 #include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
@@ -18,13 +20,7 @@
 
 namespace
 {
-constexpr int kRadiationBoundary = -2;
 const char* const kDeltasKey = "VariableDeltasForDerivatives";
-
-bool IsTransientSolution(int solutionType)
-{
-    return solutionType == 3 || solutionType == 4;
-}
 
 void PostError(int textId, int messageId, const AString* arg = nullptr)
 {
@@ -87,11 +83,11 @@ int CQuexSolveSetupMgr::GetSolutionType() const
 int CQuexSolveSetupMgr::GetSetupTypeForSolution() const
 {
     const int solutionType = GetSolutionType();
-    if (solutionType == 2)
+    if (solutionType == solutiontype::kEigenmode)
     {
         return kEigenSetupType;
     }
-    return IsTransientSolution(solutionType) ? kTransientSetupType : kDrivenSetupType;
+    return solutiontype::IsTransientSolution(solutionType) ? kTransientSetupType : kDrivenSetupType;
 }
 
 CSolveSetup* CQuexSolveSetupMgr::AllocateSetup(int type)
@@ -100,7 +96,7 @@ CSolveSetup* CQuexSolveSetupMgr::AllocateSetup(int type)
     switch (type)
     {
     case kDrivenSetupType:
-        setup = IsTransientSolution(GetSolutionType()) ? static_cast<CSolveSetup*>(new CTransientSetup())
+        setup = solutiontype::IsTransientSolution(GetSolutionType()) ? static_cast<CSolveSetup*>(new CTransientSetup())
                                                        : new CDrivenSetup();
         break;
     case kEigenSetupType:
@@ -200,7 +196,7 @@ void CQuexSolveSetupMgr::UpdateForSolutionType(UpdateState& state, IOrvaneComman
             DeleteSetupForCommand(state, command, setup);
             continue;
         }
-        if (!IsTransientSolution(solutionType))
+        if (!solutiontype::IsTransientSolution(solutionType))
         {
             continue;
         }
@@ -216,7 +212,7 @@ void CQuexSolveSetupMgr::UpdateForSolutionType(UpdateState& state, IOrvaneComman
             info->AddInfoSubType(OrvaneCommandInfo::kEdited);
             info->AddEditedElement(setup->GetID());
         }
-        if (solutionType == 3)
+        if (solutionType == solutiontype::kTransientNetwork)
         {
             sweep->SetTransientNetwork(true);
         }
@@ -231,7 +227,7 @@ void CQuexSolveSetupMgr::UpdateForSolutionType(UpdateState& state, IOrvaneComman
 void CQuexSolveSetupMgr::UpdateForRadiationBoundaries(UpdateState& state, IOrvaneCommand* command)
 {
     std::vector<id::ID> radiation;
-    m_pBoundaryMgr->GetBoundaryIDsOfType(radiation, kRadiationBoundary, false);
+    m_pBoundaryMgr->GetBoundaryIDsOfType(radiation, boundarykind::kRadiation, false);
     if (!radiation.empty())
     {
         return;
@@ -280,7 +276,7 @@ bool CQuexSolveSetupMgr::Update(IOrvaneCommand* command)
         {
             UpdateForSolutionType(state, command);
         }
-        if (IsTransientSolution(GetSolutionType()) && m_pBoundaryMgr && command->GetInfo(id::kBoundaryInfo))
+        if (solutiontype::IsTransientSolution(GetSolutionType()) && m_pBoundaryMgr && command->GetInfo(id::kBoundaryInfo))
         {
             UpdateForRadiationBoundaries(state, command);
         }
@@ -338,7 +334,7 @@ bool CQuexSolveSetupMgr::Validate(const VariableValues* values, IProgressMonitor
         std::vector<id::ID> radiation;
         if (m_pBoundaryMgr)
         {
-            m_pBoundaryMgr->GetBoundaryIDsOfType(radiation, kRadiationBoundary, false);
+            m_pBoundaryMgr->GetBoundaryIDsOfType(radiation, boundarykind::kRadiation, false);
         }
         if (radiation.empty())
         {

@@ -1,4 +1,5 @@
 #include "designdata/setups/CTransientSetup.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "basekit/diag/Assert.h"
@@ -15,7 +16,6 @@
 namespace
 {
 const char* const kTransientSweepName = "Transient";
-constexpr int kTerminalKind = 24;
 } // namespace
 
 CTransientSetup::CTransientSetup()
@@ -257,7 +257,7 @@ bool CTransientSetup::IsValid(const VariableValues* values)
     for (const CBoundary* boundary : boundaries->GetBoundaryList())
     {
         const CBoundData* data = boundary ? boundary->GetBoundData() : nullptr;
-        if (!data || data->GetBoundaryType() == kTerminalKind)
+        if (!data || data->GetBoundaryType() == boundarykind::kTerminal)
         {
             continue;
         }

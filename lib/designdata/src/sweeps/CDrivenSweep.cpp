@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -89,7 +90,7 @@ void CDrivenSweep::SetInterpolationDefaults()
         const bool ports = PortTest();
         CQuexSolveSetupMgr* mgr = GetQuexSetupMgr();
         const bool terminal =
-            mgr && mgr->GetDesignDataMgr() && mgr->GetDesignDataMgr()->GetSolutionType() == 1;
+            mgr && mgr->GetDesignDataMgr() && mgr->GetDesignDataMgr()->GetSolutionType() == solutiontype::kDrivenTerminal;
         m_InterpUseS = true;
         m_InterpUsePropConst = ports;
         m_InterpUsePortImped = ports && terminal;

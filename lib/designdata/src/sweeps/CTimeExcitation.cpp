@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CTimeExcitation.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"
@@ -36,7 +37,7 @@ io::ReadError CTimeExcitation::DoDataExchange(io::CBlock& block, bool reading)
         // Optional: a missing mode number leaves -1.
         result.AddFailure(io::DoDataExchange(block, reading, "ExcitationModeNum", m_ExcitationModeNum));
     }
-    if (m_ExcitationType == 14)
+    if (m_ExcitationType == boundarykind::kPlaneIncidentWave)
     {
         result += io::DoDataExchange(block, reading, "IWavePhi", m_IWavePhi);
         result += io::DoDataExchange(block, reading, "IWaveTheta", m_IWaveTheta);

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -12,13 +13,6 @@
 
 #include <cmath>
 
-namespace
-{
-bool IsTransientSolution(int solutionType)
-{
-    return solutionType == 3 || solutionType == 4;
-}
-} // namespace
 
 CTransientSweep::CTransientSweep() : CSolutionSweep(Units::kTime, false)
 {
@@ -124,8 +118,8 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
     {
         const CQuexDesignDataMgr* design = GetDesignDataMgr();
         const int solutionType = design ? design->GetSolutionType() : -1;
-        BK_ASSERT_MSG(IsTransientSolution(solutionType), "IsTransientSolution( designMgr->GetSolutionType() )");
-        m_IsTransientNetwork = solutionType == 3;
+        BK_ASSERT_MSG(solutiontype::IsTransientSolution(solutionType), "IsTransientSolution( designMgr->GetSolutionType() )");
+        m_IsTransientNetwork = solutionType == solutiontype::kTransientNetwork;
     }
     // Absent keys keep their values; a present key that does not read is reported.
     io::CReadError bad;
@@ -207,7 +201,7 @@ void CTransientSweep::Update(IOrvaneCommand* command)
         m_Excitations = fresh;
     }
     const CQuexDesignDataMgr* design = GetDesignDataMgr();
-    const bool network = design && design->GetSolutionType() == 3;
+    const bool network = design && design->GetSolutionType() == solutiontype::kTransientNetwork;
     if (network != m_IsTransientNetwork)
     {
         if (!reported)

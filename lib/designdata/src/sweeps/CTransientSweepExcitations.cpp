@@ -5,6 +5,7 @@
 // RLC boundary. Port excitations are numbered for the matrices in list order.
 
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/sweeps/CTransientSweep.h"
@@ -136,7 +137,7 @@ void CTransientSweep::BuildTimeExcitations(TimeExcitationList& out)
     }
     for (const CBoundary* b : mgr->GetBoundaryList())
     {
-        if (b->GetBoundData() && b->GetBoundData()->GetBoundaryType() == 8)
+        if (b->GetBoundData() && b->GetBoundData()->GetBoundaryType() == boundarykind::kLumpedRLC)
         {
             out.emplace_back(8, b->GetName(), b->GetID(), AString(), -1, false);
         }
@@ -145,7 +146,7 @@ void CTransientSweep::BuildTimeExcitations(TimeExcitationList& out)
     for (size_t n = 0; n < out.size(); ++n)
     {
         out[n].m_CreationOrderIndex = static_cast<int>(n);
-        if (out[n].m_ExcitationType == 3 || out[n].m_ExcitationType == 4)
+        if (out[n].m_ExcitationType == boundarykind::kWavePort || out[n].m_ExcitationType == boundarykind::kLumpedPort)
         {
             out[n].m_MatrixCreationOrderIndex = matrixIndex++;
         }

@@ -1,4 +1,5 @@
 #include "BoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -31,15 +32,15 @@ protected:
 
 TEST_F(BoundaryMgrFixture, InsertPositionsAndUndoOrderAndOwnership)
 {
-    m_Mgr.Add(0, "A0");
-    m_Mgr.Add(4, "P1");
-    m_Mgr.Add(0, "A1");
-    m_Mgr.Add(4, "P2");
+    m_Mgr.Add(boundarykind::kPerfectE, "A0");
+    m_Mgr.Add(boundarykind::kLumpedPort, "P1");
+    m_Mgr.Add(boundarykind::kPerfectE, "A1");
+    m_Mgr.Add(boundarykind::kLumpedPort, "P2");
     ASSERT_EQ(Names(m_Mgr), (std::vector<AString>{"A0", "A1", "P1", "P2"}));
 
     auto delta = m_Mgr.CreateListDeltaState(true, true);
-    CBoundary* nonPort = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(0, nullptr, "N"), delta.get());
-    CBoundary* port = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(4, nullptr, "P3"), delta.get());
+    CBoundary* nonPort = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "N"), delta.get());
+    CBoundary* port = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kLumpedPort, nullptr, "P3"), delta.get());
     ASSERT_EQ(delta->GetChanges().size(), 2u);
     EXPECT_EQ(delta->GetChanges()[0].nodePos, 2u);
     EXPECT_EQ(delta->GetChanges()[1].nodePos, 5u);
@@ -50,12 +51,12 @@ TEST_F(BoundaryMgrFixture, InsertPositionsAndUndoOrderAndOwnership)
     // (A, 3, inserted) then (B, 0, removed): undo puts B back at the front first, then takes
     // A out of index 3.
     auto undo = m_Mgr.CreateListDeltaState(true, true);
-    CBoundary* a = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(0, nullptr, "A"), undo.get());
+    CBoundary* a = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "A"), undo.get());
     CBoundary* b = m_Mgr.FindBoundaryByName("A0");
     m_Mgr.RemoveBoundary(b, undo.get());
     ASSERT_EQ(undo->GetChanges()[0].nodePos, 3u);
     ASSERT_EQ(undo->GetChanges()[1].nodePos, 0u);
-    CBoundary* missing = m_Mgr.CreateBoundary(0, nullptr, "Out");
+    CBoundary* missing = m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "Out");
     m_Mgr.RemoveBoundary(missing, undo.get()); // not in the list: nothing recorded
     EXPECT_EQ(undo->GetChanges().size(), 2u);
     delete missing;
@@ -84,8 +85,8 @@ TEST_F(BoundaryMgrFixture, InsertPositionsAndUndoOrderAndOwnership)
 
 TEST_F(BoundaryMgrFixture, NameTests)
 {
-    CBoundary* first = m_Mgr.Add(4, "Port1");
-    CBoundary* second = m_Mgr.Add(0, "Wall");
+    CBoundary* first = m_Mgr.Add(boundarykind::kLumpedPort, "Port1");
+    CBoundary* second = m_Mgr.Add(boundarykind::kPerfectE, "Wall");
     EXPECT_FALSE(m_Mgr.ValidateBoundaryName("PORT1", second->GetID(), true));
     ASSERT_EQ(m_Rec.Ids(), std::vector<MessageKey>{MessageKey(5, 10001, 5001)});
     EXPECT_EQ(m_Rec.Records()[0].args, (std::vector<AString>{"boundary", first->GetName()}));
@@ -97,11 +98,11 @@ TEST_F(BoundaryMgrFixture, NameTests)
     EXPECT_EQ(rec->args.at(0), "boundary");
     EXPECT_TRUE(m_Mgr.ValidateBoundaryName("Wall", second->GetID(), true));
 
-    EXPECT_EQ(m_Mgr.GetBoundaryTypeByName("RADIATION"), -2);
+    EXPECT_EQ(m_Mgr.GetBoundaryTypeByName("RADIATION"), boundarykind::kRadiation);
     EXPECT_EQ(m_Mgr.GetBoundaryTypeByName("Nothing"), -4);
     EXPECT_EQ(m_Mgr.GetBoundaryTypeName(-3), "");
     // A requested name in use gets the name server's unique form.
-    EXPECT_EQ(m_Mgr.Add(0, "Wall")->GetName(), "Wall1");
+    EXPECT_EQ(m_Mgr.Add(boundarykind::kPerfectE, "Wall")->GetName(), "Wall1");
 }
 
 io::CBlock ManagerBlock(const std::vector<std::pair<AString, AString>>& boundaries, bool withProduct = true)
@@ -174,12 +175,12 @@ TEST_F(BoundaryMgrFixture, FailedBoundaryReadIsNotHiddenAndRereadDoesNotDuplicat
 TEST_F(BoundaryMgrFixture, BlockRoundTripsInListOrder)
 {
     m_Mgr.SetGlobalBoundData(std::make_unique<CGlobalBoundData>());
-    m_Mgr.Add(4, "Port1", {5});
-    m_Mgr.Add(0, "PerfE1", {1, 2});
-    CBoundary* wave = m_Mgr.Add(5, "Wave1");
+    m_Mgr.Add(boundarykind::kLumpedPort, "Port1", {5});
+    m_Mgr.Add(boundarykind::kPerfectE, "PerfE1", {1, 2});
+    CBoundary* wave = m_Mgr.Add(boundarykind::kIncidentWave, "Wave1");
     DataOf(wave)->SetActive(false);
     DataOf(wave)->m_Level = 7;
-    CBoundary* term = m_Mgr.Add(24, "T1", {3});
+    CBoundary* term = m_Mgr.Add(boundarykind::kTerminal, "T1", {3});
     DataOf(term)->SetParentBndID(m_Mgr.FindBoundaryByName("Port1")->GetID());
 
     io::CBlock written("BoundaryMgr");
@@ -241,9 +242,9 @@ protected:
 
 TEST_F(OverlapFixture, PairRangesAndCoreWarning)
 {
-    m_Overlap.Add(0, "A", {11});
-    m_Overlap.Add(0, "B", {12});
-    m_Overlap.Add(0, "C", {21});
+    m_Overlap.Add(boundarykind::kPerfectE, "A", {11});
+    m_Overlap.Add(boundarykind::kPerfectE, "B", {12});
+    m_Overlap.Add(boundarykind::kPerfectE, "C", {21});
     RecordingProgressMonitor progress;
     EXPECT_TRUE(m_Overlap.CheckOverlaps(nullptr, id::invalidID, &progress, 0, 90));
     EXPECT_EQ(m_Overlap.m_Ranges, (std::vector<std::pair<int, int>>{{0, 30}, {30, 60}, {60, 90}}));
@@ -259,8 +260,8 @@ TEST_F(OverlapFixture, PairRangesAndCoreWarning)
 
 TEST_F(OverlapFixture, DisjointBoxesMakeNoInterrogationCalls)
 {
-    CBoundary* a = m_Overlap.Add(0, "A", {11});
-    CBoundary* c = m_Overlap.Add(0, "C", {21});
+    CBoundary* a = m_Overlap.Add(boundarykind::kPerfectE, "A", {11});
+    CBoundary* c = m_Overlap.Add(boundarykind::kPerfectE, "C", {21});
     EXPECT_TRUE(m_Overlap.CheckPairOverlap(nullptr, a, c, nullptr, 0, 100));
     EXPECT_EQ(m_Model.Calls(), 0);
     EXPECT_TRUE(m_Rec.Empty());
@@ -283,25 +284,25 @@ public:
 TEST_F(OverlapFixture, StrictRulesFailOnOverlapAndTouching)
 {
     StrictMgr mgr(&m_Model);
-    CBoundary* a = mgr.Add(0, "A", {11});
-    CBoundary* b = mgr.Add(0, "B", {12});
-    CBoundary* top = mgr.Add(0, "Top", {13});
+    CBoundary* a = mgr.Add(boundarykind::kPerfectE, "A", {11});
+    CBoundary* b = mgr.Add(boundarykind::kPerfectE, "B", {12});
+    CBoundary* top = mgr.Add(boundarykind::kPerfectE, "Top", {13});
     EXPECT_FALSE(mgr.CheckPairOverlap(nullptr, a, b, nullptr, 0, 100));
     EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, 5, 10106, 5032));
     m_Rec.Clear();
     // Face 13 lies 1 above face 11: apart, so the pair passes.
     EXPECT_TRUE(mgr.CheckPairOverlap(nullptr, a, top, nullptr, 0, 100));
     m_Model.AddFace(14, 1, {1, 0, 0}, {2, 1, 0}); // meets face 11 along an edge
-    CBoundary* side = mgr.Add(0, "Side", {14});
+    CBoundary* side = mgr.Add(boundarykind::kPerfectE, "Side", {14});
     EXPECT_FALSE(mgr.CheckPairOverlap(nullptr, a, side, nullptr, 0, 100));
     EXPECT_EQ(m_Rec.Ids(), std::vector<MessageKey>{MessageKey(5, 10177, 5034)});
 }
 
 TEST_F(OverlapFixture, CancelledChecksDoNotPass)
 {
-    m_Overlap.Add(0, "A", {13});
-    m_Overlap.Add(0, "B", {21});
-    m_Overlap.Add(0, "C", {21});
+    m_Overlap.Add(boundarykind::kPerfectE, "A", {13});
+    m_Overlap.Add(boundarykind::kPerfectE, "B", {21});
+    m_Overlap.Add(boundarykind::kPerfectE, "C", {21});
     RecordingProgressMonitor progress;
     progress.CancelAfter(1);
     EXPECT_FALSE(m_Overlap.CheckOverlaps(nullptr, id::invalidID, &progress, 0, 100));
@@ -310,10 +311,10 @@ TEST_F(OverlapFixture, CancelledChecksDoNotPass)
 
 TEST_F(OverlapFixture, ValidateBoundariesPercentages)
 {
-    m_Overlap.Add(0, "A", {11});
-    m_Overlap.Add(0, "B", {12});
-    m_Overlap.Add(0, "C", {21});
-    m_Overlap.Add(0, "D", {}); // fails (empty assignment); the others still run
+    m_Overlap.Add(boundarykind::kPerfectE, "A", {11});
+    m_Overlap.Add(boundarykind::kPerfectE, "B", {12});
+    m_Overlap.Add(boundarykind::kPerfectE, "C", {21});
+    m_Overlap.Add(boundarykind::kPerfectE, "D", {}); // fails (empty assignment); the others still run
     RecordingProgressMonitor progress;
     EXPECT_FALSE(m_Overlap.ValidateBoundaries(nullptr, &progress, 0, 100));
     EXPECT_EQ(progress.Progress(), (std::vector<int>{62, 74, 86, 98}));

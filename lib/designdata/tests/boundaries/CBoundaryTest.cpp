@@ -1,4 +1,5 @@
 #include "BoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/DatasetCommandInfo.h"
 #include "basekit/cmd/OrvaneCommand.h"
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(BoundaryFixture, BlockKeysInOrderAndActiveOnlyWhenOff)
 {
-    CBoundary* b = m_Mgr.Add(0, "PerfE1", {11, 12});
+    CBoundary* b = m_Mgr.Add(boundarykind::kPerfectE, "PerfE1", {11, 12});
     io::CBlock block(b->GetName());
     b->Write(block);
     std::vector<AString> keys;
@@ -59,7 +60,7 @@ TEST_F(BoundaryFixture, BlockKeysInOrderAndActiveOnlyWhenOff)
     ASSERT_NE(inactive.FindValue("Active"), nullptr);
 
     // Reading a block without "Active" gives an active data; "BoundType" is not read.
-    CBoundary* other = m_Mgr.Add(0, "Other");
+    CBoundary* other = m_Mgr.Add(boundarykind::kPerfectE, "Other");
     DataOf(other)->SetActive(false);
     block.Remove("Active");
     EXPECT_EQ(other->Read(block), io::kNoError);
@@ -70,8 +71,8 @@ TEST_F(BoundaryFixture, BlockKeysInOrderAndActiveOnlyWhenOff)
 
 TEST_F(BoundaryFixture, ScriptedParentByNameAndFailedScriptedAssignmentKeepsOld)
 {
-    CBoundary* port = m_Mgr.Add(4, "Port1", {21});
-    CBoundary* term = m_Mgr.Add(24, "T1", {11});
+    CBoundary* port = m_Mgr.Add(boundarykind::kLumpedPort, "Port1", {21});
+    CBoundary* term = m_Mgr.Add(boundarykind::kTerminal, "T1", {11});
     DataOf(term)->SetParentBndID(port->GetID());
 
     term->SetIsInScripting(true);
@@ -137,10 +138,10 @@ TEST_F(BoundaryFixture, AssignmentValidationTable)
 
 TEST_F(BoundaryFixture, GeometryCommandDropsEntitiesAndRecordsOneDeltaState)
 {
-    CBoundary* three = m_Mgr.Add(0, "Three", {11, 12, 21});
-    CBoundary* onBody1 = m_Mgr.Add(0, "OnBody1", {11});
-    CBoundary* alsoOnBody1 = m_Mgr.Add(0, "AlsoOnBody1", {12});
-    CBoundary* untouched = m_Mgr.Add(0, "Untouched", {21});
+    CBoundary* three = m_Mgr.Add(boundarykind::kPerfectE, "Three", {11, 12, 21});
+    CBoundary* onBody1 = m_Mgr.Add(boundarykind::kPerfectE, "OnBody1", {11});
+    CBoundary* alsoOnBody1 = m_Mgr.Add(boundarykind::kPerfectE, "AlsoOnBody1", {12});
+    CBoundary* untouched = m_Mgr.Add(boundarykind::kPerfectE, "Untouched", {21});
 
     m_Model.RemoveBody(1);
     OrvaneCommand cmd;
@@ -172,7 +173,7 @@ TEST_F(BoundaryFixture, GeometryCommandDropsEntitiesAndRecordsOneDeltaState)
 
 TEST_F(BoundaryFixture, DatasetEditReachesOnlyDataReferencingIt)
 {
-    CBoundary* b = m_Mgr.Add(0, "B");
+    CBoundary* b = m_Mgr.Add(boundarykind::kPerfectE, "B");
     OrvaneCommand cmd;
     cmd.AddInfo(id::kDesignDataset, new DatasetCommandInfo());
     EXPECT_FALSE(DataOf(b)->UpdateFromCommand(&cmd));
@@ -181,9 +182,9 @@ TEST_F(BoundaryFixture, DatasetEditReachesOnlyDataReferencingIt)
 
 TEST_F(BoundaryFixture, TerminalFollowsParentAndSurvivesCycle)
 {
-    CBoundary* port = m_Mgr.Add(4, "P1", {21});
-    CBoundary* t1 = m_Mgr.Add(24, "T1", {11});
-    CBoundary* t2 = m_Mgr.Add(24, "T2", {12});
+    CBoundary* port = m_Mgr.Add(boundarykind::kLumpedPort, "P1", {21});
+    CBoundary* t1 = m_Mgr.Add(boundarykind::kTerminal, "T1", {11});
+    CBoundary* t2 = m_Mgr.Add(boundarykind::kTerminal, "T2", {12});
     DataOf(t1)->SetParentBndID(port->GetID());
     EXPECT_TRUE(DataOf(t1)->IsActive());
     DataOf(port)->SetActive(false);
@@ -200,7 +201,7 @@ TEST_F(BoundaryFixture, TerminalFollowsParentAndSurvivesCycle)
 
 TEST_F(BoundaryFixture, UnitCheckAndKindWordCase)
 {
-    CBoundary* b = m_Mgr.Add(0, "Imp1");
+    CBoundary* b = m_Mgr.Add(boundarykind::kPerfectE, "Imp1");
     const Value zero(0.0, Units::kMeter);
     const Value one(1.0, Units::kMeter);
     EXPECT_TRUE(DataOf(b)->CheckValueUnits(zero, Units::kResistance, 4, 1, 2, true));
@@ -227,7 +228,7 @@ TEST(QuexBoundaryMgrTest, KindWordsIncludingRobin)
         mgr.GetKindWords(kind, singular, plural);
         EXPECT_EQ(singular, word) << kind;
     }
-    EXPECT_EQ(mgr.GetBoundaryTypeByName("finite conductivity"), 6);
+    EXPECT_EQ(mgr.GetBoundaryTypeByName("finite conductivity"), boundarykind::kFiniteConductivity);
 }
 
 TEST(BoundaryCmdInfoTest, AssignmentChangesKeepRepeats)

@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/OrvaneMessage.h"
@@ -17,7 +18,7 @@ namespace
 class LayeredData : public CLayeredImpDataBase
 {
 public:
-    int GetBoundaryType() const override { return 13; }
+    int GetBoundaryType() const override { return boundarykind::kLayeredImpedance; }
     std::unique_ptr<CBoundData> Clone() const override
     {
         auto copy = std::make_unique<LayeredData>();

@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/boundaries/CLumpedRLCDataBase.h"
 
@@ -12,7 +13,7 @@ namespace
 class RLCData : public CLumpedRLCDataBase
 {
 public:
-    int GetBoundaryType() const override { return 8; }
+    int GetBoundaryType() const override { return boundarykind::kLumpedRLC; }
     std::unique_ptr<CBoundData> Clone() const override
     {
         auto copy = std::make_unique<RLCData>();

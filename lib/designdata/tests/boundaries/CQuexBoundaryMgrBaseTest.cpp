@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/value/VariableValues.h"
@@ -28,7 +29,7 @@ struct MaterialPart : IPart
 class PortData : public CQxPortBase
 {
 public:
-    int GetBoundaryType() const override { return 4; }
+    int GetBoundaryType() const override { return boundarykind::kLumpedPort; }
     bool IsExcitation() const override { return true; }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<PortData>(); }
     void CopyFrom(const CBoundData&) override {}

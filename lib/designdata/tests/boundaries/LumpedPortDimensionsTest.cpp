@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/boundaries/CQxPortBase.h"
 #include "designdata/boundaries/LumpedPortDimensions.h"
@@ -129,7 +130,7 @@ private:
 class LumpedPort : public CQxPortBase
 {
 public:
-    int GetBoundaryType() const override { return 4; }
+    int GetBoundaryType() const override { return boundarykind::kLumpedPort; }
     bool IsExcitation() const override { return true; }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<LumpedPort>(); }
     void CopyFrom(const CBoundData&) override {}

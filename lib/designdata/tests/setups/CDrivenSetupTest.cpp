@@ -2,6 +2,7 @@
 // side, validation and the reactions to commands.
 
 #include "designdata/setups/CDrivenSetup.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/setups/CQuexSolverSolveSetup.h"
@@ -483,7 +484,7 @@ TEST_F(DrivenSetupTest, DeletingAPortPrunesMatrixEntriesWithUndo)
 TEST_F(DrivenSetupTest, SwitchingToDrivenTerminalTurnsMatrixConvergenceOffWithUndo)
 {
     m_Setup->SetUseMatrixConv(true);
-    m_Design.SetSolutionType(1);
+    m_Design.SetSolutionType(solutiontype::kDrivenTerminal);
     OrvaneCommand command;
     command.AddInfo(id::kDesignInfo, new OrvaneCommandInfo(1, 0));
     EXPECT_TRUE(m_Mgr.Update(&command));

@@ -3,6 +3,8 @@
 // its own block key and the collect / export helpers.
 
 #include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/setups/CDrivenSetup.h"
 #include "designdata/sweeps/CDrivenSweep.h"
@@ -32,7 +34,7 @@ class KindData : public CBoundData
 public:
     explicit KindData(int kind) : m_Kind(kind) {}
     int GetBoundaryType() const override { return m_Kind; }
-    bool IsExcitation() const override { return m_Kind == 14 || m_Kind == 5; }
+    bool IsExcitation() const override { return m_Kind == boundarykind::kPlaneIncidentWave || m_Kind == boundarykind::kIncidentWave; }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<KindData>(*this); }
     void CopyFrom(const CBoundData&) override {}
     bool IsEqual(const CBoundData& o) const override { return &o == this; }
@@ -141,7 +143,7 @@ TEST_F(SetupMgrTest, AllocatesBySetupTypeAndSolutionType)
 
 TEST_F(SetupMgrTest, ReadsTransientSetupsByTypeName)
 {
-    m_Design.SetSolutionType(4);
+    m_Design.SetSolutionType(solutiontype::kTransient);
     io::CBlock block =
         Parse("$begin 'AnalysisSetup'\n NextUniqueID=2\n $begin 'SolveSetups'\n"
               "  $begin 'Setup1'\n   ID=1\n   SetupType='QuexTransient'\n   Frequency='10GHz'\n"
@@ -164,7 +166,7 @@ TEST_F(SetupMgrTest, DrivenToEigenmodeDeletesDrivenSetupsUndoably)
     const id::ID idA = a->GetID();
     const id::ID idB = b->GetID();
 
-    m_Design.SetSolutionType(2);
+    m_Design.SetSolutionType(solutiontype::kEigenmode);
     auto command = SolutionTypeCommand();
     EXPECT_TRUE(m_Mgr.Update(command.get()));
 
@@ -179,7 +181,7 @@ TEST_F(SetupMgrTest, DrivenToEigenmodeDeletesDrivenSetupsUndoably)
 
     // Undo puts both back in their places; redo takes them out again; dropping the command
     // while undone leaves the setups with the manager.
-    m_Design.SetSolutionType(0);
+    m_Design.SetSolutionType(solutiontype::kDrivenModal);
     ASSERT_TRUE(command->Undo());
     ASSERT_EQ(m_Mgr.GetNumSetups(), 3);
     std::vector<AString> names;
@@ -198,7 +200,7 @@ TEST_F(SetupMgrTest, UnchangedSolutionTypeOrOtherCommandsKeepTheSetups)
     m_Mgr.CreateSetup(0, "Setup1");
     OrvaneCommand other("Other");
     other.AddInfo(id::kDesignInfo, new OrvaneCommandInfo(2, 0)); // not a solution-type change
-    m_Design.SetSolutionType(2);
+    m_Design.SetSolutionType(solutiontype::kEigenmode);
     EXPECT_TRUE(m_Mgr.Update(&other));
     EXPECT_EQ(m_Mgr.GetNumSetups(), 1);
     EXPECT_EQ(other.GetNumDeltaStates(), 0u);
@@ -207,13 +209,13 @@ TEST_F(SetupMgrTest, UnchangedSolutionTypeOrOtherCommandsKeepTheSetups)
 
 TEST_F(SetupMgrTest, TransientAndTransientNetworkSwitchTheSweepFlags)
 {
-    m_Design.SetSolutionType(4);
+    m_Design.SetSolutionType(solutiontype::kTransient);
     CSolveSetup* setup = m_Mgr.CreateSetup(2, "Setup1");
     CTransientSweep* sweep = AddTransientSweep(setup);
     ASSERT_TRUE(sweep);
     sweep->GetSaveFieldsSettings().SaveFDRadFields = true;
 
-    m_Design.SetSolutionType(3);
+    m_Design.SetSolutionType(solutiontype::kTransientNetwork);
     auto toNetwork = SolutionTypeCommand();
     m_Mgr.Update(toNetwork.get());
     ASSERT_EQ(m_Mgr.GetNumSetups(), 1);
@@ -224,7 +226,7 @@ TEST_F(SetupMgrTest, TransientAndTransientNetworkSwitchTheSweepFlags)
     EXPECT_EQ(info->GetEditedElements(), std::vector<id::ID>{setup->GetID()});
     EXPECT_TRUE(info->HasInfoSubType(OrvaneCommandInfo::kEdited));
 
-    m_Design.SetSolutionType(4);
+    m_Design.SetSolutionType(solutiontype::kTransient);
     auto back = SolutionTypeCommand();
     m_Mgr.Update(back.get());
     EXPECT_FALSE(sweep->IsTransientNetwork());
@@ -238,7 +240,7 @@ TEST_F(SetupMgrTest, TransientAndTransientNetworkSwitchTheSweepFlags)
 
 TEST_F(SetupMgrTest, LastRadiationBoundaryGoneClearsRadiatedFieldSaving)
 {
-    m_Design.SetSolutionType(4);
+    m_Design.SetSolutionType(solutiontype::kTransient);
     CSolveSetup* setup = m_Mgr.CreateSetup(2, "Setup1");
     CTransientSweep* sweep = AddTransientSweep(setup);
     ASSERT_TRUE(sweep);
@@ -248,7 +250,7 @@ TEST_F(SetupMgrTest, LastRadiationBoundaryGoneClearsRadiatedFieldSaving)
     boundaryEdit.AddInfo(id::kBoundaryInfo, new OrvaneCommandInfo(1, 8));
 
     // With a radiation boundary left nothing changes.
-    AddBoundary(-2, "Rad1");
+    AddBoundary(boundarykind::kRadiation, "Rad1");
     m_Mgr.Update(&boundaryEdit);
     EXPECT_TRUE(sweep->GetSaveFieldsSettings().SaveRadFields);
     EXPECT_FALSE(boundaryEdit.GetInfo(id::kSolveSetupInfo));
@@ -307,9 +309,9 @@ TEST_F(SetupMgrTest, ZephLinkNeedsRadiationAndNoIncidentWave)
     };
     const Row rows[] = {
         {{}, {10846}},
-        {{-2}, {}},
-        {{-2, 14}, {10847}},
-        {{14, 5}, {10846, 10847}},
+        {{boundarykind::kRadiation}, {}},
+        {{boundarykind::kRadiation, boundarykind::kPlaneIncidentWave}, {10847}},
+        {{boundarykind::kPlaneIncidentWave, boundarykind::kIncidentWave}, {10846, 10847}},
     };
     for (const Row& row : rows)
     {

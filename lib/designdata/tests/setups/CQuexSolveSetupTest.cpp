@@ -2,6 +2,7 @@
 // links, validation) and the eigenmode setup built on them.
 
 #include "designdata/setups/CEigenSetup.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/geometry/CGeometryManager.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/setups/CQuexSolverSolveSetup.h"
@@ -51,7 +52,7 @@ protected:
         m_Mgr.SetBoundaryMgr(&m_Boundaries);
         m_Mgr.SetDesignDataMgr(&m_Design);
         m_Mgr.m_pGeometry = &m_Geometry;
-        m_Design.SetSolutionType(2);
+        m_Design.SetSolutionType(solutiontype::kEigenmode);
         m_Setup = AddEigen("Setup1");
     }
 

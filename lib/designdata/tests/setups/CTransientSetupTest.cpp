@@ -2,6 +2,8 @@
 // check, its block and copies of its sweep (with undo and without leaks or double frees).
 
 #include "designdata/setups/CTransientSetup.h"
+#include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CTransientSweep.h"
@@ -37,7 +39,7 @@ protected:
         : m_Scope(m_Rec), m_Mgr(id::kSolveSetupInfo, &m_Design, nullptr, nullptr, &m_Boundaries, nullptr)
     {
         m_Boundaries.SetDesignDataMgr(&m_Design);
-        m_Design.SetSolutionType(4);
+        m_Design.SetSolutionType(solutiontype::kTransient);
         m_Setup = static_cast<CTransientSetup*>(m_Mgr.CreateSetup(2, "Setup1"));
     }
 
@@ -110,9 +112,9 @@ TEST_F(TransientSetupTest, SolutionFrequencyIsTheMiddleOfTheExcitationBands)
     CTransientSweep* sweep = AddSweep();
     const CTimeProfile low = Band(1e9, 3e9);
     const CTimeProfile high = Band(2e9, 5e9);
-    AddSource(12, "V1", &low);
-    AddSource(12, "V2", &high);
-    AddSource(12, "NoProfile", nullptr);
+    AddSource(boundarykind::kVoltage, "V1", &low);
+    AddSource(boundarykind::kVoltage, "V2", &high);
+    AddSource(boundarykind::kVoltage, "NoProfile", nullptr);
     m_Setup->UpdateSolutionFrequency();
     EXPECT_DOUBLE_EQ(m_Setup->GetSolutionFrequency().GetValue(), 3e9);
     EXPECT_EQ(m_Setup->GetSolutionFrequency().GetUnits(), Units::kGHz);
@@ -127,7 +129,7 @@ TEST_F(TransientSetupTest, SolutionFrequencyIsTheMiddleOfTheExcitationBands)
 TEST_F(TransientSetupTest, NoBandLeavesTheFrequency)
 {
     AddSweep();
-    AddSource(12, "V1", nullptr);
+    AddSource(boundarykind::kVoltage, "V1", nullptr);
     m_Setup->SetFrequency(FloatValue(7e9, Units::kGHz));
     m_Setup->UpdateSolutionFrequency();
     EXPECT_DOUBLE_EQ(m_Setup->GetSolutionFrequency().GetValue(), 7e9);
@@ -139,8 +141,8 @@ TEST_F(TransientSetupTest, DelayBeyondMaxTimeFailsOnlyWhenTerminatingOnMaximum)
     sweep->GetTerminationSettings().MaxTime = FloatValue(1e-9, Units::kNs);
     CTimeProfile delayed{Units::kNoUnits};
     delayed.SetDelay(2e-9);
-    AddSource(12, "V1", &delayed);
-    AddSource(24, "T1", &delayed); // terminals take no part
+    AddSource(boundarykind::kVoltage, "V1", &delayed);
+    AddSource(boundarykind::kTerminal, "T1", &delayed); // terminals take no part
 
     struct Row
     {
@@ -205,11 +207,11 @@ TEST_F(TransientSetupTest, BlockWritesTransientSubBlockAndReadsWithoutOne)
 TEST_F(TransientSetupTest, PortsSelectMaxDeltaS)
 {
     AddSweep();
-    // A wave port (kind 3) makes HasPorts true.
+    // A wave port makes HasPorts true.
     class PortData : public SourceData
     {
     public:
-        PortData() : SourceData(3) {}
+        PortData() : SourceData(boundarykind::kWavePort) {}
         bool IsPort() const override { return true; }
         std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<PortData>(*this); }
     };

@@ -1,4 +1,6 @@
 #include "basekit/msg/MessageManager.h"
+#include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/SolutionTypes.h"
 #include "basekit/msg/RecordingMessageManager.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/setups/CDrivenSetup.h"
@@ -20,7 +22,7 @@ public:
     explicit SourceData(int kind) : m_Kind(kind) {}
     int GetBoundaryType() const override { return m_Kind; }
     bool IsExcitation() const override { return true; }
-    bool IsPort() const override { return m_Kind == 3 || m_Kind == 4; }
+    bool IsPort() const override { return m_Kind == boundarykind::kWavePort || m_Kind == boundarykind::kLumpedPort; }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<SourceData>(*this); }
     void CopyFrom(const CBoundData&) override {}
     bool IsEqual(const CBoundData& o) const override { return &o == this; }
@@ -65,7 +67,7 @@ protected:
         setups.SetBoundaryMgr(&boundaries);
         setups.SetDesignDataMgr(&design);
         boundaries.SetDesignDataMgr(&design);
-        design.SetSolutionType(4);
+        design.SetSolutionType(solutiontype::kTransient);
         setup = static_cast<CDrivenSetup*>(setups.CreateSetup(0, "Setup1"));
         sweep.SetSetup(setup);
         sweep.SetName("Transient");
@@ -90,10 +92,10 @@ protected:
 
 TEST_F(TransientSweepTest, ExcitationsFollowTheFixedOrder)
 {
-    Add(8, "R1");
-    Add(3, "P1")->modes = 2;
-    Add(4, "LP");
-    Add(12, "V1");
+    Add(boundarykind::kLumpedRLC, "R1");
+    Add(boundarykind::kWavePort, "P1")->modes = 2;
+    Add(boundarykind::kLumpedPort, "LP");
+    Add(boundarykind::kVoltage, "V1");
     TimeExcitationList list;
     sweep.BuildTimeExcitations(list);
     ASSERT_EQ(list.size(), 5u);
@@ -116,7 +118,7 @@ TEST_F(TransientSweepTest, ExcitationsFollowTheFixedOrder)
 
 TEST_F(TransientSweepTest, TerminalSolutionUsesTerminalEntriesByIndex)
 {
-    SourceData* port = Add(3, "P1");
+    SourceData* port = Add(boundarykind::kWavePort, "P1");
     port->modal = false;
     // The middle entry has no valid terminal: the entries after it keep their own IDs.
     port->terminals = {{41, "T1"}, {id::invalidID, "Tx"}, {42, "T2"}};
@@ -133,7 +135,7 @@ TEST_F(TransientSweepTest, TerminalSolutionUsesTerminalEntriesByIndex)
 
 TEST_F(TransientSweepTest, PlaneWaveOverThetaGetsThetaNamesOnly)
 {
-    SourceData* wave = Add(14, "IW");
+    SourceData* wave = Add(boundarykind::kPlaneIncidentWave, "IW");
     wave->thetaStop = 3.14159265358979323846 / 2;
     wave->thetaPoints = 3;
     TimeExcitationList list;
@@ -181,7 +183,7 @@ TEST_F(TransientSweepTest, TerminationChecks)
 
 TEST_F(TransientSweepTest, NoProfiledSourceFailsValidation)
 {
-    Add(12, "V1");
+    Add(boundarykind::kVoltage, "V1");
     RecordingMessageManager rec;
     MessageManagerScope scope(rec);
     EXPECT_FALSE(sweep.IsValid());
@@ -195,7 +197,7 @@ TEST_F(TransientSweepTest, NoProfiledSourceFailsValidation)
 
 TEST_F(TransientSweepTest, BlockRoundTripAndRenamedPortUpdate)
 {
-    Add(3, "P1");
+    Add(boundarykind::kWavePort, "P1");
     io::CBlock block("Transient");
     sweep.SetID(3);
     sweep.DoDataExchange(block, false);

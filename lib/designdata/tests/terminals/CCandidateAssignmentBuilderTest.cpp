@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/terminals/CCandidateAssignmentBuilder.h"
 
@@ -63,9 +64,9 @@ TEST_F(CandidateFixture, EdgeFilterAndChains)
 TEST_F(CandidateFixture, WhatThePortsTerminalsUseIsNoCandidate)
 {
     CBoundary* port = AddWavePort();
-    CBoundary* byFace = tmgr.AddKind(24, "T1", {kTraceEnd});
-    CBoundary* byBody = tmgr.AddKind(24, "T2", {}, {kTrace}); // first face 201
-    CBoundary* byEdge = tmgr.AddKind(24, "T3", {}, {}, {3012});
+    CBoundary* byFace = tmgr.AddKind(boundarykind::kTerminal, "T1", {kTraceEnd});
+    CBoundary* byBody = tmgr.AddKind(boundarykind::kTerminal, "T2", {}, {kTrace}); // first face 201
+    CBoundary* byEdge = tmgr.AddKind(boundarykind::kTerminal, "T3", {}, {}, {3012});
     for (CBoundary* t : {byFace, byBody, byEdge})
         PortOf(port)->AddTerminal(t->GetID(), -1);
     ASSERT_TRUE(builder.BuildCandidateAssignments(nullptr, 0, 100, port->GetID(), {kTraceEnd, kTraceStart},

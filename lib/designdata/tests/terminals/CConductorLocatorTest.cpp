@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -33,13 +34,13 @@ TEST_F(LocatorFixture, SheetsConductThroughBoundariesSolidsThroughMaterialOrWhol
     EXPECT_EQ(Ids(sheets), (std::vector<id::ID>{kGround}));
 
     // Substrate (insulator): a face assignment does not make it a conductor ...
-    tmgr.AddKind(0, "PerfFace", {101});
+    tmgr.AddKind(boundarykind::kPerfectE, "PerfFace", {101});
     ASSERT_TRUE(locator.LocateConductingSolids(nullptr, 15, 30, Parts(), solids));
     EXPECT_EQ(Ids(solids), (std::vector<id::ID>{kTrace, kRef}));
 
     // ... a whole-body assignment does, once, even under two conducting boundaries.
-    tmgr.AddKind(0, "PerfBody1", {}, {kSubstrate});
-    tmgr.AddKind(0, "PerfBody2", {}, {kSubstrate});
+    tmgr.AddKind(boundarykind::kPerfectE, "PerfBody1", {}, {kSubstrate});
+    tmgr.AddKind(boundarykind::kPerfectE, "PerfBody2", {}, {kSubstrate});
     solids.clear();
     ASSERT_TRUE(locator.LocateConductingSolids(nullptr, 15, 30, Parts(), solids));
     EXPECT_EQ(Ids(solids), (std::vector<id::ID>{kTrace, kRef, kSubstrate}));
@@ -87,14 +88,14 @@ TEST_F(LocatorFixture, BoxTestsUseTheTolerance)
 
 TEST_F(LocatorFixture, PortRecordIsTheUnionOfItsFaceBoxesAndEmptyWithoutFaces)
 {
-    CBoundary* port = tmgr.AddKind(3, "Two", {kLumpedFace, kWaveFace});
+    CBoundary* port = tmgr.AddKind(boundarykind::kWavePort, "Two", {kLumpedFace, kWaveFace});
     PortRecord record;
     locator.BuildPortRecord(port->GetID(), record);
     ASSERT_EQ(record.Faces.size(), 2u);
     EXPECT_EQ(record.Low, CPos3D(2, -5, 0));
     EXPECT_EQ(record.High, CPos3D(20, 5, 10));
 
-    CBoundary* empty = tmgr.AddKind(3, "Empty", {});
+    CBoundary* empty = tmgr.AddKind(boundarykind::kWavePort, "Empty", {});
     locator.BuildPortRecord(empty->GetID(), record);
     EXPECT_TRUE(record.Faces.empty());
     EXPECT_EQ(record.High, CPos3D());
@@ -105,7 +106,7 @@ TEST_F(LocatorFixture, PortRecordIsTheUnionOfItsFaceBoxesAndEmptyWithoutFaces)
 
     // The exact test needs the interrogation as well: the trace's end face overlaps the wave port.
     PortRecord wave;
-    locator.BuildPortRecord(tmgr.AddKind(3, "Wave", {kWaveFace})->GetID(), wave);
+    locator.BuildPortRecord(tmgr.AddKind(boundarykind::kWavePort, "Wave", {kWaveFace})->GetID(), wave);
     EXPECT_TRUE(locator.ConductorMeetsPortFaces(solids[0], wave));
     EXPECT_FALSE(locator.FaceMeetsPortFaces(solids[0], 0, wave)); // x = 2 face: box far off
 }

@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/terminals/CPortContactAnalyzer.h"
 
@@ -44,7 +45,7 @@ TEST_F(ContactFixture, InteriorFacesAndPerimeterEdgesOfTheMicrostripPorts)
 
 TEST_F(ContactFixture, FaceUnderABoundaryGivesItsEdges)
 {
-    tmgr.AddKind(0, "EndCap", {kTraceEnd});
+    tmgr.AddKind(boundarykind::kPerfectE, "EndCap", {kTraceEnd});
     ASSERT_TRUE(Run(AddWavePort()));
     EXPECT_TRUE(F.empty());
     ASSERT_GE(E.size(), 4u);
@@ -54,8 +55,8 @@ TEST_F(ContactFixture, FaceUnderABoundaryGivesItsEdges)
 TEST_F(ContactFixture, ContactsCoveredByTerminalsGive10788)
 {
     CBoundary* port = AddWavePort();
-    CBoundary* faceTerminal = tmgr.AddKind(24, "T1", {kTraceEnd});
-    CBoundary* edgeTerminal = tmgr.AddKind(24, "T2", {kGroundFace, kWaveFace});
+    CBoundary* faceTerminal = tmgr.AddKind(boundarykind::kTerminal, "T1", {kTraceEnd});
+    CBoundary* edgeTerminal = tmgr.AddKind(boundarykind::kTerminal, "T2", {kGroundFace, kWaveFace});
     PortOf(port)->AddTerminal(faceTerminal->GetID(), -1);
     PortOf(port)->AddTerminal(edgeTerminal->GetID(), -1);
     EXPECT_FALSE(Run(port));

@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/diag/Assert.h"
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
@@ -24,7 +25,7 @@ struct BookFixture : Microstrip, ::testing::Test
     }
     CBoundary* Terminal(const AString& name, std::vector<id::ID> faces, std::vector<id::ID> edges = {})
     {
-        return tmgr.AddKind(24, name, faces, {}, edges);
+        return tmgr.AddKind(boundarykind::kTerminal, name, faces, {}, edges);
     }
     void Attach(CBoundary* port, CBoundary* terminal)
     {

@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
 #include "designdata/terminals/CTerminalIdentifier.h"
@@ -82,8 +83,8 @@ TEST_F(IdentifyFixture, NoConductorsOrOnlyReferenceConductorsGive10787PerPort)
     // A model without parts: each port fails with 10787.
     TermModel empty;
     TermMgr mgr(&empty, &materials);
-    mgr.AddKind(4, "P1", {1});
-    mgr.AddKind(3, "P2", {2});
+    mgr.AddKind(boundarykind::kLumpedPort, "P1", {1});
+    mgr.AddKind(boundarykind::kWavePort, "P2", {2});
     CTerminalIdentifier bare(mgr, &empty, &empty);
     rec.Clear();
     EXPECT_FALSE(bare.AutoIdentifyTerminals(nullptr, nullptr, parts, solids, sheets, true));
@@ -106,7 +107,7 @@ TEST_F(IdentifyFixture, ElevenPortsSplitTheRange)
         }
     } recorder(tmgr, &tmodel, &tmodel);
     for (int i = 0; i < 11; ++i)
-        tmgr.AddKind(3, AString::Fmt("W%d", i), {kWaveFace});
+        tmgr.AddKind(boundarykind::kWavePort, AString::Fmt("W%d", i), {kWaveFace});
     EXPECT_TRUE(recorder.AutoIdentifyTerminals(nullptr, nullptr, parts, solids, sheets, true));
     ASSERT_EQ(recorder.ranges.size(), 11u);
     EXPECT_EQ(recorder.ranges.front(), (std::pair<int, int>(30, 36)));

@@ -3,12 +3,13 @@
 // kind (see CFiniteCondDataBase for its keys, checks and values).
 
 #include "designdata/boundaries/CFiniteCondDataBase.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 class CFiniteCondData : public CFiniteCondDataBase
 {
 public:
     CFiniteCondData() = default;
 
-    int GetBoundaryType() const override { return 6; }
+    int GetBoundaryType() const override { return boundarykind::kFiniteConductivity; }
     std::unique_ptr<CBoundData> Clone() const override;
 };

@@ -7,6 +7,7 @@
 // ports, then ports; within a group in order of insertion.
 
 #include "designdata/boundaries/CQuexBoundaryMgrBase.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/sweeps/CTimeProfile.h"
 
 #include <map>
@@ -40,7 +41,8 @@ public:
 
     // The group of a boundary in the list order (0 magnetic bias .. 3 ports).
     static int GetListGroup(const CBoundary* boundary);
-    static bool IsIncidentWaveKind(int kind) { return kind == 5 || (kind >= 14 && kind <= 20); }
+    static bool IsIncidentWaveKind(int kind) { return kind == boundarykind::kIncidentWave ||
+               (kind >= boundarykind::kPlaneIncidentWave && kind <= boundarykind::kNearFieldIncidentWave); }
 
     // The design's data manager (solution type, antenna array); not owned, may be null.
     CQuexDesignDataMgr* GetDesignDataMgr() const { return m_pDesignDataMgr; }

@@ -13,6 +13,7 @@
 // only when the list is not empty.
 
 #include "basekit/geom/Pos3D.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
 
 #include <vector>
@@ -74,9 +75,9 @@ public:
     // Identifiers of the port boundaries (lumped ports, then the other ports) / terminals.
     virtual void GetPortIDs(std::vector<id::ID>& ids) const;
     virtual void GetTerminalIDs(std::vector<id::ID>& ids) const;
-    virtual int GetLumpedPortType() const { return 4; }
+    virtual int GetLumpedPortType() const { return boundarykind::kLumpedPort; }
     virtual id::ID GetDefaultBoundaryID() const { return id::invalidID; }
-    virtual int GetTerminalType() const { return 24; }
+    virtual int GetTerminalType() const { return boundarykind::kTerminal; }
     // A conducting boundary: finite conductivity at or above the threshold, a lumped RLC with a
     // resistance below 3.142, a layered impedance whose 10 GHz resistance is below 3.142, or a
     // kind declared conducting (perfect E). False for a missing boundary.
@@ -102,7 +103,7 @@ public:
         return true;
     }
     virtual CQuexDesignDataMgr* GetDesignDataMgr() const { return nullptr; }
-    virtual bool IsKindConducting(int kind) const { return kind == 0; }
+    virtual bool IsKindConducting(int kind) const { return kind == boundarykind::kPerfectE; }
 
     // --- conductors
     bool IsPartConductor(const IPart& part) const;

@@ -7,6 +7,7 @@
 // base's ParentBndID) is the port that owns it; "TerminalResistance" is its value.
 
 #include "basekit/geom/Pos3D.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "basekit/value/Value.h"
 #include "designdata/boundaries/CBoundData.h"
 
@@ -71,7 +72,7 @@ public:
     CTerminalDataBase() = default;
     ~CTerminalDataBase() override = default;
 
-    int GetBoundaryType() const override { return 24; }
+    int GetBoundaryType() const override { return boundarykind::kTerminal; }
     bool IsExcitation() const override { return true; }
     bool IsActive() const override { return IsActiveWithParent(); }
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;

@@ -3,6 +3,7 @@
 // the other records read so far: "UseScanAngles" and "Phase".
 
 #include "basekit/value/Value.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CBoundData.h"
 
 class CSlaveData : public CBoundData
@@ -10,7 +11,7 @@ class CSlaveData : public CBoundData
 public:
     CSlaveData() = default;
 
-    int GetBoundaryType() const override { return 11; }
+    int GetBoundaryType() const override { return boundarykind::kSlave; }
     bool IsExcitation() const override { return false; }
     std::unique_ptr<CBoundData> Clone() const override;
     void CopyFrom(const CBoundData& other) override;

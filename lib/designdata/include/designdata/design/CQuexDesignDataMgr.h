@@ -8,6 +8,7 @@
 // number), then the design settings' sub-block "Design Settings Data" (second phase).
 
 #include "designdata/design/CDesignDataMgr.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/design/CDesignSettingsData.h"
 #include "designdata/setups/CMatrixPostprocSetup.h"
 
@@ -24,7 +25,7 @@ public:
 
     virtual int GetSolutionType() const { return m_SolutionType; }
     void SetSolutionType(int solutionType) { m_SolutionType = solutionType; }
-    bool IsDrivenModal() const { return GetSolutionType() == 0; }
+    bool IsDrivenModal() const { return GetSolutionType() == solutiontype::kDrivenModal; }
     virtual bool HasAntennaArray() const { return m_HasAntennaArray; }
     void SetHasAntennaArray(bool has) { m_HasAntennaArray = has; }
 
@@ -47,7 +48,7 @@ public:
     }
 
 private:
-    int m_SolutionType = 0;
+    int m_SolutionType = solutiontype::kDrivenModal;
     bool m_HasAntennaArray = false;
     std::unique_ptr<CQuexDesignSettingsData> m_pQuexSettings;
 };
