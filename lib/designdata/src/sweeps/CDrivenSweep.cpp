@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/diag/Assert.h"
@@ -292,7 +293,7 @@ bool CDrivenSweep::ValidateType()
             }
             switch (d->GetBoundaryType())
             {
-            case 6:
+            case boundarykind::kFiniteConductivity:
                 if (const auto* fc = dynamic_cast<const CFiniteCondData*>(d))
                 {
                     if (fc->GetRoughness().GetValue() != 0.0 ||
@@ -302,13 +303,13 @@ bool CDrivenSweep::ValidateType()
                     }
                 }
                 break;
-            case 9:
+            case boundarykind::kMagneticBias:
                 bias = true;
                 break;
-            case 23:
+            case boundarykind::kScreeningImpedance:
                 screening = true;
                 break;
-            case 11:
+            case boundarykind::kSlave:
                 if (const auto* sl = dynamic_cast<const CSlaveData*>(d); sl && !slave)
                 {
                     const Value phase = sl->GetPhase();

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -259,12 +260,12 @@ bool CTransientSweep::CheckBoundaryKinds()
         }
         switch (data->GetBoundaryType())
         {
-        case 9:
-        case 10:
-        case 11:
-        case 13:
-        case 22:
-        case 23:
+        case boundarykind::kMagneticBias:
+        case boundarykind::kMaster:
+        case boundarykind::kSlave:
+        case boundarykind::kLayeredImpedance:
+        case boundarykind::kRobin:
+        case boundarykind::kScreeningImpedance:
             AddOrvaneMessage(1, 4, 10598, 4862, {data->GetTypeName(), b->GetName()});
             ok = false;
             break;

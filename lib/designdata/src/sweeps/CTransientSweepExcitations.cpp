@@ -38,7 +38,7 @@ void AppendWavePort(const CQuexBoundaryMgr& mgr, const CBoundary& b, const IPort
     {
         const AString display = modal ? AString::Fmt("%s:%d", b.GetName(), i + 1) : port.GetTerminalName(i);
         const id::ID excitationID = modal ? b.GetID() : port.GetTerminalID(i);
-        CTimeExcitation e(3, b.GetName(), excitationID, display, i, modal && port.ModeUsesIntLine(i));
+        CTimeExcitation e(boundarykind::kWavePort, b.GetName(), excitationID, display, i, modal && port.ModeUsesIntLine(i));
         e.m_ParentBoundID = b.GetID();
         e.m_TerminalIndex = i;
         SetDiffPair(mgr, e, b.GetID(), i);
@@ -54,7 +54,7 @@ void AppendIncidentWave(const CBoundary& b, const IIncidentWaveExcitation& wave,
     const Value phiStart = wave.GetPhiStart();
     if (nTheta < 1 || nPhi < 1 || (nTheta == 1 && nPhi == 1))
     {
-        CTimeExcitation e(14, b.GetName(), b.GetID(), AString(), -1, false);
+        CTimeExcitation e(boundarykind::kPlaneIncidentWave, b.GetName(), b.GetID(), AString(), -1, false);
         e.m_IWaveTheta = thetaStart;
         e.m_IWavePhi = phiStart;
         out.push_back(e);
@@ -79,7 +79,7 @@ void AppendIncidentWave(const CBoundary& b, const IIncidentWaveExcitation& wave,
             {
                 name += "_theta" + theta.GetValueText();
             }
-            CTimeExcitation e(14, name, b.GetID(), AString(), -1, true);
+            CTimeExcitation e(boundarykind::kPlaneIncidentWave, name, b.GetID(), AString(), -1, true);
             e.m_IWaveTheta = theta;
             e.m_IWavePhi = phi;
             out.push_back(e);
@@ -105,27 +105,27 @@ void CTransientSweep::BuildTimeExcitations(TimeExcitationList& out)
         }
         switch (data->GetBoundaryType())
         {
-        case 3:
+        case boundarykind::kWavePort:
             if (const auto* port = dynamic_cast<const IPortExcitationData*>(data))
             {
                 AppendWavePort(*mgr, *b, *port, out);
             }
             break;
-        case 4:
+        case boundarykind::kLumpedPort:
         {
             const auto* port = dynamic_cast<const IPortExcitationData*>(data);
             const bool modal = !port || port->IsDrivenModal();
             const AString name = modal ? b->GetName() : port->GetTerminalName(0);
-            CTimeExcitation e(4, name, b->GetID(), AString(), -1, true);
+            CTimeExcitation e(boundarykind::kLumpedPort, name, b->GetID(), AString(), -1, true);
             SetDiffPair(*mgr, e, b->GetID(), 0);
             out.push_back(e);
             break;
         }
-        case 7:
-        case 12:
+        case boundarykind::kCurrent:
+        case boundarykind::kVoltage:
             out.emplace_back(data->GetBoundaryType(), b->GetName(), b->GetID(), AString(), -1, false);
             break;
-        case 14:
+        case boundarykind::kPlaneIncidentWave:
             if (const auto* wave = dynamic_cast<const IIncidentWaveExcitation*>(data))
             {
                 AppendIncidentWave(*b, *wave, out);
@@ -139,7 +139,7 @@ void CTransientSweep::BuildTimeExcitations(TimeExcitationList& out)
     {
         if (b->GetBoundData() && b->GetBoundData()->GetBoundaryType() == boundarykind::kLumpedRLC)
         {
-            out.emplace_back(8, b->GetName(), b->GetID(), AString(), -1, false);
+            out.emplace_back(boundarykind::kLumpedRLC, b->GetName(), b->GetID(), AString(), -1, false);
         }
     }
     int matrixIndex = 0;
