@@ -77,4 +77,9 @@ inline MessageKey Key(int g, int t, int m)
     return {g, t, m};
 }
 
+inline MessageKey Key(const MessageCode& code)
+{
+    return KeyOf(code);
+}
+
 } // namespace qxtest

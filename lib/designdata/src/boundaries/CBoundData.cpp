@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CBoundData.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/DatasetCommandInfo.h"
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -169,11 +170,11 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& entities, const Variabl
 {
     // Messages are posted whatever the post flag: the assignment messages are the reason
     // a solve is refused.
-    auto post = [this](int group, int textId, int messageId)
+    auto post = [this](const MessageCode& code)
     {
         if (m_pBoundary)
         {
-            m_pBoundary->AddBoundaryMessage(kErrorMessage, group, textId, messageId, true);
+            m_pBoundary->AddBoundaryMessage(kErrorMessage, code, true);
         }
     };
 
@@ -181,14 +182,14 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& entities, const Variabl
     {
         if (entities.GetCount() > 0)
         {
-            post(5, 10206, 5293);
+            post(ddmsg::kAssignmentNotAllowed);
             return false;
         }
         return true;
     }
     if (entities.IsEmpty())
     {
-        post(5, 10026, 5238);
+        post(ddmsg::kAssignmentEmpty);
         return false;
     }
 
@@ -201,7 +202,7 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& entities, const Variabl
         const int type = entity->GetEntityType();
         if (!IsEntityTypeAllowed(type))
         {
-            OrvaneMessage message(kErrorMessage, 5, 10203, 5035);
+            OrvaneMessage message(kErrorMessage, ddmsg::kEntityTypeNotAllowed);
             message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
             message.AddArg(CEntityID::GetEntityTypeName(type), 1);
             GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -230,12 +231,12 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& entities, const Variabl
     }
     if (nonModel)
     {
-        post(5, 10035, 5023);
+        post(ddmsg::kAssignedToNonModel);
         result = false;
     }
     if (missing)
     {
-        post(5, 10041, 5025);
+        post(ddmsg::kAssignedEntityMissing);
         result = false;
     }
     return result;
@@ -246,8 +247,8 @@ AString CBoundData::GetTypeName() const
     return m_pBoundaryMgr ? m_pBoundaryMgr->GetBoundaryTypeName(GetBoundaryType()) : AString();
 }
 
-bool CBoundData::CheckValueUnits(const Value& value, int expectedUnitType, int group, int textId,
-                                 int messageId, bool post) const
+bool CBoundData::CheckValueUnits(const Value& value, int expectedUnitType, const MessageCode& code,
+                                 bool post) const
 {
     if (!value.IsValid() || value.GetValue() == 0.0 ||
         static_cast<int>(value.GetUnitType()) == expectedUnitType)
@@ -256,7 +257,7 @@ bool CBoundData::CheckValueUnits(const Value& value, int expectedUnitType, int g
     }
     if (post && m_pBoundary)
     {
-        m_pBoundary->AddBoundaryMessage(kWarningMessage, group, textId, messageId, true);
+        m_pBoundary->AddBoundaryMessage(kWarningMessage, code, true);
     }
     return false;
 }

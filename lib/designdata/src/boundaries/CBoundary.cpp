@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -91,8 +92,7 @@ void CBoundary::SetBoundData(std::unique_ptr<CBoundData> data)
     }
 }
 
-void CBoundary::AddBoundaryMessage(MessageSeverity severity, int group, int textId, int messageId,
-                                   bool keepCase) const
+void CBoundary::AddBoundaryMessage(MessageSeverity severity, const MessageCode& code, bool keepCase) const
 {
     AString singular;
     AString plural;
@@ -108,7 +108,7 @@ void CBoundary::AddBoundaryMessage(MessageSeverity severity, int group, int text
     {
         singular.MakeLower();
     }
-    OrvaneMessage message(severity, group, textId, messageId, 6, AString(), AString(), false);
+    OrvaneMessage message(severity, code);
     message.AddArg(singular, 0);
     message.AddArg(m_Name, 1);
     GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -160,7 +160,7 @@ io::ReadError CBoundary::DoDataExchange(io::CBlock& block, bool reading)
             if (IsInScripting() && assignmentStatus != io::kNoError)
             {
                 // A scripted assignment that does not read leaves the previous one in place.
-                AddBoundaryMessage(kErrorMessage, 30000, 102, 30002, true);
+                AddBoundaryMessage(kErrorMessage, ddmsg::kScriptedAssignmentUnreadable, true);
             }
             else
             {
@@ -206,7 +206,7 @@ bool CBoundary::Validate(const VariableValues* variation, bool post)
     CBoundaryMgr* mgr = GetBoundaryMgr();
     if (mgr)
     {
-        OrvaneMessage message(kInfoMessage, 5, 10080, 0);
+        OrvaneMessage message(kInfoMessage, ddmsg::kValidatingBoundary);
         AString text = GetEngineMessageManager()->GetFormattedMessageText(message);
         if (!mgr->PreValidateBoundary(m_pBoundData.get(), text))
         {
@@ -300,14 +300,14 @@ bool CBoundary::UpdateFromCommand(IOrvaneCommand* command)
                 if (m_pEntityList->GetCount() != countBefore)
                 {
                     info->AddAssignmentChanged(m_ID);
-                    AddBoundaryMessage(kWarningMessage, 5, 10016, 5016, true);
+                    AddBoundaryMessage(kWarningMessage, ddmsg::kAssignmentChanged, true);
                 }
             }
             else
             {
                 info->AddInfoSubType(OrvaneCommandInfo::kDeleted);
                 info->AddDeletedElement(m_ID);
-                AddBoundaryMessage(kWarningMessage, 5, 10025, 5028, true);
+                AddBoundaryMessage(kWarningMessage, ddmsg::kBoundaryDeletedWithAssignment, true);
             }
         }
     }

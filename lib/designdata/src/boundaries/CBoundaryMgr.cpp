@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -460,7 +461,7 @@ bool CBoundaryMgr::IsBoundaryNameValid(const AString& name, bool post) const
         AString plural;
         GetKindWordsOfBoundary(name, singular, plural);
         singular.MakeLower();
-        OrvaneMessage message(kErrorMessage, 5, 10019, 5026, 6, MessageManagerStrings::kNullStr,
+        OrvaneMessage message(kErrorMessage, ddmsg::kInvalidBoundaryName, 6, MessageManagerStrings::kNullStr,
                               MessageManagerStrings::kNullStr, false);
         message.AddArg(singular, 0);
         message.AddArg(reason, 1);
@@ -481,7 +482,7 @@ bool CBoundaryMgr::IsBoundaryNameUsed(const AString& name, id::ID skipID, bool p
         {
             if (post && b->GetBoundData())
             {
-                b->AddBoundaryMessage(kErrorMessage, 5, 10001, 5001, false);
+                b->AddBoundaryMessage(kErrorMessage, ddmsg::kDuplicateBoundaryName, false);
             }
             return true;
         }
@@ -647,7 +648,7 @@ bool CBoundaryMgr::MatchesBoundaryNames(std::vector<AString>& names) const
         const CBoundary* b = GetBoundaryByName(name);
         if (!b)
         {
-            OrvaneMessage message(kErrorMessage, 5, 10028, 5018);
+            OrvaneMessage message(kErrorMessage, ddmsg::kUnknownBoundaryName);
             message.AddArg(name, 0);
             GetEngineMessageManager()->AddOrvaneMessage(message);
             result = false;
@@ -662,7 +663,7 @@ bool CBoundaryMgr::MatchesBoundaryNames(std::vector<AString>& names) const
     }
     if (mismatch)
     {
-        GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, 5, 10029, 5019));
+        GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kBoundaryOrderMismatch));
     }
     names.clear();
     return result;

@@ -1,5 +1,6 @@
 // Validation of all boundaries and the pairwise overlap checks of their assignments.
 
+#include "designdata/design/DesignDataMessages.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
@@ -188,23 +189,20 @@ bool CBoundaryMgr::CheckPairOverlap(const VariableValues* variation, CBoundary* 
                 GetKindWordsOfBoundary(a->GetName(), wordA, pluralA);
                 GetKindWordsOfBoundary(b->GetName(), wordB, pluralB);
                 MessageSeverity severity = kErrorMessage;
-                int textId = 10177;
-                int messageId = 5034;
+                MessageCode code = ddmsg::kBoundariesIntersect;
                 AString context = MessageManagerStrings::kNullStr;
                 bool passes = false;
                 if (overlap && overlapIsError)
                 {
-                    textId = 10106;
-                    messageId = 5032;
+                    code = ddmsg::kBoundariesOverlapError;
                 }
                 else if (overlap)
                 {
                     severity = kWarningMessage;
-                    textId = 10010;
-                    messageId = 5031;
+                    code = ddmsg::kBoundariesOverlapWarning;
                     passes = true;
                 }
-                OrvaneMessage message(severity, 5, textId, messageId, 6, context, context, false);
+                OrvaneMessage message(severity, code, 6, context, context, false);
                 message.AddArg(wordA, 0);
                 message.AddArg(a->GetName(), 1);
                 message.AddArg(wordB, 2);

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CDirectedLineData.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/io/CBlock.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -59,7 +60,7 @@ io::ReadError CDirectedLineData::DoDataExchange(io::CBlock& block, bool reading)
     {
         if (m_pBoundary)
         {
-            m_pBoundary->AddBoundaryMessage(kWarningMessage, 4, 10305, 4111, true);
+            m_pBoundary->AddBoundaryMessage(kWarningMessage, ddmsg::kDirectedLineWarning, true);
         }
         RecordError(io::kBadValue);
         return io::kBadValue;
@@ -76,7 +77,7 @@ bool CDirectedLineData::ValidateForModel(const VariableValues* variation, bool p
     {
         if (m_pBoundary)
         {
-            m_pBoundary->AddBoundaryMessage(kErrorMessage, 4, 10076, 4076, true);
+            m_pBoundary->AddBoundaryMessage(kErrorMessage, ddmsg::kDirectedLineInvalid, true);
         }
         r = false;
     }

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CFiniteCondDataBase.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -266,9 +267,9 @@ Value CFiniteCondDataBase::GetPermeability() const
     return m_UseMaterial ? GetMaterialProperty(CMatProperty::kRelativePermeability) : m_Permeability;
 }
 
-void CFiniteCondDataBase::PostVariableMessage(int textId, int messageId, const AString& variableName) const
+void CFiniteCondDataBase::PostVariableMessage(const MessageCode& code, const AString& variableName) const
 {
-    OrvaneMessage message(kErrorMessage, 4, textId, messageId, 6, AString(), AString(), false);
+    OrvaneMessage message(kErrorMessage, code);
     message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
     message.AddArg(variableName, 1);
     GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -283,19 +284,19 @@ bool CFiniteCondDataBase::ValidateForModel(const VariableValues* variation, bool
     const std::vector<AString> allowFrequency{val::kIntrinsicFreq};
     if (ValueUsesIntrinsicVariables(conductivity, names, &allowFrequency))
     {
-        PostVariableMessage(10041, 4041, names.front());
+        PostVariableMessage(ddmsg::kConductivityDependsOnVariable, names.front());
         r = false;
     }
-    CheckValueUnits(conductivity, Units::kNoUnitType, 4, 10369, 4170, true);
+    CheckValueUnits(conductivity, Units::kNoUnitType, ddmsg::kConductivityUnits, true);
 
     const Value permeability = GetPermeability();
     names.clear();
     if (ValueUsesIntrinsicVariables(permeability, names, nullptr))
     {
-        PostVariableMessage(10040, 4040, names.front());
+        PostVariableMessage(ddmsg::kPermeabilityDependsOnVariable, names.front());
         r = false;
     }
-    CheckValueUnits(permeability, Units::kNoUnitType, 4, 10370, 4171, true);
+    CheckValueUnits(permeability, Units::kNoUnitType, ddmsg::kPermeabilityUnits, true);
 
     if (m_UseMaterial)
     {
@@ -310,11 +311,11 @@ bool CFiniteCondDataBase::ValidateForModel(const VariableValues* variation, bool
 
 namespace
 {
-void PostBoundary(const CBoundary* boundary, int textId, int messageId)
+void PostBoundary(const CBoundary* boundary, const MessageCode& code)
 {
     if (boundary)
     {
-        boundary->AddBoundaryMessage(kErrorMessage, 4, textId, messageId, true);
+        boundary->AddBoundaryMessage(kErrorMessage, code, true);
     }
 }
 } // namespace
@@ -326,9 +327,9 @@ bool CFiniteCondDataBase::ValidatePermeability()
         return true;
     }
     if (m_UseMaterial)
-        PostBoundary(m_pBoundary, 10499, 4192);
+        PostBoundary(m_pBoundary, ddmsg::kMaterialNotFiniteConductor);
     else
-        PostBoundary(m_pBoundary, 10027, 4027);
+        PostBoundary(m_pBoundary, ddmsg::kConductivityNotFinite);
     return false;
 }
 
@@ -339,9 +340,9 @@ bool CFiniteCondDataBase::ValidateConductivity()
         return true;
     }
     if (m_UseMaterial)
-        PostBoundary(m_pBoundary, 10519, 4210);
+        PostBoundary(m_pBoundary, ddmsg::kMaterialPermeabilityInvalid);
     else
-        PostBoundary(m_pBoundary, 10518, 4211);
+        PostBoundary(m_pBoundary, ddmsg::kPermeabilityInvalid);
     return false;
 }
 
@@ -350,20 +351,20 @@ bool CFiniteCondDataBase::ValidateMaterial()
     const CMaterial* material = FindMaterial();
     if (!material)
     {
-        PostVariableMessage(10502, 4194, m_Material);
+        PostVariableMessage(ddmsg::kMaterialNotFound, m_Material);
         return false;
     }
     double sigma = 0.0;
     GetMaterialPropertyDouble(material, CMatProperty::kBulkConductivity, sigma, 0, nullptr);
     if (sigma >= 1e30)
     {
-        PostBoundary(m_pBoundary, 10565, 4824);
+        PostBoundary(m_pBoundary, ddmsg::kMaterialPerfectConductor);
         return false;
     }
     if (IsMaterialPropertyAnisotropic(material, CMatProperty::kRelativePermeability) ||
         IsMaterialPropertyAnisotropic(material, CMatProperty::kBulkConductivity))
     {
-        PostBoundary(m_pBoundary, 10501, 4193);
+        PostBoundary(m_pBoundary, ddmsg::kMaterialAnisotropic);
         return false;
     }
     return true;
@@ -375,20 +376,20 @@ bool CFiniteCondDataBase::ValidateRoughness()
     {
         if (m_Roughness.GetValue() < 0.0)
         {
-            PostBoundary(m_pBoundary, 10713, 4974);
+            PostBoundary(m_pBoundary, ddmsg::kRoughnessNegative);
             return false;
         }
         return true;
     }
     if (m_Radius.GetValue() < 0.0)
     {
-        PostBoundary(m_pBoundary, 11020, 5273);
+        PostBoundary(m_pBoundary, ddmsg::kRadiusNegative);
         return false;
     }
     const double ratio = m_Ratio.GetValue();
     if (ratio < 1.0 || ratio > 100.0)
     {
-        PostBoundary(m_pBoundary, 11021, 5274);
+        PostBoundary(m_pBoundary, ddmsg::kRatioOutOfRange);
         return false;
     }
     return true;
@@ -398,7 +399,7 @@ bool CFiniteCondDataBase::ValidateThickness()
 {
     if (m_UseThickness && m_Thickness.GetValue() < 0.0)
     {
-        PostBoundary(m_pBoundary, 10714, 4975);
+        PostBoundary(m_pBoundary, ddmsg::kThicknessNegative);
         return false;
     }
     return true;

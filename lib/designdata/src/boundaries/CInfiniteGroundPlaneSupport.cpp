@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CInfiniteGroundPlaneSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -44,7 +45,7 @@ bool CInfiniteGroundPlaneSupport::ValidateGroundPlaneAssignment(const CEntityIDL
         {
             if (boundary)
             {
-                boundary->AddBoundaryMessage(kErrorMessage, 4, 10031, 4028, true);
+                boundary->AddBoundaryMessage(kErrorMessage, ddmsg::kInfiniteGroundPlaneNotPlanar, true);
             }
             return false;
         }

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CLayeredImpDataBase.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -320,7 +321,7 @@ bool CLayeredImpDataBase::ValidateForModel(const VariableValues* variation, bool
     {
         if (m_pBoundary)
         {
-            m_pBoundary->AddBoundaryMessage(kErrorMessage, 4, 10067, 4115, true);
+            m_pBoundary->AddBoundaryMessage(kErrorMessage, ddmsg::kLayeredImpedanceInvalid, true);
         }
         r = false;
     }
@@ -328,7 +329,7 @@ bool CLayeredImpDataBase::ValidateForModel(const VariableValues* variation, bool
     {
         // An external stack must end in a half-space or a perfect conductor; a slab at the end
         // would leave the impedance undefined.
-        OrvaneMessage message(kErrorMessage, 4, kLastLayerRegularText, kLastLayerRegularMessage, 6, AString(),
+        OrvaneMessage message(kErrorMessage, ddmsg::kLastLayerRegular, 6, AString(),
                               AString(), false);
         message.AddArg(GetBoundaryName(), 0);
         message.AddArg(static_cast<int>(m_Layers.size()), 1);
@@ -345,13 +346,13 @@ bool CLayeredImpDataBase::ValidateRoughness()
     std::vector<AString> names;
     if (ValueUsesIntrinsicVariables(m_Roughness, names, nullptr))
     {
-        OrvaneMessage message(kErrorMessage, 4, 10342, 4143, 6, AString(), AString(), false);
+        OrvaneMessage message(kErrorMessage, ddmsg::kRoughnessDependsOnVariable, 6, AString(), AString(), false);
         message.AddArg(GetBoundaryName(), 0);
         message.AddArg(names.front(), 1);
         GetEngineMessageManager()->AddOrvaneMessage(message);
         ok = false;
     }
-    CheckValueUnits(m_Roughness, Units::kLength, 4, 10373, 4174, true);
+    CheckValueUnits(m_Roughness, Units::kLength, ddmsg::kRoughnessUnits, true);
     return ok;
 }
 
@@ -362,9 +363,9 @@ bool CLayeredImpDataBase::ValidateLayers()
     for (const ImpLayer& layer : m_Layers)
     {
         if (layer.LayerType == ImpLayer::kRegular &&
-            !CheckValueUnits(layer.Thickness, Units::kLength, 4, 10374, 4175, false))
+            !CheckValueUnits(layer.Thickness, Units::kLength, ddmsg::kLayerThicknessUnits, false))
         {
-            OrvaneMessage message(kWarningMessage, 4, 10374, 4175, 6, AString(), AString(), false);
+            OrvaneMessage message(kWarningMessage, ddmsg::kLayerThicknessUnits, 6, AString(), AString(), false);
             message.AddArg(GetBoundaryName(), 0);
             message.AddArg(number, 1);
             GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -374,7 +375,8 @@ bool CLayeredImpDataBase::ValidateLayers()
         {
             if (const CMaterial* material = materials->GetMaterial(layer.Material))
             {
-                OrvaneMessage message(kErrorMessage, 4, 0, 0);
+                // The hook fills in the numbers of what it finds.
+                OrvaneMessage message(kErrorMessage, ddmsg::kRecordGroup, 0, 0);
                 if (!ValidateLayerMaterial(material, number, message))
                 {
                     GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -501,7 +503,7 @@ void CLayeredImpDataBase::EvaluateLayerMaterial(const ImpLayer& layer)
         (materials && !layer.Material.empty()) ? materials->GetMaterial(layer.Material) : nullptr;
     if (!material)
     {
-        OrvaneMessage message(kErrorMessage, 4, 10330, 4136, 6, AString(), AString(), false);
+        OrvaneMessage message(kErrorMessage, ddmsg::kLayerMaterialNotFound, 6, AString(), AString(), false);
         message.AddArg(GetBoundaryName(), 0);
         message.AddArg(layer.Material, 1);
         GetEngineMessageManager()->AddOrvaneMessage(message);

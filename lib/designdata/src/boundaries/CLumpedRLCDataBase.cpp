@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CLumpedRLCDataBase.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -99,7 +100,7 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
     {
         if (m_pBoundary)
         {
-            m_pBoundary->AddBoundaryMessage(kErrorMessage, 4, 10073, 4073, true);
+            m_pBoundary->AddBoundaryMessage(kErrorMessage, ddmsg::kLumpedRLCNothingUsed, true);
         }
         r = false;
     }
@@ -112,7 +113,7 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
         std::vector<AString> names;
         if (on && ValueUsesIntrinsicVariables(*value, names, &allowFrequency))
         {
-            OrvaneMessage message(kErrorMessage, 4, 10068, 4068, 6, AString(), AString(), false);
+            OrvaneMessage message(kErrorMessage, ddmsg::kLumpedRLCDependsOnVariable, 6, AString(), AString(), false);
             message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
             message.AddArg(names.front(), 1);
             GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -125,7 +126,7 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
     {
         if (on && value->GetValue() <= 0.0)
         {
-            OrvaneMessage message(kWarningMessage, 4, 10571, 4830, 6, AString(), AString(), false);
+            OrvaneMessage message(kWarningMessage, ddmsg::kLumpedRLCNotPositive, 6, AString(), AString(), false);
             message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
             GetEngineMessageManager()->AddOrvaneMessage(message);
             break;
@@ -133,10 +134,10 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
     }
 
     if (m_UseResist)
-        CheckValueUnits(m_Resistance, Units::kResistance, 4, 10356, 4157, true);
+        CheckValueUnits(m_Resistance, Units::kResistance, ddmsg::kResistanceUnits, true);
     if (m_UseInduct)
-        CheckValueUnits(m_Inductance, Units::kInductance, 4, 10357, 4158, true);
+        CheckValueUnits(m_Inductance, Units::kInductance, ddmsg::kInductanceUnits, true);
     if (m_UseCap)
-        CheckValueUnits(m_Capacitance, Units::kCapacitance, 4, 10358, 4159, true);
+        CheckValueUnits(m_Capacitance, Units::kCapacitance, ddmsg::kCapacitanceUnits, true);
     return lineOK && r;
 }

@@ -1,4 +1,5 @@
 #include "designdata/setups/CAdaptiveSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -46,7 +47,7 @@ bool CAdaptiveSetup::IsValidMaximumPasses() const
     const int passes = GetMaxPasses();
     if (passes < 0 || passes >= kPassLimit)
     {
-        AddOrvaneMessage(kErrorMessage, 5, 10003, 5003, {AString::Fmt("%d", kPassLimit)});
+        AddOrvaneMessage(kErrorMessage, ddmsg::kMaxPassesOutOfRange, {AString::Fmt("%d", kPassLimit)});
         return false;
     }
     return true;
@@ -56,13 +57,13 @@ bool CAdaptiveSetup::IsValidMinimumPasses() const
 {
     if (!InPassRange(m_MinimumPasses) || !InPassRange(m_MinimumConvergedPasses))
     {
-        AddOrvaneMessage(kErrorMessage, 5, 10030, 5020, {AString::Fmt("%d", kPassLimit)});
+        AddOrvaneMessage(kErrorMessage, ddmsg::kMinPassesOutOfRange, {AString::Fmt("%d", kPassLimit)});
         return false;
     }
     const int maxPasses = GetMaxPasses();
     if (maxPasses > 0 && maxPasses < m_MinimumPasses)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 177, 30028);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kPassesBelowMinimum);
         return false;
     }
     return true;
@@ -72,7 +73,7 @@ bool CAdaptiveSetup::IsValidPercentRefinement() const
 {
     if (m_PercentRefinement < 1.0)
     {
-        AddOrvaneMessage(kErrorMessage, 5, 10004, 5004);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kPercentRefinementTooSmall);
         return false;
     }
     return true;

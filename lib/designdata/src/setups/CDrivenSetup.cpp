@@ -1,4 +1,5 @@
 #include "designdata/setups/CDrivenSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 
@@ -39,10 +40,9 @@ int TableIndex(int basisOrder, int mixedOrderIndex)
     return std::clamp(basisOrder, 0, 3);
 }
 
-void PostThroughManager(MessageSeverity severity, int group, int textId, int messageId,
-                        const std::vector<AString>& args = {})
+void PostThroughManager(MessageSeverity severity, const MessageCode& code, const std::vector<AString>& args = {})
 {
-    OrvaneMessage message(severity, group, textId, messageId, 6, AString(), AString(), false);
+    OrvaneMessage message(severity, code);
     for (size_t i = 0; i < args.size(); ++i)
     {
         message.AddArg(args[i], static_cast<int>(i));
@@ -477,14 +477,14 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
         return result.Get();
     };
 
-    // 1. Platform keys.
+    // Platform keys.
     const io::ReadError platform = CSolveSetup::DoDataExchange(block, reading);
     result += platform;
     if (platform < 0)
     {
         return finish();
     }
-    // 2. - 4. Frequency and the convergence targets of the design.
+    // Frequency and the convergence targets of the design.
     result += io::DoDataExchange(block, reading, "Frequency", m_Frequency);
     const bool ports = HasPorts();
     if (ports || IsFssIncidentWaveSetup())
@@ -506,7 +506,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         result += io::DoDataExchange(block, reading, "MaxDeltaE", m_MaxDeltaE);
     }
-    // 5. Adaptive group.
+    // Adaptive group.
     const io::ReadError adaptive = ExchangeAdaptiveGroup(block, reading);
     result += adaptive;
     if (adaptive < 0)
@@ -517,7 +517,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         m_MaximumPasses = 0;
     }
-    // 6. - 7. EM and product groups.
+    // EM and product groups.
     ClearReadStatus();
     result += ExchangeEMGroup(block, reading);
     const io::ReadError product = ExchangeQuexGroup(block, reading);
@@ -526,7 +526,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         return finish();
     }
-    // 8. Port options.
+    // Port options.
     if (ports)
     {
         result += io::DoDataExchange(block, reading, "PortAccuracy", m_PortAccuracy);
@@ -542,7 +542,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
             result += io::DoDataExchange(block, reading, "PortMaxTri", m_PortMaxTri);
         }
     }
-    // 9. - 10. Solver domains and field saving.
+    // Solver domains and field saving.
     const io::ReadError domains =
         io::DoDataExchange(block, reading, "EnableSolverDomains", m_EnableSolverDomains);
     if (!reading)
@@ -551,7 +551,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     }
     io::DoDataExchange(block, reading, "SaveRadFieldsOnly", m_SaveRadFieldsOnly);
     io::DoDataExchange(block, reading, "SaveAnyFields", m_SaveAnyFields);
-    // 11. Old thermal feedback switch: read only; an absent old key is no error. The design
+    // Old thermal feedback switch: read only; an absent old key is no error. The design
     // settings it used to switch on are not reachable from the setup yet.
     if (reading)
     {
@@ -562,13 +562,13 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
             result += thermal;
         }
     }
-    // 12. - 15.
+    // Integral-equation link, output-variable expressions, derivatives, import refinement.
     ExchangeZephLink(block, reading, result);
     m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper());
     ExchangeDerivatives(block, reading);
     io::DoDataExchange(block, reading, "NoAdditionalRefinementOnImport", m_NoAdditionalRefinementOnImport);
     block.ResetFound();
-    // 16. - 17. Scripting stops before the sweeps.
+    // Scripting stops before the sweeps; then the sweeps.
     if (IsInScripting())
     {
         return finish();
@@ -579,7 +579,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
         result += sweeps;
         return finish();
     }
-    // 18.
+    // Derivatives of the last pass only.
     const io::ReadError lastPass =
         io::DoDataExchange(block, reading, "DerivativesOnlyForLastPass", m_DerivativesOnlyForLastPass);
     if (!reading)
@@ -734,24 +734,24 @@ bool CDrivenSetup::IsValid(const VariableValues* values)
     IQuexSetupServices* services = GetServices();
     if (HasVariablesForDerivatives() && services && services->UsesIntegralEquation())
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10953, 5209);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kDerivativesWithIntegralEquation);
         return false;
     }
     if (m_EnableSolverDomains)
     {
         if (m_UseIterativeSolver)
         {
-            AddOrvaneMessage(kWarningMessage, 4, 10865, 5126);
+            AddOrvaneMessage(kWarningMessage, ddmsg::kSolverDomainsIterative);
         }
         if (HasVariablesForDerivatives())
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10879, 5137);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSolverDomainsDerivatives);
             return false;
         }
         CQuexSolveSetupMgr* mgr = GetQuexSetupMgr();
         if (mgr && HasBoundaryOfKind(mgr->GetBoundaryMgr(), boundarykind::kSlave))
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10894, 5145);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSolverDomainsSlave);
             return false;
         }
     }
@@ -767,12 +767,12 @@ bool CDrivenSetup::IsValid(const VariableValues* values)
                 : nullptr;
         if (dependent && dependent->m_ZephLink)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10842, 5103);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kLinkedSetupLinked);
             return false;
         }
         if (dependent && dependent->m_PortsOnly)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10844, 5105);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kLinkedSetupPortsOnly);
             return false;
         }
     }
@@ -784,12 +784,12 @@ bool CDrivenSetup::CheckPortsOnlyPasses() const
     const int passes = GetMaxPasses();
     if (passes == 0 && !m_PortsOnly)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10735, 4983);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kNoPassesWithoutPortsOnly);
         return false;
     }
     if (passes != 0 && m_PortsOnly)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10814, 5065);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kPassesWithPortsOnly);
         return false;
     }
     return true;
@@ -799,7 +799,7 @@ bool CDrivenSetup::CheckFrequency() const
 {
     if (!(GetSolutionFrequency().GetValue() > 0.0))
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10005, 4005);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSolutionFrequencyNotPositive);
         return false;
     }
     return true;
@@ -812,7 +812,7 @@ bool CDrivenSetup::CheckDeltas() const
     {
         if (!(m_MaxDeltaS > 0.0 && m_MaxDeltaS < 2.0))
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10006, 4006);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kMaxDeltaSOutOfRange);
             return false;
         }
     }
@@ -820,18 +820,18 @@ bool CDrivenSetup::CheckDeltas() const
     {
         if (m_PortsOnly)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10328, 4135);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kDeltaWithPortsOnly);
             return false;
         }
         if (!(m_MaxDeltaE > 0.0))
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10007, 4007);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kMaxDeltaENotPositive);
             return false;
         }
     }
     if (fss && m_PortsOnly)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10328, 4135);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kDeltaWithPortsOnly);
         return false;
     }
     return true;
@@ -855,7 +855,7 @@ bool CDrivenSetup::CheckPortOptions() const
     bool valid = true;
     if (!(m_PortAccuracy > 0.0 && m_PortAccuracy <= 100.0))
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10008, 4008);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kPortAccuracyOutOfRange);
         valid = false;
     }
     if (m_SetPortMinMaxTri)
@@ -864,7 +864,7 @@ bool CDrivenSetup::CheckPortOptions() const
         const int maxTri = GetPortMaxTri();
         if (!(minTri > 9 && minTri < maxTri && maxTri < 50001))
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10077, 4077);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kPortTrianglesOutOfRange);
             valid = false;
         }
     }
@@ -875,13 +875,13 @@ bool CDrivenSetup::CheckZephLinkSource() const
 {
     if (m_ZephLinkDataLink.GetSourceProject().empty())
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10578, 4665);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kLinkNoSourceProject);
         return false;
     }
     bool valid = true;
     if (m_ZephLinkDataLink.GetSourceDesign().empty())
     {
-        PostThroughManager(kErrorMessage, 4, 10849, 5110);
+        PostThroughManager(kErrorMessage, ddmsg::kLinkNoSourceDesignThroughManager);
         valid = false;
     }
     return m_ZephLinkDataLink.IsValid() && valid;
@@ -899,7 +899,7 @@ bool CDrivenSetup::CheckZephLink() const
         std::vector<AString> intrinsics;
         if (ValueUsesIntrinsicVariables(origin, intrinsics))
         {
-            PostThroughManager(kErrorMessage, 4, 10851, 5112, {GetName(), intrinsics.front()});
+            PostThroughManager(kErrorMessage, ddmsg::kLinkOriginDependsOnVariable, {GetName(), intrinsics.front()});
             valid = false;
             break;
         }
@@ -920,7 +920,7 @@ bool CDrivenSetup::CheckZephLink() const
     }
     if (!unitsOK)
     {
-        PostThroughManager(kWarningMessage, 4, 10852, 5113);
+        PostThroughManager(kWarningMessage, ddmsg::kLinkOriginUnits);
         valid = false;
     }
     return valid;
@@ -943,26 +943,26 @@ bool CDrivenSetup::CheckSweeps()
             const bool fast = frequency->GetType() == CFrequencySweep::kFast;
             if (fast && domains)
             {
-                AddOrvaneMessage(kErrorMessage, 4, 10746, 4994, {sweep->GetName()});
+                AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepWithDomains, {sweep->GetName()});
             }
             if (frequency->GetType() != CFrequencySweep::kDiscrete && farField)
             {
-                AddOrvaneMessage(kErrorMessage, 4, 10923, 5175);
+                AddOrvaneMessage(kErrorMessage, ddmsg::kFarFieldNeedsDiscreteSweep);
                 ok = false;
             }
             if (fast && m_ZephLink)
             {
-                AddOrvaneMessage(kErrorMessage, 4, 10843, 5104);
+                AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepWithLink);
                 ok = false;
             }
             if (fast && sweep->GetIsEnabled() && m_EnableSolverDomains)
             {
-                AddOrvaneMessage(kErrorMessage, 4, 10880, 5138);
+                AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepWithSolverDomains);
                 ok = false;
             }
             if (fast && adaptiveIE)
             {
-                AddOrvaneMessage(kErrorMessage, 4, 10913, 5165);
+                AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepWithAdaptiveIE);
                 ok = false;
             }
         }
@@ -970,7 +970,7 @@ bool CDrivenSetup::CheckSweeps()
     }
     if (m_ZephLink && m_Sweeps.GetNumSweeps() == 0)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10845, 5106);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kLinkedSetupWithoutSweep);
         result = false;
     }
     return result;

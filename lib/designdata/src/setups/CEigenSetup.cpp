@@ -1,4 +1,5 @@
 #include "designdata/setups/CEigenSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -147,25 +148,25 @@ bool CEigenSetup::IsValid(const VariableValues* values)
     const double minimum = m_MinimumFrequency.GetValue();
     if (minimum <= 0.0)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10005, 4005);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSolutionFrequencyNotPositive);
         valid = false;
     }
     const double estimate = EstimateModelFrequency(values);
     if (estimate > 0.0 && minimum > 100.0 * estimate)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10295, 4100,
+        AddOrvaneMessage(kErrorMessage, ddmsg::kEigenMinimumAboveEstimate,
                          {FloatValue(estimate, Units::kDefaultFrequency).GetValueText()});
         valid = false;
     }
     if (m_NumModes < 1 || m_NumModes > 20)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10080, 4080);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kEigenModeCountOutOfRange);
         valid = false;
     }
     // A delta that is not a number passes.
     if (m_MaxDeltaFreq <= 0.0 || m_MaxDeltaFreq > 100.0)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10081, 4081);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kEigenMaxDeltaFreqOutOfRange);
         valid = false;
     }
     return valid;

@@ -1,4 +1,5 @@
 #include "designdata/setups/CMatrixConvData.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
@@ -75,11 +76,11 @@ bool CMatrixConvData::IsValid() const
     {
         if (m_pOwnerSetup)
         {
-            m_pOwnerSetup->AddOrvaneMessage(kErrorMessage, 4, 10047, 4047, {m_pOwnerSetup->GetName()});
+            m_pOwnerSetup->AddOrvaneMessage(kErrorMessage, ddmsg::kMatrixConvNoEntries, {m_pOwnerSetup->GetName()});
         }
         else
         {
-            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, 4, 10047, 4047));
+            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kMatrixConvNoEntries));
         }
         return false;
     }

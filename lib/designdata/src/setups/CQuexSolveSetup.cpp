@@ -1,4 +1,5 @@
 #include "designdata/setups/CQuexSolveSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/diag/Assert.h"
@@ -241,7 +242,7 @@ io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading
     const bool transientScriptWrite = solutiontype::IsTransientSolution(solutionType) && IsInScripting() && !reading;
     ClearReadStatus();
 
-    // 1. Basis order; on reading, the old keys win and their errors are not recorded.
+    // Basis order; on reading, the old keys win and their errors are not recorded.
     bool legacyBasis = false;
     if (reading)
     {
@@ -278,7 +279,7 @@ io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading
         io::DoDataExchange(block, false, "BasisOrder", m_BasisOrder);
     }
 
-    // 2. Solver options.
+    // Solver options.
     if (!transientScriptWrite)
     {
         RecordError(io::DoDataExchange(block, reading, "UseIterativeSolver", m_UseIterativeSolver));
@@ -292,13 +293,13 @@ io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading
         RecordError(io::DoDataExchange(block, reading, "Target", m_Target));
     }
 
-    // 3. An old basis-order key with a target of its own keeps that target.
+    // An old basis-order key with a target of its own keeps that target.
     if (legacyBasis && std::fabs(m_Target - GetDefaultLambdaTarget(m_BasisOrder)) > kLambdaTargetTolerance)
     {
         m_SetLambdaTarget = true;
     }
 
-    // 4./5. Old convergence output variable and the legacy dependency.
+    // Old convergence output variable and the legacy dependency.
     if (reading)
     {
         ReadLegacyConvergenceVariable(block);
@@ -310,7 +311,7 @@ io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading
         RecordError(io::DoDataExchange(block, false, "DependentOnSetup", m_DependentOnSetup));
     }
 
-    // 6. Tetrahedron growth limit.
+    // Tetrahedron growth limit.
     if (!transientScriptWrite)
     {
         RecordError(io::DoDataExchange(block, reading, "UseMaxTetIncrease", m_UseMaxTetIncrease));
@@ -344,7 +345,7 @@ void CQuexSolveSetup::ReadLegacyConvergenceVariable(io::CBlock& block)
         }
         else
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10545, 4811);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kConvergenceVariableUnknown);
         }
     }
     else if (io::DoDataExchange(block, true, "ConvOutvarID", variableID) == io::kNoError)
@@ -412,7 +413,7 @@ bool CQuexSolveSetup::IsValid(const VariableValues* values)
     }
     if (!(m_IterativeResidual > 0.0 && m_IterativeResidual <= 0.1))
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10815, 5066);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kIterativeResidualOutOfRange);
         valid = false;
     }
     WarnElectricallyLargeModel(values);
@@ -429,7 +430,7 @@ bool CQuexSolveSetup::CheckLambdaTarget() const
     const double target = GetLambdaTarget();
     if (target < 0.01 || target > 10.0)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10078, 4078);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kLambdaTargetOutOfRange);
         return false;
     }
     return true;
@@ -439,19 +440,19 @@ bool CQuexSolveSetup::CheckLinks() const
 {
     if (m_HasMeshLink && m_DependentOnSetup != id::invalidID)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10577, 4664);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kMeshLinkWithDependentSetup);
         return false;
     }
     if (m_HasMeshLink)
     {
         if (m_MeshLink.Link.GetSourceProject().empty())
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10578, 4665);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kLinkNoSourceProject);
             return false;
         }
         if (m_MeshLink.Link.GetSourceDesign().empty())
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10579, 4666);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kLinkNoSourceDesign);
             return false;
         }
         return true;
@@ -466,12 +467,12 @@ bool CQuexSolveSetup::CheckLinks() const
         const auto* quex = dynamic_cast<const CQuexSolveSetup*>(setup);
         if (!quex)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10553, 4213);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kDependentSetupNotFound);
             return false;
         }
         if (quex == this || quex->GetName().CompareNoCase(GetName()) == 0)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10554, 4214);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kDependentSetupIsItself);
             return false;
         }
         if (!visited.insert(quex->GetID()).second)
@@ -487,7 +488,7 @@ bool CQuexSolveSetup::CheckMaxTetIncrease() const
 {
     if (m_UseMaxTetIncrease && GetMaxTetIncrease() <= 9)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10559, 4820);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kMaxTetIncreaseTooSmall);
         return false;
     }
     return true;
@@ -519,7 +520,7 @@ void CQuexSolveSetup::WarnElectricallyLargeModel(const VariableValues* values) c
     const double wavelength = 3e8 / frequency;
     if (dx * dy * dz > 1e6 * wavelength * wavelength * wavelength)
     {
-        AddOrvaneMessage(kWarningMessage, 4, 10294, 4099);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kModelLargeForFrequency);
     }
 }
 
@@ -529,10 +530,10 @@ void CQuexSolveSetup::WarnFrequencyUnits() const
     const Units::UnitType kind = frequency.GetUnitType();
     if (kind == Units::kFrequency && frequency.GetValue() < 1000.0)
     {
-        AddOrvaneMessage(kWarningMessage, 4, 10333, 4139);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kFrequencyBelowOneKilohertz);
     }
     else if (kind != Units::kFrequency && kind != Units::kNoUnitType)
     {
-        AddOrvaneMessage(kWarningMessage, 4, 10380, 4682);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kFrequencyUnits);
     }
 }

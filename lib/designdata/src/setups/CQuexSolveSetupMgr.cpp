@@ -1,4 +1,5 @@
 #include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 
@@ -22,9 +23,9 @@ namespace
 {
 const char* const kDeltasKey = "VariableDeltasForDerivatives";
 
-void PostError(int textId, int messageId, const AString* arg = nullptr)
+void PostError(const MessageCode& code, const AString* arg = nullptr)
 {
-    OrvaneMessage message(kErrorMessage, 4, textId, messageId, 6, AString(), AString(), false);
+    OrvaneMessage message(kErrorMessage, code);
     if (arg)
     {
         message.AddArg(*arg, 0);
@@ -320,11 +321,11 @@ bool CQuexSolveSetupMgr::Validate(const VariableValues* values, IProgressMonitor
     {
         for (const AString& name : fastSweepSetups)
         {
-            PostError(10734, 0, &name);
+            PostError(ddmsg::kArrayFastSweep, &name);
         }
         for (const AString& name : domainSetups)
         {
-            PostError(10727, 0, &name);
+            PostError(ddmsg::kArraySolverDomains, &name);
         }
         result = false;
     }
@@ -338,19 +339,19 @@ bool CQuexSolveSetupMgr::Validate(const VariableValues* values, IProgressMonitor
         }
         if (radiation.empty())
         {
-            PostError(10846, 5107);
+            PostError(ddmsg::kLinkNeedsRadiation);
             result = false;
         }
         if (m_pBoundaryMgr && m_pBoundaryMgr->HasIncidentWaves())
         {
-            PostError(10847, 5108);
+            PostError(ddmsg::kLinkExcludesIncidentWave);
             result = false;
         }
         std::vector<DataLink*> links;
         CollectBoundaryDataLinks(links);
         if (!links.empty())
         {
-            PostError(10855, 5109);
+            PostError(ddmsg::kLinkExcludesBoundaryLinks);
             result = false;
         }
     }

@@ -1,4 +1,5 @@
 #include "designdata/setups/CTransientSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/OrvaneCommandInfo.h"
@@ -233,7 +234,7 @@ bool CTransientSetup::CheckDelay(const CTransientSweep& sweep, const CTimeProfil
     const TransientTerminationSettings& termination = sweep.GetTerminationSettings();
     if (termination.TerminateOnMaximum && active && profile.GetDelay() > termination.MaxTime.GetValue())
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10966, 5224, {boundaryName});
+        AddOrvaneMessage(kErrorMessage, ddmsg::kExcitationDelayBeyondMaxTime, {boundaryName});
         return false;
     }
     return true;

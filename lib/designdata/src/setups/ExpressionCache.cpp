@@ -1,4 +1,5 @@
 #include "designdata/setups/ExpressionCache.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -350,7 +351,7 @@ bool ExpressionCache::Validate(const AString& setupName, IExpressionCacheScriptH
     {
         if (!helper->IsItemValid(item, 0))
         {
-            OrvaneMessage msg(kErrorMessage, 30000, 181, 30031);
+            OrvaneMessage msg(kErrorMessage, ddmsg::kOutputVariableInvalid);
             msg.AddArg(setupName, 0);
             msg.AddArg(item.Title, 1);
             GetEngineMessageManager()->AddOrvaneMessage(msg);
@@ -358,7 +359,7 @@ bool ExpressionCache::Validate(const AString& setupName, IExpressionCacheScriptH
         }
         if (item.IsConvergence && item.MaxConvergenceDelta <= 0.0)
         {
-            OrvaneMessage msg(kErrorMessage, 30000, 182, 30032);
+            OrvaneMessage msg(kErrorMessage, ddmsg::kConvergenceDeltaNotPositive);
             msg.AddArg(setupName, 0);
             msg.AddArg(item.Title, 1);
             GetEngineMessageManager()->AddOrvaneMessage(msg);

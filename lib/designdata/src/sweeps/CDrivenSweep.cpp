@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 
@@ -218,7 +219,7 @@ bool CDrivenSweep::IsValid()
         }
         if (!SavesFieldsAtSomePoint())
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10766, 5020);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kDiscreteSweepSavesNoFields);
             return false;
         }
         return r;
@@ -229,7 +230,7 @@ bool CDrivenSweep::IsValid()
         }
         if (m_pDrivenSetup->GetPortsOnly() && m_EnforcePassivity)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 11011, 5267);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kPassivityWithPortsOnly);
             return false;
         }
         return r;
@@ -238,14 +239,14 @@ bool CDrivenSweep::IsValid()
         const bool r2 = CFrequencySweep::ValidateInterpolation(false) && r;
         if (m_pDrivenSetup->HasVariablesForDerivatives())
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10876, 5134);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolationWithDerivatives);
             return false;
         }
         if (ports || fss || GetSaveFields())
         {
             return r2;
         }
-        AddOrvaneMessage(kErrorMessage, 4, 10766, 5020);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kDiscreteSweepSavesNoFields);
         return false;
     }
     default:
@@ -266,7 +267,7 @@ bool CDrivenSweep::ValidateType()
         {
             return true;
         }
-        AddOrvaneMessage(kErrorMessage, 4, 10092, 4092);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolationNeedsPortsOrWaves);
         return false;
     }
     if (GetType() != kFast)
@@ -275,7 +276,7 @@ bool CDrivenSweep::ValidateType()
     }
     if (m_pDrivenSetup->GetPortsOnly())
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10582, 4838);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepPortsOnly);
         return false;
     }
     bool roughness = false, bias = false, screening = false, slave = false, incident = false;
@@ -327,23 +328,23 @@ bool CDrivenSweep::ValidateType()
     }
     if (incident)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10086, 4086);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepIncidentWave);
     }
     if (slave)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10087, 4087);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepSlave);
     }
     if (bias)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10088, 4088);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepMagneticBias);
     }
     if (roughness)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10715, 4976);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepRoughness);
     }
     if (screening)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10802, 5056);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kFastSweepScreening);
     }
     return !(incident || slave || bias);
 }
@@ -357,19 +358,19 @@ bool CDrivenSweep::ValidateInterpolation(bool checkPointCount)
     }
     if (!m_InterpUseS && !m_InterpUsePortImped && !m_InterpUsePropConst)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 10830, 5089);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolationNothingSelected);
         r = false;
     }
     if (!m_UseFullBasis)
     {
         if (!m_InterpUseS || m_InterpUsePortImped || m_InterpUsePropConst)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10828, 5087);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolationSOnly);
             r = false;
         }
         if (!m_pMatrixConvData || m_pMatrixConvData->GetEntryCount() == 0)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10581, 4837);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolationNoConvergence);
             r = false;
         }
         else if (!m_pMatrixConvData->IsValid())
@@ -381,18 +382,18 @@ bool CDrivenSweep::ValidateInterpolation(bool checkPointCount)
     {
         if (m_pDrivenSetup->GetPortsOnly() && m_InterpUseS)
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10831, 5090);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kPortsOnlyInterpolatesS);
             r = false;
         }
         if (!PortTest() && (m_InterpUsePortImped || m_InterpUsePropConst))
         {
-            AddOrvaneMessage(kErrorMessage, 4, 10829, 5088);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolationNeedsPorts);
             r = false;
         }
     }
     if (m_EnforcePassivity && m_PassivityErrorTolerance < 0.0)
     {
-        AddOrvaneMessage(kErrorMessage, 4, 11005, 5261);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kPassivityToleranceNegative);
         return false;
     }
     return r;
@@ -406,7 +407,7 @@ bool CDrivenSweep::ValidateSaveFields()
     }
     if (GetType() == kDiscrete && m_pDrivenSetup && m_pDrivenSetup->GetPortsOnly() && GetSaveFields())
     {
-        AddOrvaneMessage(kWarningMessage, 4, 10736, 4984);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kPortsOnlySavesFields);
     }
     return true;
 }
@@ -420,7 +421,7 @@ bool CDrivenSweep::PostFrequencyDependenceWarnings()
     CQuexSolveSetupMgr* mgr = GetQuexSetupMgr();
     if (mgr && mgr->GetBoundaryMgr() && mgr->GetBoundaryMgr()->UsesIntrinsicVariable(val::kIntrinsicFreq))
     {
-        AddOrvaneMessage(kWarningMessage, 4, 10226, 4117);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kFrequencyDependentBoundaries);
         return true;
     }
     return false;

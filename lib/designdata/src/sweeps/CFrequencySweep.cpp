@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -182,7 +183,7 @@ bool CFrequencySweep::IsValidForSetup()
 {
     if (GetSetupType() == kSinglePoints && m_Type != kDiscrete)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 118, 30014);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSinglePointsNotDiscrete);
         return false;
     }
     return true;
@@ -194,14 +195,14 @@ bool CFrequencySweep::IsStartValueValid(double start)
     {
         if (start != 0.0)
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 112, 30008);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStartNotZero);
             return false;
         }
         return true;
     }
     if (start < GetMinimumValue())
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 113, 30009, {AString::Fmt("%.15G", GetMinimumValue())});
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStartBelowMinimum, {AString::Fmt("%.15G", GetMinimumValue())});
         return false;
     }
     return true;
@@ -211,7 +212,7 @@ bool CFrequencySweep::ValidateSaveFields()
 {
     if (m_Type == kInterpolating && m_SaveFields)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 114, 30010);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpolatingSavesFields);
         return false;
     }
     return true;
@@ -225,12 +226,12 @@ bool CFrequencySweep::ValidateExtrapolationToDC()
     }
     if (m_Type == kDiscrete)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 115, 30011);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kDiscreteSweepTooLow);
         return false;
     }
     if (std::fabs(GetStopValue().GetValue() - m_MinSolvedFreq.GetValue()) < 1000.0)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 116, 30012);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStopAtMinimum);
         return false;
     }
     return true;
@@ -245,27 +246,27 @@ bool CFrequencySweep::ValidateInterpolation(bool checkPointCount)
     bool ok = true;
     if (m_InterpTolerance <= 0.0)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 109, 30005);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpToleranceNotPositive);
         ok = false;
     }
     if (m_InterpMaxSolns <= 3)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 110, 30006);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpMaxSolutionsTooFew);
         ok = false;
     }
     if (m_InterpMinSubranges < 1 || static_cast<long long>(m_InterpMaxSolns) < 2LL * m_InterpMinSubranges + 1)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 151, 30021);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpSubrangesOutOfRange);
         ok = false;
     }
     if (checkPointCount && m_Type != kFast && m_InterpMaxSolns >= GetCount())
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 111, 30007);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kInterpSolutionsBeyondPoints);
         ok = false;
     }
     if (GetStartValue().GetValue() == GetStopValue().GetValue())
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 184, 30034);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStartEqualsStop);
         ok = false;
     }
     return ok;

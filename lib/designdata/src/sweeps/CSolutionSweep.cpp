@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CSolutionSweep.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -225,11 +226,9 @@ void CSolutionSweep::GetSweepValues(FloatValueList& values) const
 
 // ---- Validation ----------------------------------------------------------------------------
 
-void CSolutionSweep::AddOrvaneMessage(int severity, int group, int textId, int messageId,
-                                      const std::vector<AString>& extra) const
+void CSolutionSweep::AddOrvaneMessage(int severity, const MessageCode& code, const std::vector<AString>& extra) const
 {
-    OrvaneMessage msg(static_cast<MessageSeverity>(severity), group, textId, messageId, 6, AString(),
-                      AString(), false);
+    OrvaneMessage msg(static_cast<MessageSeverity>(severity), code);
     msg.AddArg(m_pSetup ? m_pSetup->GetName() : AString(), 0);
     msg.AddArg(m_Name, 1);
     int index = 2;
@@ -256,7 +255,7 @@ bool CSolutionSweep::IsStartStopOrderValid(double stop, double start)
 {
     if (start > stop)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 126, 30012);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStartAboveStop);
         return false;
     }
     return true;
@@ -266,7 +265,7 @@ bool CSolutionSweep::IsDefinitionValid()
 {
     if (m_Count == 0)
     {
-        AddOrvaneMessage(kErrorMessage, 30000, 119, 30015);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepNoPoints);
         return false;
     }
     const AString maxText = AString::Fmt("%ld", static_cast<long>(GetMaxPointCount()));
@@ -282,19 +281,19 @@ bool CSolutionSweep::IsDefinitionValid()
     case kLinearStep:
         if (m_Step.GetValue() < 0.0 || m_Step == FloatValue(0.0, Units::kNoUnits))
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 120, 30016);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStepNotPositive);
             ok = false;
         }
         else if (m_Count > GetMaxPointCount())
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 121, 30017, {maxText});
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepTooManyPoints, {maxText});
             ok = false;
         }
         break;
     case kLinearCount:
         if (m_Count < 2 || m_Count > GetMaxPointCount())
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 123, 30019, {maxText});
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepCountOutOfRange, {maxText});
             ok = false;
         }
         break;
@@ -302,7 +301,7 @@ bool CSolutionSweep::IsDefinitionValid()
     {
         if (m_ValueList.empty())
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 124, 30010);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepListEmpty);
             return false;
         }
         ok = IsStartValueValid(m_ValueList.front().GetValue()) && ok;
@@ -311,7 +310,7 @@ bool CSolutionSweep::IsDefinitionValid()
         {
             if (m_ValueList[i] == m_ValueList[i - 1])
             {
-                AddOrvaneMessage(kErrorMessage, 30000, 125, 30011);
+                AddOrvaneMessage(kErrorMessage, ddmsg::kSweepListRepeats);
                 ok = false;
                 last = i;
                 break;
@@ -326,14 +325,14 @@ bool CSolutionSweep::IsDefinitionValid()
     case kLogScale:
         if (m_SamplesPerDecade < 0)
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 129, 30015);
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepSamplesNegative);
             return false;
         }
         // The expansion stops past the maximum: report an over-long logarithmic sweep like a
         // linear one instead of solving a truncated list.
         if (m_Count > GetMaxPointCount())
         {
-            AddOrvaneMessage(kErrorMessage, 30000, 121, 30017, {maxText});
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepTooManyPoints, {maxText});
             ok = false;
         }
         break;
@@ -360,11 +359,11 @@ bool CSolutionSweep::CheckValueUnits()
     const bool foreign = foreignUnits(m_Start) || foreignUnits(m_Stop) || (withStep && foreignUnits(m_Step));
     if (below)
     {
-        AddOrvaneMessage(kWarningMessage, 30000, 127, 30013);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kSweepValuesBelowMinimum);
     }
     if (foreign)
     {
-        AddOrvaneMessage(kWarningMessage, 30000, 128, 30014);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kSweepValuesForeignUnits);
     }
     return below || foreign;
 }

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CSweepsContainer.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/msg/MessageManager.h"
 
@@ -98,7 +99,7 @@ bool CSweepsContainer::IsSweepNameUnique(const AString& name, const CSolutionSwe
         }
         if (sweep->GetName().CompareNoCase(name) == 0)
         {
-            OrvaneMessage msg(kErrorMessage, 0, 24690, 56, 6, AString(), AString(), false);
+            OrvaneMessage msg(kErrorMessage, ddmsg::kSweepNameTaken);
             msg.AddArg(name, 0);
             GetEngineMessageManager()->AddOrvaneMessage(msg);
             return false;
@@ -118,7 +119,7 @@ bool CSweepsContainer::HasUniqueSweepNames() const
         }
         if (!seen.insert(sweep->GetName()).second)
         {
-            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, 5, 10013, 5013));
+            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kDuplicateSweepName));
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CTimeProfile.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"
@@ -78,7 +79,7 @@ void CTimeProfile::GetTimeRange(FloatValue& start, FloatValue& stop, int& count)
     count = kSampleCount;
 }
 
-bool CTimeProfile::Validate(std::vector<AString>& extra, int& textId, int& messageId) const
+bool CTimeProfile::Validate(std::vector<AString>& extra, MessageCode& code) const
 {
     double positive = 1.0;
     switch (m_Kind)
@@ -104,21 +105,18 @@ bool CTimeProfile::Validate(std::vector<AString>& extra, int& textId, int& messa
     }
     if (!(positive > 0.0))
     {
-        textId = 10912;
-        messageId = 5164;
+        code = ddmsg::kTimeProfileNotPositive;
         return false;
     }
     if (m_Kind == 2 && !(m_SweepMax.GetValue() > m_SweepMin.GetValue()))
     {
-        textId = 10913;
-        messageId = 5165;
+        code = ddmsg::kTimeProfileSweepRange;
         extra.push_back("2.00");
         return false;
     }
     if (m_Delay.GetValue() < 0.0)
     {
-        textId = 10914;
-        messageId = 5166;
+        code = ddmsg::kTimeProfileDelayNegative;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CTransientSweep.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 
@@ -238,7 +239,7 @@ bool CTransientSweep::CheckFieldLists()
     }
     if (problem)
     {
-        AddOrvaneMessage(0, 4, 10965, 5222);
+        AddOrvaneMessage(0, ddmsg::kTransientFieldListKinds);
     }
     return true;
 }
@@ -266,7 +267,7 @@ bool CTransientSweep::CheckBoundaryKinds()
         case boundarykind::kLayeredImpedance:
         case boundarykind::kRobin:
         case boundarykind::kScreeningImpedance:
-            AddOrvaneMessage(1, 4, 10598, 4862, {data->GetTypeName(), b->GetName()});
+            AddOrvaneMessage(1, ddmsg::kTransientUnsupportedBoundary, {data->GetTypeName(), b->GetName()});
             ok = false;
             break;
         default:
@@ -285,9 +286,9 @@ bool CTransientSweep::CheckFerriteMaterials()
 bool CTransientSweep::CheckTerminationSettings(const TransientTerminationSettings& s)
 {
     bool ok = true;
-    auto post = [&](int textId, int messageId, const std::vector<AString>& extra = {})
+    auto post = [&](const MessageCode& code, const std::vector<AString>& extra = {})
     {
-        AddOrvaneMessage(1, 4, textId, messageId, extra);
+        AddOrvaneMessage(1, code, extra);
         ok = false;
     };
     const double maxTime = s.MaxTime.GetValue();
@@ -295,33 +296,33 @@ bool CTransientSweep::CheckTerminationSettings(const TransientTerminationSetting
     if (s.TerminateOnMaximum)
     {
         if (s.UseMaxTime && maxTime <= 0.0)
-            post(10833, 5094);
+            post(ddmsg::kTransientMaxTimeNotPositive);
         if (!s.UseMaxTime && s.MaxNumPeriods <= 0.0)
-            post(10834, 5093);
+            post(ddmsg::kTransientMaxPeriodsNotPositive);
     }
     if (s.UseMinimumDuration)
     {
         if (!s.UseMinimumDurationInPeriods && minSeconds <= 0.0)
-            post(10915, 5167);
+            post(ddmsg::kTransientMinDurationNotPositive);
         if (s.UseMinimumDurationInPeriods && s.MinimumDurationInPeriods <= 0.0)
-            post(10916, 5168);
+            post(ddmsg::kTransientMinPeriodsNotPositive);
     }
     if (s.UseAutoTermination && s.TerminateOnMaximum && s.UseMinimumDuration)
     {
         if (!s.UseMinimumDurationInPeriods && s.UseMaxTime && minSeconds > maxTime)
-            post(10917, 5169);
+            post(ddmsg::kTransientMinDurationBeyondMax);
         if (s.UseMinimumDurationInPeriods && !s.UseMaxTime && s.MinimumDurationInPeriods > s.MaxNumPeriods)
-            post(10918, 5170);
+            post(ddmsg::kTransientMinPeriodsBeyondMax);
     }
     if (s.UseAutoTermination)
     {
         // A criterion of 0 or below has no decibel value: it is out of range as well.
         const double x = s.SteadyStateCriteria > 0.0 ? 20.0 * std::log10(s.SteadyStateCriteria) : -HUGE_VAL;
         if (!(x >= -100.0 && x <= -0.1))
-            post(10949, 5206, {AString::Fmt("%f", -100.0), AString::Fmt("%f", -0.1)});
+            post(ddmsg::kTransientSteadyStateOutOfRange, {AString::Fmt("%f", -100.0), AString::Fmt("%f", -0.1)});
     }
     if (!s.UseAutoTermination && !s.TerminateOnMaximum)
-        post(10910, 5162);
+        post(ddmsg::kTransientNoTermination);
     return ok;
 }
 
@@ -330,7 +331,7 @@ bool CTransientSweep::CheckFrequencyDependence()
     const CQuexBoundaryMgr* boundaries = GetBoundaryMgr();
     if (boundaries && boundaries->UsesIntrinsicVariable(val::kIntrinsicFreq))
     {
-        AddOrvaneMessage(1, 4, 10603, 4872);
+        AddOrvaneMessage(1, ddmsg::kTransientFrequencyDependent);
         return true;
     }
     return false;
@@ -348,12 +349,11 @@ bool CTransientSweep::IsValid()
     std::vector<AString> extra;
     if (m_IsTransientNetwork)
     {
-        int textId = 0;
-        int messageId = 0;
-        if (!m_TimeProfile.Validate(extra, textId, messageId))
+        MessageCode code;
+        if (!m_TimeProfile.Validate(extra, code))
         {
             // A broken profile stops the solve: posted as an error.
-            AddOrvaneMessage(1, 4, textId, messageId, extra);
+            AddOrvaneMessage(1, code, extra);
             ok = false;
         }
     }
@@ -373,7 +373,7 @@ bool CTransientSweep::IsValid()
     }
     if (list.empty() || !anyProfile)
     {
-        AddOrvaneMessage(1, 4, 10909, 5161, extra);
+        AddOrvaneMessage(1, ddmsg::kTransientNoExcitation, extra);
         result = false;
     }
     CheckFrequencyDependence();

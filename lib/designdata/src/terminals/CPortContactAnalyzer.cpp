@@ -1,4 +1,5 @@
 #include "designdata/terminals/CPortContactAnalyzer.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/geometry/CEntityIDList.h"
@@ -80,7 +81,7 @@ bool CPortContactAnalyzer::FindPortContacts(IProgressMonitor* progress, int a, i
     {
         return true;
     }
-    PostMessage(10788, 5042, {port ? port->GetName() : AString()});
+    PostMessage(ddmsg::kTerminalPortContacts, {port ? port->GetName() : AString()});
     return false;
 }
 

@@ -150,9 +150,9 @@ std::vector<const CEntityIDList*> CTerminalGeometryAccess::TerminalEntityListsOf
     return lists;
 }
 
-void CTerminalGeometryAccess::PostMessage(int textId, int messageId, const std::vector<AString>& args)
+void CTerminalGeometryAccess::PostMessage(const MessageCode& code, const std::vector<AString>& args)
 {
-    OrvaneMessage message(kErrorMessage, 4, textId, messageId, 6, AString(), AString(), false);
+    OrvaneMessage message(kErrorMessage, code);
     for (size_t i = 0; i < args.size(); ++i)
     {
         message.AddArg(args[i], static_cast<int>(i));

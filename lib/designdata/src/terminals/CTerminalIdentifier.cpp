@@ -1,4 +1,5 @@
 #include "designdata/terminals/CTerminalIdentifier.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -52,7 +53,7 @@ bool CTerminalIdentifier::AutoIdentifyTerminals(IProgressMonitor* progress, IOrv
         }
         if (solids.empty() && sheets.empty() && !Cancelled(progress))
         {
-            PostMessage(10787, 5041);
+            PostMessage(ddmsg::kTerminalNoConductors);
         }
         solids.clear();
         sheets.clear();
@@ -92,7 +93,7 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
             portData->RemoveUnassignedRecords();
             if (filledHere)
             {
-                PostMessage(10787, 5041);
+                PostMessage(ddmsg::kTerminalNoConductors);
             }
             return false;
         }
@@ -106,7 +107,7 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
     {
         if (filledHere)
         {
-            PostMessage(10787, 5041);
+            PostMessage(ddmsg::kTerminalNoConductors);
         }
         return false;
     }
@@ -125,7 +126,7 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
     }
     if (portData->CountUnassignedRecords() > 0)
     {
-        PostMessage(10789, 5043, {port->GetName()});
+        PostMessage(ddmsg::kTerminalUnassigned, {port->GetName()});
         portData->RemoveUnassignedRecords();
         return false;
     }
@@ -133,7 +134,7 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
     {
         return true;
     }
-    port->AddBoundaryMessage(kErrorMessage, 4, 10877, 5135, true);
+    port->AddBoundaryMessage(kErrorMessage, ddmsg::kTerminalIdentificationFailed, true);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "designdata/terminals/CTerminalValidator.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/material/CMaterialDefinitionMgr.h"
@@ -23,7 +24,7 @@ bool CTerminalValidator::ValidateTerminals(const VariableValues* context) const
         const CBoundary* terminal = m_Mgr.GetBoundaryByID(terminalID);
         if (terminal && terminal->GetBoundData() && !id::IsValid(terminal->GetBoundData()->GetParentBndID()))
         {
-            PostMessage(10774, 5029);
+            PostMessage(ddmsg::kTerminalWithoutPort);
             ok = false;
             break;
         }
@@ -38,7 +39,7 @@ bool CTerminalValidator::ValidateTerminals(const VariableValues* context) const
         if (port && data && data->GetBoundaryType() == m_Mgr.GetLumpedPortType() &&
             data->GetTerminalRecords().size() > 1)
         {
-            PostMessage(10775, 5030, {port->GetName()});
+            PostMessage(ddmsg::kLumpedPortTerminals, {port->GetName()});
             ok = false;
         }
     }
@@ -66,7 +67,7 @@ bool CTerminalValidator::ValidateTerminals(const VariableValues* context) const
                                          : nullptr;
                 if (b && TerminalsTouch(*a, *b))
                 {
-                    PostMessage(10777, 5032, {a->GetName(), b->GetName()});
+                    PostMessage(ddmsg::kTerminalsTouch, {a->GetName(), b->GetName()});
                     ok = false;
                 }
             }

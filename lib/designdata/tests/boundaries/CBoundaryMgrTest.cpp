@@ -1,4 +1,5 @@
 #include "BoundaryTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/diag/Assert.h"
@@ -88,12 +89,12 @@ TEST_F(BoundaryMgrFixture, NameTests)
     CBoundary* first = m_Mgr.Add(boundarykind::kLumpedPort, "Port1");
     CBoundary* second = m_Mgr.Add(boundarykind::kPerfectE, "Wall");
     EXPECT_FALSE(m_Mgr.ValidateBoundaryName("PORT1", second->GetID(), true));
-    ASSERT_EQ(m_Rec.Ids(), std::vector<MessageKey>{MessageKey(5, 10001, 5001)});
+    ASSERT_EQ(m_Rec.Ids(), std::vector<MessageKey>{KeyOf(ddmsg::kDuplicateBoundaryName)});
     EXPECT_EQ(m_Rec.Records()[0].args, (std::vector<AString>{"boundary", first->GetName()}));
 
     m_Rec.Clear();
     EXPECT_FALSE(m_Mgr.ValidateBoundaryName("bad name", second->GetID(), true));
-    auto rec = m_Rec.Find(5, 10019, 5026);
+    auto rec = m_Rec.Find(ddmsg::kInvalidBoundaryName);
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->args.at(0), "boundary");
     EXPECT_TRUE(m_Mgr.ValidateBoundaryName("Wall", second->GetID(), true));
@@ -248,7 +249,7 @@ TEST_F(OverlapFixture, PairRangesAndCoreWarning)
     RecordingProgressMonitor progress;
     EXPECT_TRUE(m_Overlap.CheckOverlaps(nullptr, id::invalidID, &progress, 0, 90));
     EXPECT_EQ(m_Overlap.m_Ranges, (std::vector<std::pair<int, int>>{{0, 30}, {30, 60}, {60, 90}}));
-    ASSERT_EQ(m_Rec.Ids(), std::vector<MessageKey>{MessageKey(5, 10010, 5031)});
+    ASSERT_EQ(m_Rec.Ids(), std::vector<MessageKey>{KeyOf(ddmsg::kBoundariesOverlapWarning)});
     EXPECT_EQ(m_Rec.Records()[0].severity, kWarningMessage);
     EXPECT_EQ(m_Rec.Records()[0].args, (std::vector<AString>{"Boundary", "A", "Boundary", "B"}));
 
@@ -288,14 +289,14 @@ TEST_F(OverlapFixture, StrictRulesFailOnOverlapAndTouching)
     CBoundary* b = mgr.Add(boundarykind::kPerfectE, "B", {12});
     CBoundary* top = mgr.Add(boundarykind::kPerfectE, "Top", {13});
     EXPECT_FALSE(mgr.CheckPairOverlap(nullptr, a, b, nullptr, 0, 100));
-    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, 5, 10106, 5032));
+    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, ddmsg::kBoundariesOverlapError));
     m_Rec.Clear();
     // Face 13 lies 1 above face 11: apart, so the pair passes.
     EXPECT_TRUE(mgr.CheckPairOverlap(nullptr, a, top, nullptr, 0, 100));
     m_Model.AddFace(14, 1, {1, 0, 0}, {2, 1, 0}); // meets face 11 along an edge
     CBoundary* side = mgr.Add(boundarykind::kPerfectE, "Side", {14});
     EXPECT_FALSE(mgr.CheckPairOverlap(nullptr, a, side, nullptr, 0, 100));
-    EXPECT_EQ(m_Rec.Ids(), std::vector<MessageKey>{MessageKey(5, 10177, 5034)});
+    EXPECT_EQ(m_Rec.Ids(), std::vector<MessageKey>{KeyOf(ddmsg::kBoundariesIntersect)});
 }
 
 TEST_F(OverlapFixture, CancelledChecksDoNotPass)
@@ -319,7 +320,7 @@ TEST_F(OverlapFixture, ValidateBoundariesPercentages)
     EXPECT_FALSE(m_Overlap.ValidateBoundaries(nullptr, &progress, 0, 100));
     EXPECT_EQ(progress.Progress(), (std::vector<int>{62, 74, 86, 98}));
     EXPECT_EQ(progress.StepTexts(), (std::vector<AString>{"A", "B", "C", "D"}));
-    EXPECT_TRUE(m_Rec.HasMessage(5, 10026, 5238));
+    EXPECT_TRUE(m_Rec.HasMessage(ddmsg::kAssignmentEmpty));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "BoundaryTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/DatasetCommandInfo.h"
@@ -15,9 +16,9 @@ using namespace bndtest;
 namespace
 {
 
-MessageKey Key(int g, int t, int m)
+MessageKey Key(const MessageCode& code)
 {
-    return {g, t, m};
+    return KeyOf(code);
 }
 
 // A model with two bodies: body 1 (faces 11, 12, edge 13), body 2 (face 21) and a
@@ -86,7 +87,7 @@ TEST_F(BoundaryFixture, ScriptedParentByNameAndFailedScriptedAssignmentKeepsOld)
     bad.AddVec("Faces").Add(12).Add("x");
     bad.Add("ParentBndID", "Nobody");
     term->Read(bad);
-    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, 30000, 102, 30002));
+    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, ddmsg::kScriptedAssignmentUnreadable));
     ASSERT_EQ(term->GetEntityList()->GetCount(), 1);
     EXPECT_EQ(term->GetEntityList()->Get(0).GetID(), 11);
     EXPECT_EQ(DataOf(term)->GetParentBndID(), port->GetID()); // unknown name: unchanged
@@ -105,16 +106,16 @@ TEST_F(BoundaryFixture, AssignmentValidationTable)
 {
     const std::vector<AssignmentCase> cases = {
         {"wave without entity", 5, {}, true, {}},
-        {"wave with an entity", 5, {{2, 11}}, false, {Key(5, 10206, 5293)}},
-        {"empty", 0, {}, false, {Key(5, 10026, 5238)}},
+        {"wave with an entity", 5, {{2, 11}}, false, {Key(ddmsg::kAssignmentNotAllowed)}},
+        {"empty", 0, {}, false, {Key(ddmsg::kAssignmentEmpty)}},
         {"edge refused, loop goes on",
          0,
          {{3, 13}, {2, 99}},
          false,
-         {Key(5, 10203, 5035), Key(5, 10041, 5025)}},
-        {"non-model", 0, {{2, 31}}, false, {Key(5, 10035, 5023)}},
-        {"missing", 0, {{1, 77}}, false, {Key(5, 10041, 5025)}},
-        {"both", 0, {{2, 31}, {2, 98}}, false, {Key(5, 10035, 5023), Key(5, 10041, 5025)}},
+         {Key(ddmsg::kEntityTypeNotAllowed), Key(ddmsg::kAssignedEntityMissing)}},
+        {"non-model", 0, {{2, 31}}, false, {Key(ddmsg::kAssignedToNonModel)}},
+        {"missing", 0, {{1, 77}}, false, {Key(ddmsg::kAssignedEntityMissing)}},
+        {"both", 0, {{2, 31}, {2, 98}}, false, {Key(ddmsg::kAssignedToNonModel), Key(ddmsg::kAssignedEntityMissing)}},
         {"good", 0, {{1, 2}, {2, 11}}, true, {}},
     };
     for (const AssignmentCase& c : cases)
@@ -129,7 +130,7 @@ TEST_F(BoundaryFixture, AssignmentValidationTable)
         EXPECT_EQ(m_Rec.Ids(), c.messages);
         if (c.label == std::string("edge refused, loop goes on"))
         {
-            auto rec = m_Rec.Find(5, 10203, 5035);
+            auto rec = m_Rec.Find(ddmsg::kEntityTypeNotAllowed);
             ASSERT_TRUE(rec);
             EXPECT_EQ(rec->args, (std::vector<AString>{b->GetName(), "Edge"}));
         }
@@ -155,9 +156,9 @@ TEST_F(BoundaryFixture, GeometryCommandDropsEntitiesAndRecordsOneDeltaState)
     EXPECT_EQ(info->GetAssignmentChangedIDs(), std::vector<id::ID>{three->GetID()});
     EXPECT_EQ(info->GetDeletedElements(), (std::vector<id::ID>{onBody1->GetID(), alsoOnBody1->GetID()}));
     EXPECT_EQ(three->GetEntityList()->GetCount(), 1);
-    EXPECT_EQ(m_Rec.Find(5, 10016, 5016)->args, (std::vector<AString>{"Boundary", "Three"}));
-    EXPECT_EQ(m_Rec.Find(5, 10016, 5016)->severity, kWarningMessage);
-    EXPECT_TRUE(m_Rec.HasMessage(kWarningMessage, 5, 10025, 5028));
+    EXPECT_EQ(m_Rec.Find(ddmsg::kAssignmentChanged)->args, (std::vector<AString>{"Boundary", "Three"}));
+    EXPECT_EQ(m_Rec.Find(ddmsg::kAssignmentChanged)->severity, kWarningMessage);
+    EXPECT_TRUE(m_Rec.HasMessage(kWarningMessage, ddmsg::kBoundaryDeletedWithAssignment));
 
     // Both emptied boundaries left the list in one delta state.
     EXPECT_EQ(m_Mgr.GetBoundaryCount(), 2u);
@@ -204,14 +205,14 @@ TEST_F(BoundaryFixture, UnitCheckAndKindWordCase)
     CBoundary* b = m_Mgr.Add(boundarykind::kPerfectE, "Imp1");
     const Value zero(0.0, Units::kMeter);
     const Value one(1.0, Units::kMeter);
-    EXPECT_TRUE(DataOf(b)->CheckValueUnits(zero, Units::kResistance, 4, 1, 2, true));
-    EXPECT_FALSE(DataOf(b)->CheckValueUnits(one, Units::kResistance, 4, 1, 2, false));
+    EXPECT_TRUE(DataOf(b)->CheckValueUnits(zero, Units::kResistance, MessageCode{4, 1, 2}, true));
+    EXPECT_FALSE(DataOf(b)->CheckValueUnits(one, Units::kResistance, MessageCode{4, 1, 2}, false));
     EXPECT_TRUE(m_Rec.Empty());
-    EXPECT_FALSE(DataOf(b)->CheckValueUnits(one, Units::kResistance, 4, 1, 2, true));
+    EXPECT_FALSE(DataOf(b)->CheckValueUnits(one, Units::kResistance, MessageCode{4, 1, 2}, true));
     EXPECT_EQ(m_Rec.Records().at(0).severity, kWarningMessage);
     EXPECT_EQ(m_Rec.Records().at(0).args, (std::vector<AString>{"Boundary", "Imp1"}));
 
-    b->AddBoundaryMessage(kErrorMessage, 5, 1, 1, false);
+    b->AddBoundaryMessage(kErrorMessage, MessageCode{5, 1, 1}, false);
     EXPECT_EQ(m_Rec.Records().back().args.at(0), "boundary");
 }
 

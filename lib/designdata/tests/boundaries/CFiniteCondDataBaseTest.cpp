@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "designdata/boundaries/CFiniteCondData.h"
 
@@ -98,11 +99,11 @@ TEST_F(FiniteCondFixture, RoughnessChecks)
     const Case cases[] = {
         {true, "1um", "1", "0", {}},
         {true, "1um", "100", "0", {}},
-        {true, "1um", "0.999", "0", {Key(4, 11021, 5274)}},
-        {true, "1um", "100.001", "0", {Key(4, 11021, 5274)}},
-        {true, "-1um", "0.5", "0", {Key(4, 11020, 5273)}},
+        {true, "1um", "0.999", "0", {Key(ddmsg::kRatioOutOfRange)}},
+        {true, "1um", "100.001", "0", {Key(ddmsg::kRatioOutOfRange)}},
+        {true, "-1um", "0.5", "0", {Key(ddmsg::kRadiusNegative)}},
         {false, "-1um", "0.5", "0", {}},
-        {false, "1um", "2", "-1um", {Key(4, 10713, 4974)}},
+        {false, "1um", "2", "-1um", {Key(ddmsg::kRoughnessNegative)}},
     };
     for (const Case& c : cases)
     {
@@ -126,15 +127,15 @@ TEST_F(FiniteCondFixture, ConductivityAndMaterialChecks)
         std::vector<MessageKey> expected;
     };
     const Case cases[] = {
-        {false, "", "0", {Key(4, 10518, 4211)}},
-        {true, "insulator", "1", {Key(4, 10519, 4210)}},
-        {true, "superconductor", "1", {Key(4, 10565, 4824)}},
-        {true, "aniso", "1", {Key(4, 10501, 4193), Key(4, 10519, 4210)}},
+        {false, "", "0", {Key(ddmsg::kPermeabilityInvalid)}},
+        {true, "insulator", "1", {Key(ddmsg::kMaterialPermeabilityInvalid)}},
+        {true, "superconductor", "1", {Key(ddmsg::kMaterialPerfectConductor)}},
+        {true, "aniso", "1", {Key(ddmsg::kMaterialAnisotropic), Key(ddmsg::kMaterialPermeabilityInvalid)}},
         // A missing material gives "0" for both conductivity and permeability.
-        {true, "missing", "1", {Key(4, 10502, 4194), Key(4, 10519, 4210), Key(4, 10499, 4192)}},
+        {true, "missing", "1", {Key(ddmsg::kMaterialNotFound), Key(ddmsg::kMaterialPermeabilityInvalid), Key(ddmsg::kMaterialNotFiniteConductor)}},
         // The frequency is allowed; only the unit warning of an expression with a unit kind.
-        {false, "", "1e7*(1+Freq/1e9)", {Key(4, 10369, 4170)}},
-        {false, "", "1e7*(1+X)", {Key(4, 10041, 4041), Key(4, 10369, 4170)}},
+        {false, "", "1e7*(1+Freq/1e9)", {Key(ddmsg::kConductivityUnits)}},
+        {false, "", "1e7*(1+X)", {Key(ddmsg::kConductivityDependsOnVariable), Key(ddmsg::kConductivityUnits)}},
     };
     for (const Case& c : cases)
     {
@@ -147,7 +148,7 @@ TEST_F(FiniteCondFixture, ConductivityAndMaterialChecks)
         EXPECT_EQ(Validate(data), c.expected) << c.material << " " << c.conductivity;
     }
     // The position variable is named in the message.
-    auto found = rec.Find(4, 10041, 4041);
+    auto found = rec.Find(ddmsg::kConductivityDependsOnVariable);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->args, (std::vector<AString>{"FC1", "X"}));
 }

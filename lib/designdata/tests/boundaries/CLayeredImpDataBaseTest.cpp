@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/diag/Assert.h"
@@ -140,7 +141,7 @@ TEST_F(LayeredFixture, WriteAndReadLayers)
     EXPECT_EQ(none->GetNumLayers(), 0u);
     rec.Clear();
     EXPECT_FALSE(none->ValidateForModel(nullptr, true));
-    EXPECT_TRUE(rec.HasMessage(4, 10067, 4115));
+    EXPECT_TRUE(rec.HasMessage(ddmsg::kLayeredImpedanceInvalid));
 }
 
 TEST_F(LayeredFixture, ValidationOfTheStack)
@@ -157,15 +158,14 @@ TEST_F(LayeredFixture, ValidationOfTheStack)
     data->GetLayer(0).Material = "copper";
     data->GetLayer(1).LayerType = ImpLayer::kRegular;
     EXPECT_FALSE(data->ValidateForModel(nullptr, true));
-    EXPECT_TRUE(rec.HasMessage(4, CLayeredImpDataBase::kLastLayerRegularText,
-                               CLayeredImpDataBase::kLastLayerRegularMessage));
+    EXPECT_TRUE(rec.HasMessage(ddmsg::kLastLayerRegular));
 
     // A thickness in the wrong unit only warns and stops the layer checks.
     rec.Clear();
     data->SetIsInternal(true);
     data->GetLayer(0).Thickness = Value("1GHz", Units::kDefaultFrequency);
     EXPECT_TRUE(data->ValidateForModel(nullptr, true));
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{Key(4, 10374, 4175)}));
+    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{Key(ddmsg::kLayerThicknessUnits)}));
 }
 
 TEST_F(LayeredFixture, SurfaceImpedance)

@@ -1,4 +1,5 @@
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/boundaries/CLumpedRLCDataBase.h"
@@ -43,10 +44,10 @@ TEST_F(RLCFixture, ValidationTable)
         std::vector<MessageKey> expected;
     };
     const Case cases[] = {
-        {false, false, false, "1", false, {Key(4, 10073, 4073)}},
-        {true, false, false, "-5ohm", true, {Key(4, 10571, 4830)}},
+        {false, false, false, "1", false, {Key(ddmsg::kLumpedRLCNothingUsed)}},
+        {true, false, false, "-5ohm", true, {Key(ddmsg::kLumpedRLCNotPositive)}},
         {false, true, false, "1nH*(1+Freq/1e9)", true, {}},
-        {false, true, false, "1nH*(1+X)", false, {Key(4, 10068, 4068)}},
+        {false, true, false, "1nH*(1+X)", false, {Key(ddmsg::kLumpedRLCDependsOnVariable)}},
         {false, false, true, "1pF", true, {}},
     };
     for (const Case& c : cases)
@@ -69,7 +70,7 @@ TEST_F(RLCFixture, ZeroLengthLineFailsAlongsideOwnChecks)
     RLCData* data = Add();
     data->SetLine({0, 0, 0}, {0, 0, 0});
     EXPECT_FALSE(data->ValidateForModel(nullptr, true));
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{Key(4, 10076, 4076), Key(4, 10073, 4073)}));
+    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{Key(ddmsg::kDirectedLineInvalid), Key(ddmsg::kLumpedRLCNothingUsed)}));
 }
 
 TEST_F(RLCFixture, OnlySwitchedOnValuesAreWrittenReadAndCompared)
@@ -100,7 +101,7 @@ TEST_F(RLCFixture, OnlySwitchedOnValuesAreWrittenReadAndCompared)
     io::CBlock bad("BoundData");
     bad.AddBlock("CurrentLine").AddFunc("Start").AddValue(1.0);
     EXPECT_EQ(data->DoDataExchange(bad, true), io::kBadValue);
-    EXPECT_TRUE(rec.HasMessage(kWarningMessage, 4, 10305, 4111));
+    EXPECT_TRUE(rec.HasMessage(kWarningMessage, ddmsg::kDirectedLineWarning));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // side, validation and the reactions to commands.
 
 #include "designdata/setups/CDrivenSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 #include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
@@ -305,14 +306,14 @@ TEST_F(DrivenSetupTest, ValidationTable)
     };
     const Case cases[] = {
         {"defaults", [](CDrivenSetup&) {}, true, 0},
-        {"no passes", [](CDrivenSetup& s) { s.SetMaximumPasses(0); }, false, 10735},
+        {"no passes", [](CDrivenSetup& s) { s.SetMaximumPasses(0); }, false, ddmsg::kNoPassesWithoutPortsOnly.textId},
         {"ports only with passes",
          [](CDrivenSetup& s)
          {
              s.SetPortsOnly(true);
              s.SetMaximumPasses(3);
          },
-         false, 10814},
+         false, ddmsg::kPassesWithPortsOnly.textId},
         {"ports only",
          [](CDrivenSetup& s)
          {
@@ -320,11 +321,11 @@ TEST_F(DrivenSetupTest, ValidationTable)
              s.SetMaximumPasses(0);
          },
          true, 0},
-        {"delta S 2", [](CDrivenSetup& s) { s.SetMaxDeltaS(2); }, false, 10006},
+        {"delta S 2", [](CDrivenSetup& s) { s.SetMaxDeltaS(2); }, false, ddmsg::kMaxDeltaSOutOfRange.textId},
         {"delta S 1.99", [](CDrivenSetup& s) { s.SetMaxDeltaS(1.99); }, true, 0},
         {"frequency 0", [](CDrivenSetup& s) { s.SetFrequency(FloatValue(0.0, Units::kDefaultFrequency)); },
-         false, 10005},
-        {"port accuracy 0", [](CDrivenSetup& s) { s.SetPortAccuracy(0); }, false, 10008},
+         false, ddmsg::kSolutionFrequencyNotPositive.textId},
+        {"port accuracy 0", [](CDrivenSetup& s) { s.SetPortAccuracy(0); }, false, ddmsg::kPortAccuracyOutOfRange.textId},
         {"port accuracy 100", [](CDrivenSetup& s) { s.SetPortAccuracy(100); }, true, 0},
         {"tri 10..50000",
          [](CDrivenSetup& s)
@@ -341,7 +342,7 @@ TEST_F(DrivenSetupTest, ValidationTable)
              s.SetPortMinTri(9);
              s.SetPortMaxTri(500);
          },
-         false, 10077},
+         false, ddmsg::kPortTrianglesOutOfRange.textId},
         {"max tri 50001",
          [](CDrivenSetup& s)
          {
@@ -349,7 +350,7 @@ TEST_F(DrivenSetupTest, ValidationTable)
              s.SetPortMinTri(100);
              s.SetPortMaxTri(50001);
          },
-         false, 10077},
+         false, ddmsg::kPortTrianglesOutOfRange.textId},
         {"min = max",
          [](CDrivenSetup& s)
          {
@@ -357,28 +358,28 @@ TEST_F(DrivenSetupTest, ValidationTable)
              s.SetPortMinTri(300);
              s.SetPortMaxTri(300);
          },
-         false, 10077},
+         false, ddmsg::kPortTrianglesOutOfRange.textId},
         {"domains with iterative solver",
          [](CDrivenSetup& s)
          {
              s.SetEnableSolverDomains(true);
              s.SetUseIterativeSolver(true);
          },
-         true, 10865},
+         true, ddmsg::kSolverDomainsIterative.textId},
         {"domains with derivatives",
          [](CDrivenSetup& s)
          {
              s.SetEnableSolverDomains(true);
              s.SetVariablesForDerivatives({"x"});
          },
-         false, 10879},
+         false, ddmsg::kSolverDomainsDerivatives.textId},
         {"matrix conv without entries",
          [](CDrivenSetup& s)
          {
              s.SetUseMatrixConv(true);
              s.GetMatrixConvData()->m_AllEntries = false;
          },
-         false, 10047},
+         false, ddmsg::kMatrixConvNoEntries.textId},
     };
     for (const Case& c : cases)
     {
@@ -399,11 +400,11 @@ TEST_F(DrivenSetupTest, ValidationTable)
     // Without ports: PortsOnly and delta E.
     m_Boundaries.m_Ports = false;
     m_Setup->SetMaxDeltaE(0);
-    EXPECT_TRUE(Has(Validate(false), 10007));
+    EXPECT_TRUE(Has(Validate(false), ddmsg::kMaxDeltaENotPositive.textId));
     m_Setup->SetMaxDeltaE(0.1);
     m_Setup->SetPortsOnly(true);
     m_Setup->SetMaximumPasses(0);
-    EXPECT_TRUE(Has(Validate(false), 10328));
+    EXPECT_TRUE(Has(Validate(false), ddmsg::kDeltaWithPortsOnly.textId));
 }
 
 TEST_F(DrivenSetupTest, FastSweepWithDomainsAndZephLink)
@@ -412,7 +413,7 @@ TEST_F(DrivenSetupTest, FastSweepWithDomainsAndZephLink)
     ASSERT_TRUE(fast);
     m_Mgr.m_Domains = 2;
     std::vector<int> ids = Validate(true);
-    EXPECT_TRUE(Has(ids, 10746));
+    EXPECT_TRUE(Has(ids, ddmsg::kFastSweepWithDomains.textId));
     ASSERT_FALSE(m_Rec.Records().empty());
     EXPECT_EQ(m_Rec.Records()[0].args, std::vector<AString>{"Fast"});
 
@@ -422,14 +423,14 @@ TEST_F(DrivenSetupTest, FastSweepWithDomainsAndZephLink)
     m_Setup->GetZephLinkDataLink().SetSourceDesign("IE");
     m_Setup->GetZephLinkDataLink().SetSourceSolution("Setup1");
     ids = Validate(false);
-    EXPECT_TRUE(Has(ids, 10843));
-    EXPECT_FALSE(Has(ids, 10746));
+    EXPECT_TRUE(Has(ids, ddmsg::kFastSweepWithLink.textId));
+    EXPECT_FALSE(Has(ids, ddmsg::kFastSweepWithDomains.textId));
 
     // A link without a partner design stops before the sweeps.
     m_Setup->GetZephLinkDataLink().SetSourceDesign("");
     ids = Validate(false);
-    EXPECT_TRUE(Has(ids, 10849));
-    EXPECT_FALSE(Has(ids, 10843));
+    EXPECT_TRUE(Has(ids, ddmsg::kLinkNoSourceDesignThroughManager.textId));
+    EXPECT_FALSE(Has(ids, ddmsg::kFastSweepWithLink.textId));
 }
 
 TEST_F(DrivenSetupTest, ZephLinkOriginChecks)
@@ -441,12 +442,12 @@ TEST_F(DrivenSetupTest, ZephLinkOriginChecks)
     m_Setup->GetZephLinkDataLink().SetSourceSolution("Setup1");
     m_Setup->SetZephLinkOrigin(3, Value("5mm", Units::kDefaultAngle));
     std::vector<int> ids = Validate(false);
-    EXPECT_TRUE(Has(ids, 10852));
+    EXPECT_TRUE(Has(ids, ddmsg::kLinkOriginUnits.textId));
 
     m_Setup->SetZephLinkOrigin(3, Value("5deg", Units::kDefaultAngle));
     m_Setup->SetZephLinkOrigin(1, Value("Freq*1mm", Units::kDefaultLength));
     Validate(false);
-    auto found = m_Rec.Find(4, 10851, 5112);
+    auto found = m_Rec.Find(ddmsg::kLinkOriginDependsOnVariable);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->args, (std::vector<AString>{"Setup1", "Freq"}));
 }

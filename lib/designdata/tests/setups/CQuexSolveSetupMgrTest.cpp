@@ -3,6 +3,7 @@
 // its own block key and the collect / export helpers.
 
 #include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -287,8 +288,8 @@ TEST_F(SetupMgrTest, AntennaArrayRejectsFastSweepsAndSolverDomainsNamingTheSetup
     ASSERT_EQ(records.size(), 2u);
     const MessageRecord& first = records[0];
     const MessageRecord& second = records[1];
-    EXPECT_EQ(first.textId, 10734);
-    EXPECT_EQ(second.textId, 10727);
+    EXPECT_EQ(first.textId, ddmsg::kArrayFastSweep.textId);
+    EXPECT_EQ(second.textId, ddmsg::kArraySolverDomains.textId);
     for (const MessageRecord* r : {&first, &second})
     {
         EXPECT_EQ(r->severity, kErrorMessage);
@@ -308,10 +309,10 @@ TEST_F(SetupMgrTest, ZephLinkNeedsRadiationAndNoIncidentWave)
         std::vector<int> expected;
     };
     const Row rows[] = {
-        {{}, {10846}},
+        {{}, {ddmsg::kLinkNeedsRadiation.textId}},
         {{boundarykind::kRadiation}, {}},
-        {{boundarykind::kRadiation, boundarykind::kPlaneIncidentWave}, {10847}},
-        {{boundarykind::kPlaneIncidentWave, boundarykind::kIncidentWave}, {10846, 10847}},
+        {{boundarykind::kRadiation, boundarykind::kPlaneIncidentWave}, {ddmsg::kLinkExcludesIncidentWave.textId}},
+        {{boundarykind::kPlaneIncidentWave, boundarykind::kIncidentWave}, {ddmsg::kLinkNeedsRadiation.textId, ddmsg::kLinkExcludesIncidentWave.textId}},
     };
     for (const Row& row : rows)
     {

@@ -2,6 +2,7 @@
 // links, validation) and the eigenmode setup built on them.
 
 #include "designdata/setups/CEigenSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 #include "designdata/geometry/CGeometryManager.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
@@ -249,7 +250,7 @@ TEST_F(SetupFixture, LegacyConvergenceOutputVariable)
     other.SetManager(&m_Mgr);
     io::CBlock unknown = Parse("$begin 'S'\nUseConvOutputVariable=true ConvOutvar='Nope'\n$end 'S'\n");
     other.DoDataExchange(unknown, true);
-    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, 4, 10545, 4811));
+    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, ddmsg::kConvergenceVariableUnknown));
     EXPECT_TRUE(other.GetExpressionCache()->GetItems().empty());
 }
 
@@ -281,9 +282,9 @@ TEST_F(SetupFixture, AdaptiveLimits)
         std::vector<int> texts;
     };
     const Case cases[] = {
-        {99, 1, 1, 30, {}},     {100, 1, 1, 30, {10003}}, {0, 1, 1, 30, {}},        {-1, 1, 1, 30, {10003}},
-        {2, 3, 1, 30, {177}},   {0, 3, 1, 30, {}},        {6, 0, 1, 30, {10030}},   {6, 100, 1, 30, {10030}},
-        {6, 1, 0, 30, {10030}}, {6, 1, 1, 1, {}},         {6, 1, 1, 0.99, {10004}},
+        {99, 1, 1, 30, {}},     {100, 1, 1, 30, {ddmsg::kMaxPassesOutOfRange.textId}}, {0, 1, 1, 30, {}},        {-1, 1, 1, 30, {ddmsg::kMaxPassesOutOfRange.textId}},
+        {2, 3, 1, 30, {ddmsg::kPassesBelowMinimum.textId}},   {0, 3, 1, 30, {}},        {6, 0, 1, 30, {ddmsg::kMinPassesOutOfRange.textId}},   {6, 100, 1, 30, {ddmsg::kMinPassesOutOfRange.textId}},
+        {6, 1, 0, 30, {ddmsg::kMinPassesOutOfRange.textId}}, {6, 1, 1, 1, {}},         {6, 1, 1, 0.99, {ddmsg::kPercentRefinementTooSmall.textId}},
     };
     for (const Case& c : cases)
     {
@@ -298,7 +299,7 @@ TEST_F(SetupFixture, AdaptiveLimits)
     m_Setup->SetPercentRefinement(30);
     Validate(*m_Setup, false);
     ASSERT_EQ(m_Rec.Records().size(), 1u);
-    EXPECT_EQ(m_Rec.Records()[0], (MessageRecord{kErrorMessage, 5, 10003, 5003, {"100"}}));
+    EXPECT_EQ(m_Rec.Records()[0], (MessageRecord{kErrorMessage, ddmsg::kMaxPassesOutOfRange.group, ddmsg::kMaxPassesOutOfRange.textId, ddmsg::kMaxPassesOutOfRange.messageId, {"100"}}));
 }
 
 TEST_F(SetupFixture, SolverOptionLimits)
@@ -313,11 +314,11 @@ TEST_F(SetupFixture, SolverOptionLimits)
         std::vector<int> texts;
     };
     const Case cases[] = {
-        {0.0001, false, 0, 0.2, false, {}},      {0.0, false, 0, 0.2, false, {10815}},
-        {0.1, false, 0, 0.2, false, {}},         {0.1000001, false, 0, 0.2, false, {10815}},
-        {0.0001, true, 9, 0.2, false, {10559}},  {0.0001, true, 10, 0.2, false, {}},
-        {0.0001, false, 9, 0.2, false, {}},      {0.0001, false, 0, 0.009, true, {10078}},
-        {0.0001, false, 0, 10.5, true, {10078}}, {0.0001, false, 0, 10.0, true, {}},
+        {0.0001, false, 0, 0.2, false, {}},      {0.0, false, 0, 0.2, false, {ddmsg::kIterativeResidualOutOfRange.textId}},
+        {0.1, false, 0, 0.2, false, {}},         {0.1000001, false, 0, 0.2, false, {ddmsg::kIterativeResidualOutOfRange.textId}},
+        {0.0001, true, 9, 0.2, false, {ddmsg::kMaxTetIncreaseTooSmall.textId}},  {0.0001, true, 10, 0.2, false, {}},
+        {0.0001, false, 9, 0.2, false, {}},      {0.0001, false, 0, 0.009, true, {ddmsg::kLambdaTargetOutOfRange.textId}},
+        {0.0001, false, 0, 10.5, true, {ddmsg::kLambdaTargetOutOfRange.textId}}, {0.0001, false, 0, 10.0, true, {}},
     };
     for (const Case& c : cases)
     {
@@ -338,7 +339,7 @@ TEST_F(SetupFixture, DependentOnSetupChains)
     // A <-> B: the walk comes back to A.
     m_Setup->SetDependentOnSetup(b->GetID());
     b->SetDependentOnSetup(m_Setup->GetID());
-    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{10554});
+    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{ddmsg::kDependentSetupIsItself.textId});
 
     // A -> B -> C -> B: a cycle that does not pass through A ends without a message.
     b->SetDependentOnSetup(c->GetID());
@@ -347,19 +348,19 @@ TEST_F(SetupFixture, DependentOnSetupChains)
 
     // A names a setup that does not exist.
     m_Setup->SetDependentOnSetup(999);
-    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{10553});
+    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{ddmsg::kDependentSetupNotFound.textId});
 }
 
 TEST_F(SetupFixture, MeshLinkChecks)
 {
     m_Setup->SetHasMeshLink(true);
-    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{10578});
+    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{ddmsg::kLinkNoSourceProject.textId});
     m_Setup->GetMeshLink().Link.SetSourceProject("p.qx");
-    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{10579});
+    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{ddmsg::kLinkNoSourceDesign.textId});
     m_Setup->GetMeshLink().Link.SetSourceDesign("D");
     EXPECT_EQ(Validate(*m_Setup, true), std::vector<int>{});
     m_Setup->SetDependentOnSetup(m_Setup->GetID());
-    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{10577});
+    EXPECT_EQ(Validate(*m_Setup, false), std::vector<int>{ddmsg::kMeshLinkWithDependentSetup.textId});
 }
 
 TEST_F(SetupFixture, EigenChecks)
@@ -378,10 +379,10 @@ TEST_F(SetupFixture, EigenChecks)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"1GHz", 1, 10, {}},      {"30GHz", 1, 10, {}}, {"31GHz", 1, 10, {10295}},
-        {"0GHz", 1, 10, {10005}}, {"1GHz", 20, 10, {}}, {"1GHz", 21, 10, {10080}},
-        {"1GHz", 0, 10, {10080}}, {"1GHz", 1, 100, {}}, {"1GHz", 1, 100.5, {10081}},
-        {"1GHz", 1, 0, {10081}},  {"1GHz", 1, nan, {}},
+        {"1GHz", 1, 10, {}},      {"30GHz", 1, 10, {}}, {"31GHz", 1, 10, {ddmsg::kEigenMinimumAboveEstimate.textId}},
+        {"0GHz", 1, 10, {ddmsg::kSolutionFrequencyNotPositive.textId}}, {"1GHz", 20, 10, {}}, {"1GHz", 21, 10, {ddmsg::kEigenModeCountOutOfRange.textId}},
+        {"1GHz", 0, 10, {ddmsg::kEigenModeCountOutOfRange.textId}}, {"1GHz", 1, 100, {}}, {"1GHz", 1, 100.5, {ddmsg::kEigenMaxDeltaFreqOutOfRange.textId}},
+        {"1GHz", 1, 0, {ddmsg::kEigenMaxDeltaFreqOutOfRange.textId}},  {"1GHz", 1, nan, {}},
     };
     for (const Case& c : cases)
     {
@@ -412,7 +413,7 @@ TEST_F(SetupFixture, FrequencyAndModelSizeWarnings)
     // 100 m cube: 1e6 m^3 > 1e6 * 0.027 m^3.
     m_Geometry.GetMainInstance().SetModelBoundingBox(CBox3D(CPos3D(0, 0, 0), CPos3D(100, 100, 100)));
     m_Setup->SetMinimumFrequency(Value("1GHz", Units::kDefaultFrequency));
-    EXPECT_EQ(Validate(*m_Setup, false), (std::vector<int>{10294, 10295}));
+    EXPECT_EQ(Validate(*m_Setup, false), (std::vector<int>{ddmsg::kModelLargeForFrequency.textId, ddmsg::kEigenMinimumAboveEstimate.textId}));
     EXPECT_EQ(m_Rec.Records()[0].severity, kWarningMessage);
 }
 

@@ -2,6 +2,7 @@
 // check, its block and copies of its sweep (with undo and without leaks or double frees).
 
 #include "designdata/setups/CTransientSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -154,7 +155,7 @@ TEST_F(TransientSetupTest, DelayBeyondMaxTimeFailsOnlyWhenTerminatingOnMaximum)
         sweep->GetTerminationSettings().TerminateOnMaximum = row.terminateOnMaximum;
         m_Rec.Clear();
         m_Setup->IsValid(nullptr);
-        const std::vector<MessageRecord> found = Records(10966);
+        const std::vector<MessageRecord> found = Records(ddmsg::kExcitationDelayBeyondMaxTime.textId);
         ASSERT_EQ(found.size(), row.messages);
         if (row.messages)
         {

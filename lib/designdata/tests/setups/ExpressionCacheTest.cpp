@@ -1,4 +1,5 @@
 #include "designdata/setups/ExpressionCache.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"
@@ -185,7 +186,7 @@ TEST(ExpressionCacheTest, ValidationPostsEveryFinding)
     cache.AddItem(MakeItem("bad", false, 0));
     EXPECT_TRUE(cache.Validate("Setup1", nullptr));
     EXPECT_FALSE(cache.Validate("Setup1", &helper));
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{{30000, 182, 30032}, {30000, 181, 30031}}));
+    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{KeyOf(ddmsg::kConvergenceDeltaNotPositive), KeyOf(ddmsg::kOutputVariableInvalid)}));
     EXPECT_EQ(rec.Records()[0].args, (std::vector<AString>{"Setup1", "good"}));
 }
 

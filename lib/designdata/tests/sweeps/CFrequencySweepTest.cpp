@@ -1,4 +1,5 @@
 #include "designdata/setups/CDrivenSetup.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/boundaries/CSlaveData.h"
@@ -113,7 +114,7 @@ TEST(FrequencySweepTest, ValidationTable)
              s.SetExtrapToDC(true);
              s.SetLinearStep(Hz(0.5), Hz(1e10), Hz(1e9));
          },
-         {112}},
+         {ddmsg::kSweepStartNotZero.textId}},
         {"extrap start 0",
          [](CFrequencySweep& s)
          {
@@ -130,7 +131,7 @@ TEST(FrequencySweepTest, ValidationTable)
              s.SetLinearStep(Hz(0), Hz(1e10), Hz(1e9));
              s.SetMinSolvedFreq(Hz(1e10 - 500));
          },
-         {116}},
+         {ddmsg::kSweepStopAtMinimum.textId}},
         {"min solved 2 kHz below stop",
          [](CFrequencySweep& s)
          {
@@ -146,24 +147,24 @@ TEST(FrequencySweepTest, ValidationTable)
              s.SetExtrapToDC(true);
              s.SetLinearStep(Hz(0), Hz(1e10), Hz(1e9));
          },
-         {115}},
+         {ddmsg::kDiscreteSweepTooLow.textId}},
         {"start below minimum",
          [](CFrequencySweep& s) { s.SetLinearStep(Hz(99999), Hz(1e10), Hz(1e9)); },
-         {113}},
+         {ddmsg::kSweepStartBelowMinimum.textId}},
         {"interpolating saves fields",
          [](CFrequencySweep& s)
          {
              s.SetType(CFrequencySweep::kInterpolating);
              s.SetSaveFields(true);
          },
-         {114}},
+         {ddmsg::kInterpolatingSavesFields.textId}},
         {"single points not discrete",
          [](CFrequencySweep& s)
          {
              s.SetType(CFrequencySweep::kFast);
              s.SetSinglePoints({Hz(1e9), Hz(2e9)});
          },
-         {118}},
+         {ddmsg::kSinglePointsNotDiscrete.textId}},
     };
     for (const ValidationCase& c : cases)
     {
@@ -173,7 +174,7 @@ TEST(FrequencySweepTest, ValidationTable)
         c.edit(sweep);
         EXPECT_EQ(sweep.IsValid(), c.texts.empty()) << c.what;
         EXPECT_EQ(TextIds(rec), c.texts) << c.what;
-        if (c.texts == std::vector<int>{113})
+        if (c.texts == std::vector<int>{ddmsg::kSweepStartBelowMinimum.textId})
         {
             EXPECT_EQ(rec.Records()[0].args.at(2), "100000");
         }
@@ -188,13 +189,13 @@ TEST(FrequencySweepTest, InterpolationChecks)
     sweep.SetType(CFrequencySweep::kInterpolating);
     sweep.SetInterpMaxSolns(3);
     EXPECT_FALSE(sweep.ValidateInterpolation(false));
-    EXPECT_EQ(TextIds(rec), std::vector<int>{110}); // 3 >= 2 * 1 + 1
+    EXPECT_EQ(TextIds(rec), std::vector<int>{ddmsg::kInterpMaxSolutionsTooFew.textId}); // 3 >= 2 * 1 + 1
 
     rec.Clear();
     sweep.SetInterpMaxSolns(4);
     sweep.SetInterpMinSubranges(2);
     EXPECT_FALSE(sweep.ValidateInterpolation(false));
-    EXPECT_EQ(TextIds(rec), std::vector<int>{151});
+    EXPECT_EQ(TextIds(rec), std::vector<int>{ddmsg::kInterpSubrangesOutOfRange.textId});
     rec.Clear();
     sweep.SetInterpMaxSolns(5);
     EXPECT_TRUE(sweep.ValidateInterpolation(false));
@@ -205,7 +206,7 @@ TEST(FrequencySweepTest, InterpolationChecks)
     sweep.SetInterpMinSubranges(1);
     EXPECT_TRUE(sweep.ValidateInterpolation(false));
     EXPECT_FALSE(sweep.ValidateInterpolation(true));
-    EXPECT_EQ(TextIds(rec), std::vector<int>{111});
+    EXPECT_EQ(TextIds(rec), std::vector<int>{ddmsg::kInterpSolutionsBeyondPoints.textId});
     sweep.SetType(CFrequencySweep::kFast);
     EXPECT_TRUE(sweep.ValidateInterpolation(true));
 }
@@ -275,13 +276,13 @@ TEST_F(DrivenSweepTest, FastSweepSlaveChecks)
     ASSERT_TRUE(ninety.SetValueText("90deg"));
     s->SetPhase(ninety);
     EXPECT_FALSE(sweep.IsValid());
-    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, 4, 10087, 4087));
+    EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, ddmsg::kFastSweepSlave));
 
     m_Rec.Clear();
     s->SetPhase(Value(0.0, Units::kDeg));
     m_Setup->SetVariablesForDerivatives({"x"});
     EXPECT_FALSE(sweep.IsValid());
-    EXPECT_EQ(TextIds(m_Rec), std::vector<int>{10876});
+    EXPECT_EQ(TextIds(m_Rec), std::vector<int>{ddmsg::kInterpolationWithDerivatives.textId});
 }
 
 TEST_F(DrivenSweepTest, DiscreteWithoutPortsNeedsSavedFields)
@@ -290,7 +291,7 @@ TEST_F(DrivenSweepTest, DiscreteWithoutPortsNeedsSavedFields)
     CDrivenSweep sweep(m_Setup);
     sweep.SetType(CFrequencySweep::kDiscrete);
     EXPECT_FALSE(sweep.IsValid());
-    EXPECT_EQ(TextIds(m_Rec), std::vector<int>{10766});
+    EXPECT_EQ(TextIds(m_Rec), std::vector<int>{ddmsg::kDiscreteSweepSavesNoFields.textId});
     m_Rec.Clear();
     sweep.SetSaveFields(true);
     EXPECT_TRUE(sweep.IsValid());

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/sweeps/CSolverSweep.h"
 #include "designdata/sweeps/SweepExpansion.h"
 
@@ -89,10 +90,10 @@ TEST_F(SweepTest, LinearStepTable)
     const LinearStepCase cases[] = {
         {1, 2, 0.5, 3, 2.0, {}},      {1, 2, 0.4, 3, 1.8, {}},
         {1, 2, 0.35, 4, 2.05, {}},    {1, 3.5, 1, 3, 3.0, {}}, // 2.5 exactly rounds down
-        {1, 2, 0, 0, 0, {119}},                                // zero step: only "no points"
-        {2.1, 2, 0.5, 1, 2.1, {126}},                          // start a little above stop
-        {3, 2, 0.5, 0, 0, {119}},                              // further above: no points only
-        {1, 2, -0.5, 0, 0, {119}},
+        {1, 2, 0, 0, 0, {ddmsg::kSweepNoPoints.textId}},                                // zero step: only "no points"
+        {2.1, 2, 0.5, 1, 2.1, {ddmsg::kSweepStartAboveStop.textId}},                          // start a little above stop
+        {3, 2, 0.5, 0, 0, {ddmsg::kSweepNoPoints.textId}},                              // further above: no points only
+        {1, 2, -0.5, 0, 0, {ddmsg::kSweepNoPoints.textId}},
     };
     for (const LinearStepCase& c : cases)
     {
@@ -115,8 +116,8 @@ TEST_F(SweepTest, TooManyPointsReportsTheMaximumWithoutHugeExpansion)
     m_Sweep.SetLinearStep(FloatValue(1e6, Units::kHz), FloatValue(1e6 + 10000 * 1e3, Units::kHz),
                           FloatValue(1e3, Units::kHz));
     EXPECT_EQ(m_Sweep.GetCount(), 10001);
-    EXPECT_EQ(ValidateTexts(), std::vector<int>{121});
-    const auto rec = m_Rec.Find(30000, 121, 30017);
+    EXPECT_EQ(ValidateTexts(), std::vector<int>{ddmsg::kSweepTooManyPoints.textId});
+    const auto rec = m_Rec.Find(ddmsg::kSweepTooManyPoints);
     ASSERT_TRUE(rec);
     ASSERT_EQ(rec->args.size(), 3u);
     EXPECT_EQ(rec->args[0], "Setup1");
@@ -133,7 +134,7 @@ TEST_F(SweepTest, TooManyPointsReportsTheMaximumWithoutHugeExpansion)
     m_Sweep.GetSaveFieldsList(flags);
     EXPECT_EQ(flags.size(), 10001u);
     EXPECT_FALSE(m_Sweep.SavesFieldsAtSomePoint());
-    EXPECT_EQ(ValidateTexts(), std::vector<int>{121});
+    EXPECT_EQ(ValidateTexts(), std::vector<int>{ddmsg::kSweepTooManyPoints.textId});
 }
 
 TEST_F(SweepTest, LinearCount)
@@ -141,11 +142,11 @@ TEST_F(SweepTest, LinearCount)
     m_Sweep.SetLinearCount(GHz(1), GHz(2), 1);
     EXPECT_EQ(m_Sweep.GetStepValue().GetValue(), 0.0);
     EXPECT_EQ(Numbers(m_Sweep), std::vector<double>{1e9});
-    EXPECT_EQ(ValidateTexts(), std::vector<int>{123});
+    EXPECT_EQ(ValidateTexts(), std::vector<int>{ddmsg::kSweepCountOutOfRange.textId});
 
     m_Sweep.SetLinearCount(GHz(3), GHz(1), 3);
     EXPECT_EQ(Numbers(m_Sweep), (std::vector<double>{3e9, 2e9, 1e9}));
-    EXPECT_EQ(ValidateTexts(), std::vector<int>{126});
+    EXPECT_EQ(ValidateTexts(), std::vector<int>{ddmsg::kSweepStartAboveStop.textId});
 }
 
 struct PointsCase
@@ -157,7 +158,7 @@ struct PointsCase
 TEST_F(SweepTest, SinglePointsTable)
 {
     const PointsCase cases[] = {
-        {{1, 3, 2}, {}}, {{1, 1, 2}, {125}}, {{3, 2}, {126}}, {{5, 5, 1}, {125}}, {{}, {119}}, {{4}, {}},
+        {{1, 3, 2}, {}}, {{1, 1, 2}, {ddmsg::kSweepListRepeats.textId}}, {{3, 2}, {ddmsg::kSweepStartAboveStop.textId}}, {{5, 5, 1}, {ddmsg::kSweepListRepeats.textId}}, {{}, {ddmsg::kSweepNoPoints.textId}}, {{4}, {}},
     };
     for (const PointsCase& c : cases)
     {
@@ -197,11 +198,11 @@ TEST_F(SweepTest, UnitWarningsDoNotInvalidate)
     m_Sweep.SetLinearStep(FloatValue(1e3, Units::kNoUnits), GHz(2), GHz(1));
     m_Sweep.SetExtrapToDC(false);
     std::vector<int> texts = ValidateTexts();
-    EXPECT_EQ(texts, (std::vector<int>{113, 127}));
-    EXPECT_EQ(m_Rec.Find(30000, 127, 30013)->severity, kWarningMessage);
+    EXPECT_EQ(texts, (std::vector<int>{ddmsg::kSweepStartBelowMinimum.textId, ddmsg::kSweepValuesBelowMinimum.textId}));
+    EXPECT_EQ(m_Rec.Find(ddmsg::kSweepValuesBelowMinimum)->severity, kWarningMessage);
 
     m_Sweep.SetLinearStep(GHz(1), FloatValue(2e9, Units::kNs), GHz(1));
-    EXPECT_EQ(ValidateTexts(), std::vector<int>{128});
+    EXPECT_EQ(ValidateTexts(), std::vector<int>{ddmsg::kSweepValuesForeignUnits.textId});
     EXPECT_TRUE(m_Valid);
 }
 
@@ -238,7 +239,7 @@ TEST_F(SweepTest, LogScaleFromZeroIsRefusedNotExpanded)
     CSolverSweep solver;
     m_Sweep.FillSolverSweep(&solver);
     EXPECT_EQ(solver.GetCount(), 0);
-    EXPECT_EQ(ValidateTexts(), std::vector<int>{119});
+    EXPECT_EQ(ValidateTexts(), std::vector<int>{ddmsg::kSweepNoPoints.textId});
 }
 
 TEST(SweepExpansionTest, LogScaleLimitsAndDuplicates)

@@ -1,4 +1,5 @@
 #include "designdata/sweeps/CSweepsContainer.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/sweeps/CFrequencySweep.h"
 #include "designdata/setups/CQuexGlobalSetupData.h"
 
@@ -61,7 +62,7 @@ TEST(CSweepsContainerTest, NamesIgnoreCaseForLookupButNotForTheDuplicateCheck)
     EXPECT_TRUE(rec.Empty());
 
     EXPECT_FALSE(c.IsSweepNameUnique("Sweep1", nullptr));
-    ASSERT_EQ(rec.Ids(), (std::vector<MessageKey>{{0, 24690, 56}}));
+    ASSERT_EQ(rec.Ids(), (std::vector<MessageKey>{KeyOf(ddmsg::kSweepNameTaken)}));
     EXPECT_EQ(rec.Records()[0].args, std::vector<AString>{"Sweep1"});
     EXPECT_TRUE(c.IsSweepNameUnique("Sweep2", nullptr));
 
@@ -72,7 +73,7 @@ TEST(CSweepsContainerTest, NamesIgnoreCaseForLookupButNotForTheDuplicateCheck)
     single.AddSweep(new CountedSweep("A", &deleted), nullptr);
     rec.Clear();
     EXPECT_FALSE(single.HasUniqueSweepNames());
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{{5, 10013, 5013}}));
+    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{KeyOf(ddmsg::kDuplicateSweepName)}));
 }
 
 TEST(CSweepsContainerTest, UndoOfRemovalRestoresThePositionAndDeletesNothing)

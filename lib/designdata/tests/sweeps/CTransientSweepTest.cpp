@@ -1,4 +1,5 @@
 #include "basekit/msg/MessageManager.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/SolutionTypes.h"
 #include "basekit/msg/RecordingMessageManager.h"
@@ -156,8 +157,8 @@ TEST_F(TransientSweepTest, TerminationChecks)
         bool onMax;
         int textId; // 0: passes
     };
-    for (const Case& c : {Case{0.001, true, false, 0}, Case{1.0, true, false, 10949}, Case{1e-6, true, false, 10949},
-                          Case{0.001, false, false, 10910}, Case{0.001, false, true, 0}})
+    for (const Case& c : {Case{0.001, true, false, 0}, Case{1.0, true, false, ddmsg::kTransientSteadyStateOutOfRange.textId}, Case{1e-6, true, false, ddmsg::kTransientSteadyStateOutOfRange.textId},
+                          Case{0.001, false, false, ddmsg::kTransientNoTermination.textId}, Case{0.001, false, true, 0}})
     {
         RecordingMessageManager rec;
         MessageManagerScope scope(rec);
@@ -172,7 +173,7 @@ TEST_F(TransientSweepTest, TerminationChecks)
             const OrvaneMessage m = rec.Messages()[0];
             EXPECT_EQ(m.GetTextId(), c.textId);
             EXPECT_EQ(m.GetSeverity(), kErrorMessage);
-            if (c.textId == 10949)
+            if (c.textId == ddmsg::kTransientSteadyStateOutOfRange.textId)
             {
                 EXPECT_EQ(m.GetArgList().at(2), "-100.000000");
                 EXPECT_EQ(m.GetArgList().at(3), "-0.100000");
@@ -187,7 +188,7 @@ TEST_F(TransientSweepTest, NoProfiledSourceFailsValidation)
     RecordingMessageManager rec;
     MessageManagerScope scope(rec);
     EXPECT_FALSE(sweep.IsValid());
-    EXPECT_TRUE(rec.HasMessage(kErrorMessage, 4, 10909, 5161));
+    EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTransientNoExcitation));
 
     rec.Clear();
     boundaries.SetBoundaryTimeProfile(boundaries.GetBoundaryList().front()->GetID(), CTimeProfile());

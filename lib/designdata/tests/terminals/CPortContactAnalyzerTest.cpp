@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/terminals/CPortContactAnalyzer.h"
@@ -61,7 +62,7 @@ TEST_F(ContactFixture, ContactsCoveredByTerminalsGive10788)
     PortOf(port)->AddTerminal(edgeTerminal->GetID(), -1);
     EXPECT_FALSE(Run(port));
     EXPECT_TRUE(F.empty());
-    EXPECT_TRUE(rec.HasMessage(kErrorMessage, 4, 10788, 5042));
+    EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTerminalPortContacts));
     EXPECT_EQ(rec.Records().at(0).args.at(0), "Port2");
 }
 

@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
@@ -66,7 +67,7 @@ TEST_F(IdentifyFixture, LumpedPortWithTwoTerminalsGives10877)
     CBoundary* wave = AddWavePort();
     EXPECT_FALSE(Run());
     EXPECT_EQ(PortOf(lumped)->GetTerminalRecords().size(), 2u);
-    auto m = rec.Find(4, 10877, 5135);
+    auto m = rec.Find(ddmsg::kTerminalIdentificationFailed);
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->args.at(1), "Port1"); // argument 0: the manager's kind word
     EXPECT_EQ(TerminalNames(wave).size(), 2u); // the other port still ran
@@ -78,7 +79,7 @@ TEST_F(IdentifyFixture, NoConductorsOrOnlyReferenceConductorsGive10787PerPort)
     AddWavePort();
     tmgr.SetReferenceConductors({kTrace, kGround, kRef});
     EXPECT_FALSE(Run());
-    EXPECT_EQ(Count(10787), 2u);
+    EXPECT_EQ(Count(ddmsg::kTerminalNoConductors.textId), 2u);
 
     // A model without parts: each port fails with 10787.
     TermModel empty;
@@ -89,7 +90,7 @@ TEST_F(IdentifyFixture, NoConductorsOrOnlyReferenceConductorsGive10787PerPort)
     rec.Clear();
     EXPECT_FALSE(bare.AutoIdentifyTerminals(nullptr, nullptr, parts, solids, sheets, true));
     // Per port: once by the port flow (it filled the empty parts list) and once by the run.
-    EXPECT_EQ(Count(10787), 4u);
+    EXPECT_EQ(Count(ddmsg::kTerminalNoConductors.textId), 4u);
 }
 
 TEST_F(IdentifyFixture, ElevenPortsSplitTheRange)
@@ -141,7 +142,7 @@ TEST_F(IdentifyFixture, OneCandidateForTwoRecordsGoesToTheFirstOnly)
     r1.Start = r1.End = {20, 0.5, 5.05}; // same candidate by both points
     PortOf(port)->GetTerminalRecords() = {r0, r1};
     EXPECT_FALSE(Run()); // the second record stays unassigned: 10789
-    EXPECT_TRUE(rec.HasMessage(4, 10789, 5043));
+    EXPECT_TRUE(rec.HasMessage(ddmsg::kTerminalUnassigned));
     // Every terminal owns its own list: distinct assignments.
     std::vector<id::ID> terminals;
     tmgr.GetTerminalIDs(terminals);

@@ -1,4 +1,5 @@
 #include "TerminalTestSupport.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "designdata/terminals/CTerminalValidator.h"
@@ -55,8 +56,8 @@ TEST_F(ValidateFixture, TerminalsWithoutPortReportedOnce)
     Terminal("TA", {kA * 100 + 1});
     Terminal("TB", {kB * 100 + 1});
     EXPECT_FALSE(validator.ValidateTerminals(nullptr));
-    EXPECT_EQ(Count(10774), 1u);
-    EXPECT_TRUE(rec.Find(4, 10774, 5029).has_value());
+    EXPECT_EQ(Count(ddmsg::kTerminalWithoutPort.textId), 1u);
+    EXPECT_TRUE(rec.Find(ddmsg::kTerminalWithoutPort).has_value());
 }
 
 TEST_F(ValidateFixture, FirstAndThirdTouchingGiveOneMessageNamingThem)
@@ -66,8 +67,8 @@ TEST_F(ValidateFixture, FirstAndThirdTouchingGiveOneMessageNamingThem)
     Attach(wave, Terminal("TB", {kB * 100 + 1}));
     Attach(wave, Terminal("TC", {kC * 100 + 1}));
     EXPECT_FALSE(validator.ValidateTerminals(nullptr));
-    ASSERT_EQ(Count(10777), 1u);
-    auto m = rec.Find(4, 10777, 5032);
+    ASSERT_EQ(Count(ddmsg::kTerminalsTouch.textId), 1u);
+    auto m = rec.Find(ddmsg::kTerminalsTouch);
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->args, (std::vector<AString>{"TA", "TC"}));
 }
@@ -100,7 +101,7 @@ TEST_F(ValidateFixture, TouchingByEdgesAndEdgeEnds)
         Attach(wave, Terminal("TB", c.facesB, c.edgesB));
         rec.Clear();
         EXPECT_EQ(validator.ValidateTerminals(nullptr), !c.touch) << c.what;
-        EXPECT_EQ(Count(10777), c.touch ? 1u : 0u) << c.what;
+        EXPECT_EQ(Count(ddmsg::kTerminalsTouch.textId), c.touch ? 1u : 0u) << c.what;
         tmgr.DeleteAllBoundaries();
     }
 }
@@ -111,7 +112,7 @@ TEST_F(ValidateFixture, LumpedPortWithTwoTerminalRecords)
     Attach(lumped, Terminal("TA", {kA * 100 + 1}));
     Attach(lumped, Terminal("TB", {kB * 100 + 1}));
     EXPECT_FALSE(validator.ValidateTerminals(nullptr));
-    auto m = rec.Find(4, 10775, 5030);
+    auto m = rec.Find(ddmsg::kLumpedPortTerminals);
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->args, (std::vector<AString>{"Port1"}));
 }

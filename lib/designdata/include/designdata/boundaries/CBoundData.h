@@ -14,6 +14,7 @@
 //   "Active"       written only when false; a block without it reads as active;
 //   "ParentBndID"  the parent boundary's identifier; in scripting its name instead.
 
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/Streamio.h"
@@ -116,8 +117,7 @@ public:
     // The manager's display name of this data's kind; empty without a manager or name.
     AString GetTypeName() const;
     // See the .cpp: passes for an invalid value, a value of exactly 0, or matching units.
-    bool CheckValueUnits(const Value& value, int expectedUnitType, int group, int textId, int messageId,
-                         bool post) const;
+    bool CheckValueUnits(const Value& value, int expectedUnitType, const MessageCode& code, bool post) const;
     double GetModelTolerance(const VariableValues* variation) const;
     IInterrogationManager* GetInterrogationManager(const VariableValues* variation) const;
     // Appends each referenced variable once (pointer identity); answers 0.

@@ -59,8 +59,7 @@ public:
 
     // Posts a boundary message: arguments the kind word (lower case unless keepCase) and
     // the boundary's name.
-    void AddBoundaryMessage(MessageSeverity severity, int group, int textId, int messageId,
-                            bool keepCase) const;
+    void AddBoundaryMessage(MessageSeverity severity, const MessageCode& code, bool keepCase) const;
 
     bool m_ScriptData = true;
     bool m_ScriptAssignment = true;

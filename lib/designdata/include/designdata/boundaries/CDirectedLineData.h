@@ -7,7 +7,7 @@
 //         Start(0, 0, 0)
 //         End(0, 1, 0)
 //     $end 'CurrentLine'
-// A line block that is present but malformed is reported as (4, 10305, 4111) (warning) by the
+// A line block that is present but malformed is reported as ddmsg::kDirectedLineWarning (warning) by the
 // owning boundary and ends the exchange with -1; a missing line block reads as status 2.
 
 #include "basekit/geom/Pos3D.h"
@@ -21,7 +21,7 @@ public:
 
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     // CBoundData validation, then: a line shorter than the model tolerance fails with
-    // (4, 10076, 4076). (The test that a longer line lies on the assignment needs the
+    // ddmsg::kDirectedLineInvalid. (The test that a longer line lies on the assignment needs the
     // geometry's face containment and is not made here.)
     bool ValidateForModel(const VariableValues* variation, bool post) override;
 

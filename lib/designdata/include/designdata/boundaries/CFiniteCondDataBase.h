@@ -10,6 +10,7 @@
 // "Thickness", then "Radius" and "Ratio" (Huray) or "Roughness" (Groisse); last
 // "InfGroundPlane" when the ground-plane option is supported.
 
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/value/Value.h"
 #include "designdata/boundaries/CBoundData.h"
 #include "designdata/boundaries/CInfiniteGroundPlaneSupport.h"
@@ -84,7 +85,7 @@ protected:
     CFiniteCondDataBase& operator=(const CFiniteCondDataBase&) = default;
 
     // Posts (4, text, message) with the boundary's name and the variable's name.
-    void PostVariableMessage(int textId, int messageId, const AString& variableName) const;
+    void PostVariableMessage(const MessageCode& code, const AString& variableName) const;
 
     Value m_Conductivity;
     Value m_Permeability;

@@ -2,7 +2,7 @@
 // CInfiniteGroundPlaneSupport: the "infinite ground plane" option that finite-conductivity and
 // layered-impedance boundaries carry as a second base: one bool persisted as "InfGroundPlane"
 // (default false). With the option set, every assigned face (and every face of an assigned
-// body) must be accepted by the validation helper, else the boundary posts (4, 10031, 4028).
+// body) must be accepted by the validation helper, else the boundary posts ddmsg::kInfiniteGroundPlaneNotPlanar.
 
 #include "basekit/id/ID.h"
 #include "basekit/io/CBlock.h"
@@ -49,7 +49,7 @@ public:
         return m_InfGroundPlane == other.m_InfGroundPlane;
     }
     // True when the flag is clear or the helper accepts every assigned face; otherwise the
-    // boundary posts (4, 10031, 4028) with severity 1 and the answer is false.
+    // boundary posts ddmsg::kInfiniteGroundPlaneNotPlanar with severity 1 and the answer is false.
     virtual bool ValidateGroundPlaneAssignment(const CEntityIDList& entities, const CBoundary* boundary,
                                                const CQuexBndValidateHelper& helper) const;
 

@@ -54,9 +54,6 @@ class CLayeredImpDataBase : public CBoundData, public CInfiniteGroundPlaneSuppor
 public:
     using Complex = std::complex<double>;
 
-    // Messages of the validation (group 4).
-    static constexpr int kLastLayerRegularText = 10375;
-    static constexpr int kLastLayerRegularMessage = 4176;
 
     CLayeredImpDataBase();
     ~CLayeredImpDataBase() override = default;

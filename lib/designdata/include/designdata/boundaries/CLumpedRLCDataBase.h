@@ -21,8 +21,8 @@ public:
     bool IsEqual(const CBoundData& other) const override;
     bool IsExcitation() const override { return false; }
     // The line's checks and the record's own; both always run. No element switched on fails
-    // with (4, 10073, 4073); a used value naming an intrinsic variable other than the frequency
-    // fails with (4, 10068, 4068); a used value of 0 or less only warns (4, 10571, 4830).
+    // with ddmsg::kLumpedRLCNothingUsed; a used value naming an intrinsic variable other than the frequency
+    // fails with ddmsg::kLumpedRLCDependsOnVariable; a used value of 0 or less only warns ddmsg::kLumpedRLCNotPositive.
     bool ValidateForModel(const VariableValues* variation, bool post) override;
     void SetDefaults() override;
     // Resistance, inductance and capacitance, whatever the flags.

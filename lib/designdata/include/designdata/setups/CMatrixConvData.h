@@ -36,7 +36,7 @@ public:
     std::vector<CMatrixConvEntry>& GetEntries() { return m_Entries; }
     // Drops entries whose ports no longer exist; nothing to check against yet.
     void PruneEntries() {}
-    // Without entries and without an all-entries flag: error (4, 10047, 4047), false.
+    // Without entries and without an all-entries flag: error ddmsg::kMatrixConvNoEntries, false.
     bool IsValid() const;
 
     bool m_AllEntries = true;

@@ -81,8 +81,8 @@ public:
     bool operator==(const ExpressionCache& other) const;
     bool operator!=(const ExpressionCache& other) const { return !(*this == other); }
 
-    // Posts (30000, 181, 30031) for an item the script interface rejects and
-    // (30000, 182, 30032) for a convergence item without a positive delta.
+    // Posts ddmsg::kOutputVariableInvalid for an item the script interface rejects and
+    // ddmsg::kConvergenceDeltaNotPositive for a convergence item without a positive delta.
     bool Validate(const AString& setupName, IExpressionCacheScriptHelper* helper) const;
 
     void GetAllNames(std::vector<AString>& names) const override;

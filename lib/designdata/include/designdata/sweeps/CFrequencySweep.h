@@ -7,7 +7,7 @@
 // SaveFields (or SaveFieldsList(...) for SinglePoints); SaveRadFields (only once specified);
 // InterpTolerance, InterpMaxSolns, InterpMinSolns, InterpMinSubranges (Interpolating);
 // GenerateFieldsForAllFreqs (Fast); ExtrapToDC; MinSolvedFreq (with ExtrapToDC).
-// Messages: group 30000.
+// Messages: group ddmsg::kSweepGroup.
 
 #include "designdata/sweeps/CSolutionSweep.h"
 

@@ -95,11 +95,10 @@ public:
 
     // The values to solve, appended to values (which the caller passes empty).
     void GetSweepValues(FloatValueList& values) const;
-    // Posts 127 (a value without units below the minimum) and 128 (a value of another unit
-    // type); true when either was posted.
+    // Posts ddmsg::kSweepValuesBelowMinimum (a value without units below the minimum) and
+    // ddmsg::kSweepValuesForeignUnits (a value of another unit type); true when either was posted.
     bool CheckValueUnits();
-    void AddOrvaneMessage(int severity, int group, int textId, int messageId,
-                          const std::vector<AString>& extra = {}) const;
+    void AddOrvaneMessage(int severity, const MessageCode& code, const std::vector<AString>& extra = {}) const;
 
     const AString& GetName() const { return m_Name; }
     void SetName(const AString& name) { m_Name = name; }

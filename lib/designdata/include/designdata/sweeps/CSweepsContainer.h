@@ -37,10 +37,10 @@ public:
 
     CSolutionSweep* GetSweep(const AString& name) const;
     CSolutionSweep* GetSweep(id::ID sweepID) const;
-    // False, with the error (0, 24690, 56) naming it, when a sweep other than ignore has the
+    // False, with the error ddmsg::kSweepNameTaken naming it, when a sweep other than ignore has the
     // name (ignoring case).
     bool IsSweepNameUnique(const AString& name, const CSolutionSweep* ignore) const;
-    // False, with the error (5, 10013, 5013), when two sweeps have exactly the same name.
+    // False, with the error ddmsg::kDuplicateSweepName, when two sweeps have exactly the same name.
     bool HasUniqueSweepNames() const;
 
     void GetAllNames(std::vector<AString>& names) const override;

@@ -8,6 +8,7 @@
 // (Gaussian: 10 widths, step: 10 rise times, swept or harmonic: 20 periods of the lowest
 // frequency, dataset: 20 periods of its top frequency).
 
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/AString.h"
 #include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
@@ -31,9 +32,9 @@ public:
     // First and last sample time (seconds, shown in s) and the sample count (256).
     void GetTimeRange(FloatValue& start, FloatValue& stop, int& count) const;
     // False with the identifiers of the first failed check: a non-positive width / rise time
-    // / frequency of the profile's kind (10912, 5164), a sweep whose top is not above its
-    // bottom (10913, 5165) with the extra text "2.00", a negative delay (10914, 5166).
-    bool Validate(std::vector<AString>& extra, int& textId, int& messageId) const;
+    // / frequency of the profile's kind ddmsg::kTimeProfileNotPositive, a sweep whose top is not above its
+    // bottom ddmsg::kFastSweepWithAdaptiveIE with the extra text "2.00", a negative delay ddmsg::kTimeProfileDelayNegative.
+    bool Validate(std::vector<AString>& extra, MessageCode& code) const;
 
     bool operator==(const CTimeProfile& other) const;
     bool operator!=(const CTimeProfile& other) const { return !(*this == other); }

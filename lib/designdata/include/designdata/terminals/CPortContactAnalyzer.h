@@ -14,7 +14,7 @@ public:
     using CConductorLocator::CConductorLocator;
     ~CPortContactAnalyzer() override = default;
 
-    // Fills F and E. False (message 10788 with the port's name) when nothing is left, or when
+    // Fills F and E. False (ddmsg::kTerminalPortContacts with the port's name) when nothing is left, or when
     // the user cancelled (no message).
     bool FindPortContacts(IProgressMonitor* progress, int startPercent, int endPercent, id::ID portID,
                           const std::vector<ConductorRecord>& solids, const std::vector<ConductorRecord>& sheets,

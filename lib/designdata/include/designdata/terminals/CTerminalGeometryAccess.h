@@ -9,6 +9,7 @@
 //
 // Tolerance: every geometric test uses kTerminalTolerance (1e-6 model length units).
 
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/AString.h"
 #include "basekit/geom/CBox3D.h"
 #include "basekit/geom/Pos3D.h"
@@ -105,7 +106,7 @@ protected:
     // skipped); the port boundary as PortDataOf gives it.
     std::vector<const CEntityIDList*> TerminalEntityListsOf(id::ID portID, CBoundary** port = nullptr) const;
 
-    static void PostMessage(int textId, int messageId, const std::vector<AString>& args = {});
+    static void PostMessage(const MessageCode& code, const std::vector<AString>& args = {});
     static bool Cancelled(IProgressMonitor* progress);
     static void SetPercent(IProgressMonitor* progress, int percent);
     static void SetStep(IProgressMonitor* progress, const char* text);

@@ -5,9 +5,9 @@
 // candidates and create the terminals. Progress: conductors over 0..30 %, port i of N over
 // 30 + 70*i/N .. 30 + 70*(i+1)/N. A failing port does not stop the run.
 //
-// Messages (severity error, group 4): 10787/5041 a port without any conductor other than
-// reference conductors; 10788/5042 no contact (CPortContactAnalyzer); 10789/5043 (port name)
-// unassigned records remain; 10877/5135 (kind name, port name) several terminals on a port
+// Messages (severity error, group 4): ddmsg::kTerminalNoConductors a port without any conductor other than
+// reference conductors; ddmsg::kTerminalPortContacts no contact (CPortContactAnalyzer); ddmsg::kTerminalUnassigned (port name)
+// unassigned records remain; ddmsg::kTerminalIdentificationFailed (kind name, port name) several terminals on a port
 // that takes one.
 
 #include "designdata/terminals/CTerminalCreator.h"

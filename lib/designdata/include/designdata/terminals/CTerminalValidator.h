@@ -3,9 +3,9 @@
 // the dielectrics a port's faces touch share one material.
 //
 // ValidateTerminals posts (severity error, group 4):
-//   10774/5029  a terminal without a parent port (once, for the first such terminal);
-//   10775/5030  a lumped port with more than one terminal record (port name);
-//   10777/5032  two terminals of one port touch or overlap (names of both, in record order;
+//   ddmsg::kTerminalWithoutPort   a terminal without a parent port (once, for the first such terminal);
+//   ddmsg::kLumpedPortTerminals   a lumped port with more than one terminal record (port name);
+//   ddmsg::kTerminalsTouch        two terminals of one port touch or overlap (names of both, in record order;
 //               one message per pair).
 // A terminal's geometry is its face entities (the first face of a body entity) and its edge
 // entities. Validation never changes the design.
