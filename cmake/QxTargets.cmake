@@ -1,13 +1,15 @@
 # Helpers that give every directory the same shape:
-#   include/<name>/...   public headers
-#   src/...              sources of the static library
-#   tests/*.cpp          one GoogleTest program per file (fixtures in tests/data)
+#   include/<name>/...   public headers (sub-folders by concern where a library is large)
+#   src/...              sources of the static library and its private headers
+#   tests/**/*.cpp       one GoogleTest program per file, sub-folders mirroring include/
+#                        (fixtures in tests/data, shared test headers in tests/)
 #   bench/*.cpp          one Google Benchmark program per file
 #   fuzz/*.cpp           one libFuzzer target per file (only with QX_FUZZ)
 
-# qx_library(<name> [DEPS <targets...>])
+# qx_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   DEPS: libraries the public headers need; PRIVATE_DEPS: libraries only the sources use.
 function(qx_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   # Static libraries; the sanitizer build links them shared (QX_SHARED_LIBS) so that its
   # instrumented code is linked once, not into every test program.
@@ -16,14 +18,20 @@ function(qx_library name)
   else()
     add_library(${name} STATIC ${srcs})
   endif()
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE QX_DATA_DIR="${QX_DATA_DIR}")
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
-  _qx_tests(${name})
-  _qx_benches(${name})
-  _qx_fuzzers(${name})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+  # Tests, benchmarks and fuzz targets see the library from inside: its private headers
+  # and its private dependencies.
+  _qx_tests(${name} "${ARG_PRIVATE_DEPS}")
+  _qx_benches(${name} "${ARG_PRIVATE_DEPS}")
+  _qx_fuzzers(${name} "${ARG_PRIVATE_DEPS}")
 endfunction()
 
 # Every test program carries one CTest label, named on a line of its own in the test file:
@@ -44,13 +52,17 @@ function(_qx_test_label file out)
   set(${out} ${tag} PARENT_SCOPE)
 endfunction()
 
-function(_qx_tests name)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+# A test program is named <library>_<file stem>; the stems of one library stay unique across
+# its sub-folders (file = class name makes them so), and a clash stops the configuration.
+function(_qx_tests name private_deps)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  list(FILTER tests EXCLUDE REGEX "/tests/data/")
   if(NOT tests)
     return()
   endif()
   set(defs QX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data" QX_DATA_DIR="${QX_DATA_DIR}")
-  set(libs ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(libs ${name} ${private_deps} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(incs ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   # Test code is compiled without optimisation: it only drives the libraries (which keep
   # theirs), and it is most of what the build compiles. The test framework's headers are
   # parsed once per library through a shared precompiled header.
@@ -60,6 +72,7 @@ function(_qx_tests name)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp "// precompiled-header carrier\n")
     add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
     target_link_libraries(${pch} PRIVATE ${libs})
+    target_include_directories(${pch} PRIVATE ${incs})
     target_compile_definitions(${pch} PRIVATE ${defs})
     target_compile_options(${pch} PRIVATE ${test_opts})
     target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
@@ -77,7 +90,11 @@ function(_qx_tests name)
     endif()
     get_filename_component(stem ${t} NAME_WE)
     set(exe ${name}_${stem})
+    if(TARGET ${exe})
+      message(FATAL_ERROR "two test programs named ${exe}: rename ${t}")
+    endif()
     add_executable(${exe} ${t})
+    target_include_directories(${exe} PRIVATE ${incs})
     target_link_libraries(${exe} PRIVATE ${libs})
     target_compile_definitions(${exe} PRIVATE ${defs})
     target_compile_options(${exe} PRIVATE ${test_opts})
@@ -88,7 +105,7 @@ function(_qx_tests name)
   endforeach()
 endfunction()
 
-function(_qx_benches name)
+function(_qx_benches name private_deps)
   if(NOT QX_BENCH)
     return()
   endif()
@@ -96,11 +113,12 @@ function(_qx_benches name)
   foreach(b ${benches})
     get_filename_component(stem ${b} NAME_WE)
     add_executable(${name}_${stem} ${b})
-    target_link_libraries(${name}_${stem} PRIVATE ${name} benchmark::benchmark benchmark::benchmark_main)
+    target_include_directories(${name}_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${name}_${stem} PRIVATE ${name} ${private_deps} benchmark::benchmark benchmark::benchmark_main)
   endforeach()
 endfunction()
 
-function(_qx_fuzzers name)
+function(_qx_fuzzers name private_deps)
   if(NOT QX_FUZZ)
     return()
   endif()
@@ -108,7 +126,8 @@ function(_qx_fuzzers name)
   foreach(f ${fuzzers})
     get_filename_component(stem ${f} NAME_WE)
     add_executable(${name}_${stem} ${f})
-    target_link_libraries(${name}_${stem} PRIVATE ${name})
+    target_include_directories(${name}_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${name}_${stem} PRIVATE ${name} ${private_deps})
     target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()

@@ -10,17 +10,18 @@
 // Exit status: 0 all files read; 1 a file could not be read, was malformed or did not
 // round-trip; 2 bad usage. Validation findings are reported but do not fail the run.
 
-#include "basekit/io/Block.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/io/CBlock.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CDrivenSetup.h"
-#include "designdata/CQuexBoundaryMgr.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQuexDomainMgr.h"
-#include "designdata/CQuexSolveSetupMgr.h"
-#include "designdata/CSolutionSweep.h"
-#include "designdata/SimulationData.h"
+#include "designdata/design/SolutionTypes.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CQuexDomainMgr.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CSolutionSweep.h"
+#include "designdata/design/SimulationData.h"
 
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,7 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     const io::ReadError managersResult = sim.ReadManagerBlocks(nullptr, managers);
     std::cout << "managers read: " << static_cast<int>(managersResult) << "\n";
     std::cout << "solution type: " << CQuexDesignDataMgr::GetSolutionTypeNames().at(
-                                          static_cast<size_t>(std::clamp(designData.GetSolutionType(), 0, 4)))
+                                          static_cast<size_t>(std::clamp(designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))
               << "\n";
     std::cout << "materials: " << materials.GetNumMaterials() << ", boundaries: " << boundaries.GetBoundaryCount()
               << ", setups: " << setups.GetNumSetups() << "\n";

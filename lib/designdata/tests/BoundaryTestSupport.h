@@ -2,14 +2,15 @@
 // Test support for the boundary records: a model of axis-aligned boxes behind the geometry
 // and interrogation interfaces, a few minimal boundary kinds and a manager that makes them.
 
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/ValueExchange.h"
-#include "designdata/CBoundaryMgr.h"
-#include "designdata/CEntityIDList.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <map>
 #include <memory>
@@ -184,8 +185,8 @@ public:
     int GetBoundaryType() const override { return m_Kind; }
     bool IsExcitation() const override { return m_Excitation; }
     bool IsPort() const override { return m_Port; }
-    bool RequiresAssignment() const override { return m_Kind != 5; }
-    bool IsActive() const override { return m_Kind == 24 ? IsActiveWithParent() : CBoundData::IsActive(); }
+    bool RequiresAssignment() const override { return m_Kind != boundarykind::kIncidentWave; }
+    bool IsActive() const override { return m_Kind == boundarykind::kTerminal ? IsActiveWithParent() : CBoundData::IsActive(); }
     std::unique_ptr<CBoundData> Clone() const override
     {
         auto copy = std::make_unique<TestData>(m_Kind, m_Excitation, m_Port);
@@ -231,25 +232,25 @@ class TestBoundaryMgr : public CBoundaryMgr
 public:
     explicit TestBoundaryMgr(IGeometryManager* geometry = nullptr) : CBoundaryMgr(geometry)
     {
-        RegisterBoundaryType(0, "Perfect E");
-        RegisterBoundaryType(4, "Lumped Port");
-        RegisterBoundaryType(5, "Incident Wave");
-        RegisterBoundaryType(24, "Terminal");
+        RegisterBoundaryType(boundarykind::kPerfectE, "Perfect E");
+        RegisterBoundaryType(boundarykind::kLumpedPort, "Lumped Port");
+        RegisterBoundaryType(boundarykind::kIncidentWave, "Incident Wave");
+        RegisterBoundaryType(boundarykind::kTerminal, "Terminal");
     }
 
     std::unique_ptr<CBoundary> NewBoundary(int kind, std::unique_ptr<CEntityIDList> entities) override
     {
         switch (kind)
         {
-        case -2:
-        case 0:
+        case boundarykind::kRadiation:
+        case boundarykind::kPerfectE:
             return std::make_unique<CBoundary>(std::make_unique<TestData>(kind, false, false),
                                                std::move(entities));
-        case 4:
+        case boundarykind::kLumpedPort:
             return std::make_unique<CBoundary>(std::make_unique<TestData>(kind, true, true),
                                                std::move(entities));
-        case 5:
-        case 24:
+        case boundarykind::kIncidentWave:
+        case boundarykind::kTerminal:
             return std::make_unique<CBoundary>(std::make_unique<TestData>(kind, true, false),
                                                std::move(entities));
         default:

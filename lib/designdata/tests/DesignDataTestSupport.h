@@ -2,7 +2,7 @@
 // Small helpers shared by the design-data tests: parsing block text and listing the text IDs
 // of recorded messages.
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/msg/RecordingMessageManager.h"
 
 #include <gtest/gtest.h>

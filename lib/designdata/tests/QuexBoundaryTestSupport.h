@@ -3,11 +3,12 @@
 // with a material library, and a helper that adds a boundary holding a given data record.
 
 #include "BoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
-#include "basekit/material/MatProperty.h"
-#include "basekit/material/MaterialDefinitionMgr.h"
+#include "basekit/material/CMatProperty.h"
+#include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/CQuexBoundaryMgrBase.h"
+#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 
 namespace qxtest
 {
@@ -18,11 +19,11 @@ public:
     TestQuexMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
         : CQuexBoundaryMgrBase(geometry, materials)
     {
-        RegisterBoundaryType(4, "Lumped Port");
-        RegisterBoundaryType(6, "Finite Conductivity");
-        RegisterBoundaryType(8, "Lumped RLC");
-        RegisterBoundaryType(13, "Layered Impedance");
-        RegisterBoundaryType(24, "Terminal");
+        RegisterBoundaryType(boundarykind::kLumpedPort, "Lumped Port");
+        RegisterBoundaryType(boundarykind::kFiniteConductivity, "Finite Conductivity");
+        RegisterBoundaryType(boundarykind::kLumpedRLC, "Lumped RLC");
+        RegisterBoundaryType(boundarykind::kLayeredImpedance, "Layered Impedance");
+        RegisterBoundaryType(boundarykind::kTerminal, "Terminal");
     }
 
     // Adds a boundary named name holding data, assigned to the faces.
@@ -74,6 +75,11 @@ struct QuexFixtureBase
 inline MessageKey Key(int g, int t, int m)
 {
     return {g, t, m};
+}
+
+inline MessageKey Key(const MessageCode& code)
+{
+    return KeyOf(code);
 }
 
 } // namespace qxtest

@@ -8,13 +8,14 @@
 // 20000 and more.
 
 #include "QuexBoundaryTestSupport.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
-#include "designdata/CQuexDesignDataMgr.h"
-#include "designdata/CQxPortBase.h"
-#include "designdata/CTerminalGeometryAccess.h"
-#include "designdata/IGeometryManager.h"
-#include "designdata/IInterrogationManager.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,7 +349,7 @@ public:
     explicit TestPortData(int kind) : m_Kind(kind) {}
     int GetBoundaryType() const override { return m_Kind; }
     bool IsExcitation() const override { return true; }
-    bool TakesSeveralTerminals() const override { return m_Kind == 3; }
+    bool TakesSeveralTerminals() const override { return m_Kind == boundarykind::kWavePort; }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<TestPortData>(*this); }
     void CopyFrom(const CBoundData& other) override
     {
@@ -378,8 +379,8 @@ class TermMgr : public qxtest::TestQuexMgr
 public:
     TermMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials) : TestQuexMgr(geometry, materials)
     {
-        RegisterBoundaryType(0, "Perfect E");
-        RegisterBoundaryType(3, "Wave Port");
+        RegisterBoundaryType(boundarykind::kPerfectE, "Perfect E");
+        RegisterBoundaryType(boundarykind::kWavePort, "Wave Port");
     }
     // The design whose solution type decides whether terminals are kept paired with ports.
     CQuexDesignDataMgr* m_pDesign = nullptr;
@@ -388,9 +389,9 @@ public:
                        std::vector<id::ID> edges = {})
     {
         std::unique_ptr<CBoundData> data;
-        if (kind == 3 || kind == 4)
+        if (kind == boundarykind::kWavePort || kind == boundarykind::kLumpedPort)
             data = std::make_unique<TestPortData>(kind);
-        else if (kind == 24)
+        else if (kind == boundarykind::kTerminal)
             data = NewTerminalData();
         else
             data = std::make_unique<bndtest::TestData>(kind, false, false);
@@ -429,11 +430,11 @@ struct Microstrip : qxtest::QuexFixtureBase
         tmodel.AddSheet(kLumpedSheet, "LumpSheet", {2, -1, 0}, {2, 1, 5});
         tmodel.AddSheet(kWaveSheet, "WaveSheet", {20, -5, 0}, {20, 5, 10});
         tmodel.AddSolid(kRef, "RefBox", "copper", {50, 50, 50}, {51, 51, 51});
-        ground = tmgr.AddKind(0, "PerfE1", {kGroundFace});
+        ground = tmgr.AddKind(boundarykind::kPerfectE, "PerfE1", {kGroundFace});
     }
 
-    CBoundary* AddLumpedPort() { return tmgr.AddKind(4, "Port1", {kLumpedFace}); }
-    CBoundary* AddWavePort() { return tmgr.AddKind(3, "Port2", {kWaveFace}); }
+    CBoundary* AddLumpedPort() { return tmgr.AddKind(boundarykind::kLumpedPort, "Port1", {kLumpedFace}); }
+    CBoundary* AddWavePort() { return tmgr.AddKind(boundarykind::kWavePort, "Port2", {kWaveFace}); }
     std::vector<const IPart*> Parts() const
     {
         std::vector<const IPart*> parts;

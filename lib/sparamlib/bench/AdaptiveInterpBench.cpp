@@ -2,7 +2,7 @@
 // n = 2, 4 and 8 ports, and the evaluation of the interpolated S matrix afterwards.
 // Counter: points (samples the sweep needed). Time per iteration is one whole sweep, or one
 // interpolated n x n matrix.
-#include "sparamlib/QuexAdaptiveInterp.h"
+#include "sparamlib/CQuexAdaptiveInterp.h"
 
 #include <benchmark/benchmark.h>
 

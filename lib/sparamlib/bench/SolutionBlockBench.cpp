@@ -3,7 +3,7 @@
 // Throughput counts the bytes of the text form (the file and transfer size); the raw matrix
 // data is 1,000 x 64 x 64 x 16 bytes = 65.5 MB plus the port vectors.
 
-#include "sparamlib/NetworkModalSolution.h"
+#include "sparamlib/CNetworkModalSolution.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Conversion of unmatched terminal matrices (runs on every point of every solution read) and
 // the terminal de-embedding transform, at n = 16, 64, 256 entries. Each iteration converts a
 // fresh copy of an unmatched point (the copy is not timed). Time is per point.
-#include "sparamlib/NetworkDataSolution.h"
-#include "sparamlib/QuexModalData.h"
+#include "sparamlib/CNetworkDataSolution.h"
+#include "sparamlib/CQuexModalData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // a solution or be refused, never crash or hang; what reads must write, copy and answer
 // lookups (interpolation and extrapolation included) safely.
 
-#include "basekit/io/Block.h"
-#include "sparamlib/NetworkDataSolution.h"
-#include "sparamlib/QuexModalSolution.h"
+#include "basekit/io/CBlock.h"
+#include "sparamlib/CNetworkDataSolution.h"
+#include "sparamlib/CQuexModalSolution.h"
 
 #include <cstdint>
 #include <memory>

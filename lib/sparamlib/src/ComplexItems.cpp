@@ -1,6 +1,6 @@
 #include "sparamlib/ComplexItems.h"
 
-#include "sparamlib/NetworkDataSolution.h"
+#include "sparamlib/CNetworkDataSolution.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // TNT matrices of the public interface. Private to sparamlib.
 
 #include "sparamlib/ComplexMatrixFunctions.h"
-#include "sparamlib/Lapack.h"
+#include "Lapack.h"
 
 #include <complex>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "sparamlib/FitMethodSelection.h"
+#include "FitMethodSelection.h"
 
 #include "basekit/diag/DebugLog.h"
 #include "sparamlib/Interpolator.h"
-#include "sparamlib/ReflectExplor.h"
+#include "sparamlib/CReflectExplor.h"
 
 int CreateFitMethod(int kind, std::unique_ptr<CReflectExplor>& method, bool option)
 {

@@ -1,7 +1,7 @@
 #include "sparamlib/LumpedPortCalibration.h"
 
 #include "basekit/diag/Assert.h"
-#include "sparamlib/NetworkData.h"
+#include "sparamlib/CNetworkData.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "sparamlib/NetworkInterpolationKernels.h"
+#include "NetworkInterpolationKernels.h"
 
 #include <cmath>
 #include <vector>

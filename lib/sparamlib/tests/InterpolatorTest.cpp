@@ -2,8 +2,8 @@
 // nearest-sample search, and the method/interpolator factories with the filter tolerance.
 
 #include "sparamlib/Interpolator.h"
-#include "sparamlib/FitMethodSelection.h"
-#include "sparamlib/ReflectExplor.h"
+#include "FitMethodSelection.h"
+#include "sparamlib/CReflectExplor.h"
 
 #include "basekit/diag/DebugLog.h"
 

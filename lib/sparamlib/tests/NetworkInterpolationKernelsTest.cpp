@@ -1,5 +1,5 @@
 // Interpolation kernels over frequency and the 50-ohm admittance/scattering conversion.
-#include "sparamlib/NetworkInterpolationKernels.h"
+#include "NetworkInterpolationKernels.h"
 
 #include "NetworkTestHelpers.h"
 #include "sparamlib/AdmittanceScatteringConversion.h"

@@ -2,8 +2,8 @@
 // Random well-conditioned network data for the tests.
 
 #include "sparamlib/ComplexMatrixFunctions.h"
-#include "sparamlib/NetworkDataSolution.h"
-#include "sparamlib/NetworkModalData.h"
+#include "sparamlib/CNetworkDataSolution.h"
+#include "sparamlib/CNetworkModalData.h"
 
 #include <cmath>
 #include <memory>

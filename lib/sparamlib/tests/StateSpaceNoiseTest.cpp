@@ -1,6 +1,6 @@
 #include "sparamlib/ComplexItems.h"
-#include "sparamlib/NoiseDataSolution.h"
-#include "sparamlib/StateSpaceModel.h"
+#include "sparamlib/CNoiseDataSolution.h"
+#include "sparamlib/CStateSpaceModel.h"
 
 #include <gtest/gtest.h>
 

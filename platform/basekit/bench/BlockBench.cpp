@@ -1,6 +1,6 @@
 // Block text speed: reads and writes a ~50 MB block text (nested blocks, many numbers).
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer target for the block reader: any input must parse or fail with a message, never
 // crash or hang; whatever parses must write and read back stably.
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/TokenStream.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "basekit/value/DatasetManager.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/VariableNameSpace.h"
 

@@ -1,7 +1,7 @@
 // ctest-label: sanitize
 // An OrvaneMessage as a record: pack/unpack round trip and reading faulty blocks.
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/msg/OrvaneMessage.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Token streams and number text: printf-equivalent double formats, bit-exact packing, stream
 // settings left as found, delimiting, the token reader used for foreign text files, files.
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/DoubleFormat.h"
 #include "basekit/io/TokenStream.h"
 

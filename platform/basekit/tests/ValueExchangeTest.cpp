@@ -1,6 +1,6 @@
 // ctest-label: sanitize
 #include "basekit/value/ValueExchange.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
 

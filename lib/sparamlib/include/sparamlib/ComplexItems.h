@@ -9,7 +9,7 @@
 // partly read object keeps the elements read before the fault.
 
 #include "basekit/AString.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "sparamlib/ComplexMatrixFunctions.h"
 
 class CNetworkDataSolution;

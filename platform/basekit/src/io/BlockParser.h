@@ -1,7 +1,7 @@
 #pragma once
 // Reader internals shared by the block text functions and the token streams.
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 
 #include "BlockParser.h"
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 #include <algorithm>
 #include <charconv>

@@ -196,7 +196,7 @@ bool DatasetManager::EvaluateDataset(int32_t id, ReadMode mode, double argument,
 
 // ---- block exchange ----
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/DataExchange.h"
 
 namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "basekit/AString.h"
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/Streamio.h"
 #include "basekit/undo/MUndoableObject.h"
@@ -80,6 +81,10 @@ public:
     // calling thread's message manager.
     void AddOrvaneMessage(int severity, int group, int textId, int msgId,
                           const std::vector<AString>& args = {}) const;
+    void AddOrvaneMessage(int severity, const MessageCode& code, const std::vector<AString>& args = {}) const
+    {
+        AddOrvaneMessage(severity, code.group, code.textId, code.messageId, args);
+    }
 
 protected:
     // Clone of a setup class that can be made without its manager: a new Derived with this

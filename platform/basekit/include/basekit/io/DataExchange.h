@@ -22,7 +22,7 @@
 // libraries add overloads for their own types next to those types.
 
 #include "basekit/AString.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 // to RecordError and every result of Read; it is never reset except by ClearReadStatus.
 
 #include "basekit/AString.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 #include "basekit/io/StreamioObject.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // CStreamio_object: the base of everything that can be written to and read from a token
-// stream (blocks, records). Included by Block.h; records include basekit/io/Streamio.h.
+// stream (blocks, records). Included by CBlock.h; records include basekit/io/Streamio.h.
 
 #include "basekit/AString.h"
 

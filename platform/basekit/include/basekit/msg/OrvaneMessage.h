@@ -107,10 +107,26 @@ protected:
     std::map<int, AString> m_Args;
 };
 
+// The numbers that name a message: its group, its text in the group's table and its message
+// number. Libraries keep theirs as named constants in one header each.
+struct MessageCode
+{
+    int group = 0;
+    int textId = 0;
+    int messageId = 0;
+
+    friend constexpr bool operator==(const MessageCode&, const MessageCode&) = default;
+};
+
 class OrvaneMessage : public ArgumentManager, public io::CStreamio_block_object
 {
 public:
     OrvaneMessage() = default;
+    OrvaneMessage(MessageSeverity severity, const MessageCode& code, int kind = 6, const AString& context1 = {},
+                  const AString& context2 = {}, bool flag = false, int option = 0)
+        : OrvaneMessage(severity, code.group, code.textId, code.messageId, kind, context1, context2, flag, option)
+    {
+    }
     OrvaneMessage(MessageSeverity severity, int group, int textId, int messageId, int kind = 6,
                   const AString& context1 = {}, const AString& context2 = {}, bool flag = false,
                   int option = 0);

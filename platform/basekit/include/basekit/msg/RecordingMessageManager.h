@@ -21,6 +21,11 @@
 // (group, text id, message id)
 using MessageKey = std::tuple<int, int, int>;
 
+inline MessageKey KeyOf(const MessageCode& code)
+{
+    return {code.group, code.textId, code.messageId};
+}
+
 struct MessageRecord
 {
     MessageSeverity severity = kInfoMessage;
@@ -52,6 +57,15 @@ public:
     bool HasMessage(MessageSeverity severity, int group, int textId, int messageId) const;
     // The first record with these numbers.
     std::optional<MessageRecord> Find(int group, int textId, int messageId) const;
+    bool HasMessage(const MessageCode& code) const { return HasMessage(code.group, code.textId, code.messageId); }
+    bool HasMessage(MessageSeverity severity, const MessageCode& code) const
+    {
+        return HasMessage(severity, code.group, code.textId, code.messageId);
+    }
+    std::optional<MessageRecord> Find(const MessageCode& code) const
+    {
+        return Find(code.group, code.textId, code.messageId);
+    }
     // The recorded messages themselves (all fields).
     std::vector<OrvaneMessage> Messages() const;
     // Their texts, formatted with the handler's tables.

@@ -1,0 +1,52 @@
+#pragma once
+// CSweepsContainer: the ordered sweeps of a setup. It owns them, hands out their IDs, answers
+// lookups by name (ignoring case) and ID, checks names and records additions and removals in a
+// ListDeltaState so that a command can take them back.
+//
+// IDs: a sweep added without an ID gets the next one; a sweep that arrives with its own ID (read
+// from a block, copied) keeps it and the counter rises above it, so later sweeps never share it.
+
+#include "basekit/AString.h"
+#include "basekit/id/IDServer.h"
+#include "basekit/name/NameServer.h"
+#include "basekit/undo/ListDeltaState.h"
+#include "basekit/undo/MUndoableObject.h"
+#include "designdata/sweeps/CSolutionSweep.h"
+
+#include <list>
+#include <vector>
+
+class CSweepsContainer : public MUndoableObject, public OrvaneNameServer, public OrvaneIDServer
+{
+public:
+    using SweepList = std::list<CSolutionSweep*>;
+    using SweepListDeltaState = ListDeltaState<CSolutionSweep*, SweepList>;
+
+    CSweepsContainer();
+    ~CSweepsContainer() override;
+    CSweepsContainer(const CSweepsContainer&) = delete;
+    CSweepsContainer& operator=(const CSweepsContainer&) = delete;
+
+    // Takes ownership and appends; records the addition in delta when given. Null for null.
+    virtual CSolutionSweep* AddSweep(CSolutionSweep* sweep, SweepListDeltaState* delta);
+    // Takes the sweep out of the list (not deleted: delta, or the caller, owns it).
+    virtual void RemoveSweep(CSolutionSweep* sweep, SweepListDeltaState* delta);
+
+    // A new undo record over the list that owns the sweeps it keeps out of it; the caller owns it.
+    SweepListDeltaState* CreateListDeltaState(bool done);
+
+    CSolutionSweep* GetSweep(const AString& name) const;
+    CSolutionSweep* GetSweep(id::ID sweepID) const;
+    // False, with the error ddmsg::kSweepNameTaken naming it, when a sweep other than ignore has the
+    // name (ignoring case).
+    bool IsSweepNameUnique(const AString& name, const CSolutionSweep* ignore) const;
+    // False, with the error ddmsg::kDuplicateSweepName, when two sweeps have exactly the same name.
+    bool HasUniqueSweepNames() const;
+
+    void GetAllNames(std::vector<AString>& names) const override;
+    int GetNumSweeps() const { return static_cast<int>(m_Sweeps.size()); }
+    const SweepList& GetSweeps() const { return m_Sweeps; }
+
+private:
+    SweepList m_Sweeps;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// CCandidateAssignmentBuilder: turns the contacts of a port (faces F, edges E) into candidate
+// terminal assignments: what the port's terminals already use is dropped, faces as large as
+// the port (area >= port area - 2e-10) or inside another candidate face are dropped, edges
+// lying on an edge of another owner are dropped, and the rest is grouped into connected face
+// groups (touching, not overlapping) and edge chains (joined at a vertex, same owner). Face
+// groups come first, then edge chains.
+//
+// Candidates are owned lists (std::unique_ptr): each becomes the assignment of exactly one
+// terminal, and whatever the caller does not hand on is freed with the vector.
+
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
+
+#include <memory>
+
+using CandidateList = std::vector<std::unique_ptr<CEntityIDList>>;
+
+class CCandidateAssignmentBuilder : public CTerminalGeometryAccess
+{
+public:
+    using CTerminalGeometryAccess::CTerminalGeometryAccess;
+
+    // Appends to candidates; false only when the user cancelled (candidates made so far stay).
+    bool BuildCandidateAssignments(IProgressMonitor* progress, int startPercent, int endPercent, id::ID portID,
+                                   const std::vector<id::ID>& faces, const std::vector<id::ID>& edges,
+                                   CandidateList& candidates) const;
+    // Whether some face, edge or first face of a body occurs twice across the candidates.
+    bool CandidatesShareEntity(const CandidateList& candidates) const;
+    // Whether both line ends of some unassigned terminal record of the port lie on the
+    // candidates' edges (edge entities and the edges of their faces).
+    bool PortLineLiesOnCandidates(id::ID portID, const CandidateList& candidates) const;
+
+    static constexpr double kAreaTolerance = 2e-10;
+
+private:
+    double FaceArea(id::ID face) const;
+};

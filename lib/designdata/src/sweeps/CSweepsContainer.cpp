@@ -1,0 +1,138 @@
+#include "designdata/sweeps/CSweepsContainer.h"
+#include "designdata/design/DesignDataMessages.h"
+
+#include "basekit/msg/MessageManager.h"
+
+#include <algorithm>
+#include <set>
+
+CSweepsContainer::CSweepsContainer() : OrvaneIDServer(id::initialID, false, AString())
+{
+    ReadUndoableFromStorage();
+}
+
+CSweepsContainer::~CSweepsContainer()
+{
+    for (CSolutionSweep* sweep : m_Sweeps)
+    {
+        delete sweep;
+    }
+}
+
+CSolutionSweep* CSweepsContainer::AddSweep(CSolutionSweep* sweep, SweepListDeltaState* delta)
+{
+    if (!sweep)
+    {
+        return nullptr;
+    }
+    if (sweep->GetID() == id::invalidID)
+    {
+        sweep->SetID(FetchNextUniqueID());
+    }
+    else
+    {
+        NoteUsedID(sweep->GetID());
+    }
+    m_Sweeps.push_back(sweep);
+    if (delta)
+    {
+        delta->AddChange(sweep, m_Sweeps.size() - 1, true);
+    }
+    return sweep;
+}
+
+void CSweepsContainer::RemoveSweep(CSolutionSweep* sweep, SweepListDeltaState* delta)
+{
+    if (!sweep)
+    {
+        return;
+    }
+    auto it = std::find(m_Sweeps.begin(), m_Sweeps.end(), sweep);
+    if (it == m_Sweeps.end())
+    {
+        return;
+    }
+    const std::size_t position = static_cast<std::size_t>(std::distance(m_Sweeps.begin(), it));
+    m_Sweeps.remove(sweep);
+    if (delta)
+    {
+        delta->AddChange(sweep, position, false);
+    }
+}
+
+CSweepsContainer::SweepListDeltaState* CSweepsContainer::CreateListDeltaState(bool done)
+{
+    return new SweepListDeltaState(m_Sweeps, done, true);
+}
+
+CSolutionSweep* CSweepsContainer::GetSweep(const AString& name) const
+{
+    for (CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (sweep && sweep->GetName().CompareNoCase(name) == 0)
+        {
+            return sweep;
+        }
+    }
+    return nullptr;
+}
+
+CSolutionSweep* CSweepsContainer::GetSweep(id::ID sweepID) const
+{
+    for (CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (sweep && sweep->GetID() == sweepID)
+        {
+            return sweep;
+        }
+    }
+    return nullptr;
+}
+
+bool CSweepsContainer::IsSweepNameUnique(const AString& name, const CSolutionSweep* ignore) const
+{
+    for (const CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (!sweep || (ignore && sweep->GetID() == ignore->GetID()))
+        {
+            continue;
+        }
+        if (sweep->GetName().CompareNoCase(name) == 0)
+        {
+            OrvaneMessage msg(kErrorMessage, ddmsg::kSweepNameTaken);
+            msg.AddArg(name, 0);
+            GetEngineMessageManager()->AddOrvaneMessage(msg);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSweepsContainer::HasUniqueSweepNames() const
+{
+    std::set<AString> seen;
+    for (const CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (!sweep)
+        {
+            continue;
+        }
+        if (!seen.insert(sweep->GetName()).second)
+        {
+            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kDuplicateSweepName));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSweepsContainer::GetAllNames(std::vector<AString>& names) const
+{
+    for (const CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (sweep)
+        {
+            names.push_back(sweep->GetName());
+        }
+    }
+}

@@ -1,0 +1,501 @@
+#include "sparamlib/CNetworkTerminalData.h"
+#include "OwnedPointer.h"
+
+#include "basekit/diag/Assert.h"
+#include "sparamlib/ComplexItems.h"
+#include "sparamlib/CNetworkDataSolution.h"
+#include "sparamlib/CNetworkModalData.h"
+
+#include <cmath>
+#include <memory>
+
+using sparam::Complex;
+using sparam::ComplexMatrix;
+using sparam::ComplexVector;
+
+namespace
+{
+using sparam::detail::CopyOrDelete;
+using sparam::detail::CopyOrTake;
+bool IsSquare(const ComplexMatrix* m, int n)
+{
+    return m && m->num_rows() == n && m->num_cols() == n;
+}
+
+// X M X for the block function X of the port impedance (two block-wise products).
+bool Sandwich(const CTerminalPortMatrix& zo, int kind, const ComplexMatrix& M, ComplexMatrix& out)
+{
+    ComplexMatrix mx;
+    return zo.Multiply(M, mx, 1, kind) && zo.Multiply(mx, out, 0, kind);
+}
+
+bool AllFinite(const ComplexMatrix& m)
+{
+    for (const Complex& e : m)
+        if (!std::isfinite(e.re) || !std::isfinite(e.im))
+            return false;
+    return true;
+}
+} // namespace
+
+CNetworkTerminalData::CNetworkTerminalData() = default;
+
+CNetworkTerminalData::CNetworkTerminalData(CNetworkDataSolution* solution, double frequency)
+    : CNetworkData(solution, frequency)
+{
+}
+
+CNetworkTerminalData::CNetworkTerminalData(const CNetworkTerminalData& other) : CNetworkData(other)
+{
+    m_TerminalInterpolationError = other.m_TerminalInterpolationError;
+    CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
+    CopyOrDelete(m_Gamma, other.m_Gamma);
+    CopyOrDelete(m_Transform, other.m_Transform);
+    m_SourceModalData = other.m_SourceModalData;
+    if (other.m_OwnedModalData)
+        m_OwnedModalData = new CNetworkModalData(*other.m_OwnedModalData);
+}
+
+CNetworkTerminalData& CNetworkTerminalData::operator=(const CNetworkTerminalData& other)
+{
+    if (this == &other)
+        return *this;
+    CNetworkData::operator=(other);
+    m_TerminalInterpolationError = other.m_TerminalInterpolationError;
+    CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
+    CopyOrDelete(m_Gamma, other.m_Gamma);
+    // The transform travels with the copy: it is data of the point like the others.
+    CopyOrDelete(m_Transform, other.m_Transform);
+    m_SourceModalData = other.m_SourceModalData;
+    delete m_OwnedModalData;
+    m_OwnedModalData = other.m_OwnedModalData ? new CNetworkModalData(*other.m_OwnedModalData) : nullptr;
+    delete m_PostprocessedData;
+    m_PostprocessedData = nullptr;
+    return *this;
+}
+
+CNetworkTerminalData::~CNetworkTerminalData()
+{
+    delete m_Gamma;
+    delete m_PortImpedance;
+    delete m_OwnedModalData;
+    delete m_PostprocessedData;
+    delete m_Transform;
+}
+
+void CNetworkTerminalData::SetGammaMatrix(CTerminalPortMatrix* m, bool copy)
+{
+    CopyOrTake(m_Gamma, m, copy);
+}
+
+void CNetworkTerminalData::SetPortImpedanceMatrix(CTerminalPortMatrix* m, bool copy)
+{
+    CopyOrTake(m_PortImpedance, m, copy);
+}
+
+void CNetworkTerminalData::SetTransform(const ComplexMatrix* T)
+{
+    CopyOrDelete(m_Transform, T);
+}
+
+CNetworkModalData* CNetworkTerminalData::GetModalData() const
+{
+    return m_SourceModalData ? m_SourceModalData : m_OwnedModalData;
+}
+
+void CNetworkTerminalData::SetPostprocessedData(CNetworkTerminalData* data)
+{
+    if (data == m_PostprocessedData)
+        return;
+    delete m_PostprocessedData;
+    m_PostprocessedData = data;
+}
+
+TerminalBlockStructurePtr CNetworkTerminalData::MakeOwnerStructure(const CNetworkDataSolution* solution,
+                                                                   int n)
+{
+    std::vector<const CNetworkMatrixEntry*> entries;
+    std::vector<AString> names;
+    if (solution)
+    {
+        const int count = static_cast<int>(solution->GetMatrixSize());
+        for (int i = 0; i < count; ++i)
+        {
+            const CNetworkMatrixEntry* e = solution->GetMatrixEntry(static_cast<unsigned>(i));
+            if (!e)
+                continue;
+            entries.push_back(e);
+            bool known = false;
+            for (const AString& s : names)
+                known = known || s == e->m_PortName;
+            if (!known)
+                names.push_back(e->m_PortName);
+        }
+    }
+    if (static_cast<int>(entries.size()) != n || n <= 0)
+        return std::make_shared<CTerminalBlockStructure>(n);
+    return std::make_shared<CTerminalBlockStructure>(names, entries);
+}
+
+const CTerminalPortMatrix* CNetworkTerminalData::NormalisingImpedance(int n) const
+{
+    if (m_PortImpedance && m_PortImpedance->GetStructure() && m_PortImpedance->GetMatrixSize() == n &&
+        m_PortImpedance->GetNumberOfBlocks() > 0)
+        return m_PortImpedance;
+    return nullptr;
+}
+
+// ---- conversions ---------------------------------------------------------------------------
+ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
+{
+    if (!compute || m_SMatrix)
+        return m_SMatrix;
+    const int n = GetMatrixSize();
+    if (n <= 0 || (!IsSquare(m_YMatrix, n) && !IsSquare(m_ZMatrix, n)))
+        return nullptr;
+    const CTerminalPortMatrix* zo = NormalisingImpedance(n);
+    if (m_PortImpedance && !zo)
+        return nullptr; // a port impedance that does not fit the point normalises nothing
+    auto s = std::make_unique<ComplexMatrix>();
+    const bool fromY = IsSquare(m_YMatrix, n);
+    ComplexMatrix m;
+    if (zo)
+    {
+        if (!Sandwich(*zo, fromY ? kSquareRoot : kInverseSquareRoot, fromY ? *m_YMatrix : *m_ZMatrix, m))
+            return nullptr;
+    }
+    else
+        m = fromY ? *m_YMatrix : *m_ZMatrix;
+    const int status = fromY ? SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(1, -1, m), *s)
+                             : SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(-1, 1, m), *s);
+    if (status != 0 || !AllFinite(*s))
+        return nullptr;
+    m_SMatrix = s.release();
+    m_SDerived = true;
+    return m_SMatrix;
+}
+
+ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
+{
+    if (!compute || m_YMatrix)
+        return m_YMatrix;
+    const int n = GetMatrixSize();
+    if (n <= 0)
+        return nullptr;
+    auto y = std::make_unique<ComplexMatrix>();
+    if (IsSquare(m_SMatrix, n))
+    {
+        const CTerminalPortMatrix* zo = NormalisingImpedance(n);
+        if (m_PortImpedance && !zo)
+            return nullptr;
+        ComplexMatrix u;
+        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix), AffineComplexMatrix(1, -1, *m_SMatrix), u) != 0)
+            return nullptr;
+        if (zo)
+        {
+            if (!Sandwich(*zo, kInverseSquareRoot, u, *y))
+                return nullptr;
+        }
+        else
+            *y = u;
+    }
+    else if (IsSquare(m_ZMatrix, n))
+    {
+        if (SolveComplexMatrixSystem(*m_ZMatrix, IdentityComplexMatrix(n), *y) != 0)
+            return nullptr;
+    }
+    else
+        return nullptr;
+    if (!AllFinite(*y))
+        return nullptr;
+    m_YMatrix = y.release();
+    m_YDerived = true;
+    return m_YMatrix;
+}
+
+ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
+{
+    if (!compute || m_ZMatrix)
+        return m_ZMatrix;
+    const int n = GetMatrixSize();
+    if (n <= 0)
+        return nullptr;
+    auto z = std::make_unique<ComplexMatrix>();
+    if (IsSquare(m_SMatrix, n))
+    {
+        const CTerminalPortMatrix* zo = NormalisingImpedance(n);
+        if (m_PortImpedance && !zo)
+            return nullptr;
+        ComplexMatrix u;
+        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix), AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
+            return nullptr;
+        if (zo)
+        {
+            if (!Sandwich(*zo, kSquareRoot, u, *z))
+                return nullptr;
+        }
+        else
+            *z = u;
+    }
+    else if (IsSquare(m_YMatrix, n))
+    {
+        if (SolveComplexMatrixSystem(*m_YMatrix, IdentityComplexMatrix(n), *z) != 0)
+            return nullptr;
+    }
+    else
+        return nullptr;
+    if (!AllFinite(*z))
+        return nullptr;
+    m_ZMatrix = z.release();
+    m_ZDerived = true;
+    return m_ZMatrix;
+}
+
+// ---- element access --------------------------------------------------------------------------
+Complex CNetworkTerminalData::GetElement(const NetworkQuantityKind& kind, int row, int col)
+{
+    if (GetMatrixSize() <= 0)
+        return Complex(0.0, 0.0);
+    switch (kind)
+    {
+    case kQuantityS:
+    case kQuantityY:
+    case kQuantityZ:
+    case kQuantityVSWR:
+        return CNetworkData::GetElement(kind, row, col);
+    case kQuantityTerminalS:
+        return CNetworkData::GetElement(kQuantityS, row, col);
+    case kQuantityTerminalY:
+        return CNetworkData::GetElement(kQuantityY, row, col);
+    case kQuantityTerminalZ:
+        return CNetworkData::GetElement(kQuantityZ, row, col);
+    case kQuantityPortImpedance:
+    case kQuantityTerminalPortImpedance:
+        return m_PortImpedance ? m_PortImpedance->GetElement(row, col) : Complex(0.0, 0.0);
+    case kQuantityGamma:
+    case kQuantityTerminalGamma:
+        return m_Gamma ? m_Gamma->GetElement(row, col) : Complex(0.0, 0.0);
+    default:
+        return Complex(0.0, 0.0);
+    }
+}
+
+bool CNetworkTerminalData::SetElement(const NetworkQuantityKind& kind, const Complex& value, int row, int col)
+{
+    if (GetMatrixSize() <= 0)
+        return false;
+    switch (kind)
+    {
+    case kQuantityS:
+    case kQuantityY:
+    case kQuantityZ:
+    case kQuantityVSWR:
+        return CNetworkData::SetElement(kind, value, row, col);
+    case kQuantityPortImpedance:
+    case kQuantityGamma:
+    {
+        CTerminalPortMatrix* m = kind == kQuantityPortImpedance ? m_PortImpedance : m_Gamma;
+        if (!m)
+            return false;
+        m->SetElement(value, row, col);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+uint32_t CNetworkTerminalData::GetMemorySize() const
+{
+    const uint64_t n = static_cast<uint64_t>(GetMatrixSize());
+    uint64_t bytes = CNetworkData::GetMemorySize();
+    if (m_PostprocessedData)
+        bytes += m_PostprocessedData->GetMemorySize();
+    if (m_Gamma)
+        bytes += 16 * n * n;
+    if (m_PortImpedance)
+        bytes += m_PortImpedance->GetMemorySize();
+    if (m_Transform)
+        bytes += 16 * n * n;
+    return bytes > 0xffffffffull ? 0xffffffffu : static_cast<uint32_t>(bytes);
+}
+
+// ---- post-processing -------------------------------------------------------------------------
+bool CNetworkTerminalData::Renormalize(const ComplexVector& impedances)
+{
+    const int n = GetMatrixSize();
+    const ComplexMatrix* Y = GetYMatrix(true);
+    if (!BK_ASSERT_MSG(Y != nullptr, "!\"No Y matrix\""))
+        return false;
+    if (impedances.dim() != Y->num_rows() || n != Y->num_rows())
+        return false;
+    if (!m_PortImpedance)
+        return true;
+    const TerminalBlockStructurePtr& st = m_PortImpedance->GetStructure();
+    if (!st || st->GetNumIDs() != impedances.dim())
+        return false;
+    CTerminalPortMatrix zo(*m_PortImpedance);
+    for (int i = 0; i < n; ++i)
+    {
+        if (impedances[i].Abs() <= 1e-10)
+            continue;
+        for (int other : st->GetBlockIDs(st->GetBlockOf(i)))
+            if (other != i)
+            {
+                zo.SetElement(Complex(0.0, 0.0), i, other);
+                zo.SetElement(Complex(0.0, 0.0), other, i);
+            }
+        zo.SetElement(impedances[i], i, i);
+    }
+    // Compute the new S on a scratch point first so that a failure changes nothing.
+    CNetworkTerminalData scratch(m_Solution, m_Frequency);
+    scratch.SetYMatrix(const_cast<ComplexMatrix*>(Y), true);
+    scratch.SetPortImpedanceMatrix(&zo, true);
+    ComplexMatrix* s = scratch.GetSMatrix(true);
+    if (!s)
+        return false;
+    *m_PortImpedance = zo;
+    const bool hadS = m_SMatrix != nullptr;
+    SetSMatrix(s, true);
+    m_SDerived = !hadS;
+    return true;
+}
+
+bool CNetworkTerminalData::DeembedWithGamma(const TNT::Vector<double>& distances, bool lossless)
+{
+    const int n = GetMatrixSize();
+    if (!m_Gamma || !m_Gamma->GetStructure() || distances.dim() != n || !IsSquare(m_SMatrix, n) ||
+        m_Gamma->GetMatrixSize() != n)
+        return false;
+    CTerminalPortMatrix g(*m_Gamma);
+    const CTerminalBlockStructure& st = *g.GetStructure();
+    bool allZero = true;
+    const std::vector<ComplexMatrix>* blocks = g.GetBlocks(kPlainMatrix);
+    std::vector<ComplexMatrix> scaled(*blocks);
+    for (size_t b = 0; b < scaled.size(); ++b)
+    {
+        const std::vector<int>& ids = st.GetBlockIDs(static_cast<int>(b));
+        if (ids.empty())
+            continue;
+        const double x = distances[ids.front()];
+        allZero = allZero && x == 0.0;
+        for (Complex& e : scaled[b])
+            e = Complex(lossless ? 0.0 : e.re * x, e.im * x);
+    }
+    if (allZero)
+        return true;
+    for (size_t b = 0; b < scaled.size(); ++b)
+    {
+        const std::vector<int>& ids = st.GetBlockIDs(static_cast<int>(b));
+        for (size_t j = 0; j < ids.size(); ++j)
+            for (size_t k = 0; k < ids.size(); ++k)
+                g.SetElement(scaled[b][static_cast<int>(j)][static_cast<int>(k)], ids[j], ids[k]);
+    }
+    ComplexMatrix s;
+    if (!Sandwich(g, kExponential, *m_SMatrix, s))
+        return false;
+    *m_SMatrix = s;
+    if (m_YMatrix)
+    {
+        SetYMatrix(nullptr);
+        GetYMatrix(true);
+        m_YDerived = false;
+    }
+    if (m_ZMatrix)
+    {
+        SetZMatrix(nullptr);
+        GetZMatrix(true);
+        m_ZDerived = false;
+    }
+    return true;
+}
+
+// ---- block -----------------------------------------------------------------------------------
+bool CNetworkTerminalData::WriteBlock(io::CBlock& block) const
+{
+    if (!CNetworkData::WriteBlock(block))
+        return false;
+    if (m_PortImpedance)
+        block.Append(m_PortImpedance->WriteBlock("PortImpedance"));
+    if (m_Gamma)
+        block.Append(m_Gamma->WriteBlock("Gamma"));
+    if (m_Transform)
+        block.Append(WriteComplexMatrixItem(*m_Transform, "Transform"));
+    return true;
+}
+
+namespace
+{
+// The sub-block form, else a full n x n matrix split by the owner's entries.
+bool ReadPortMatrix(CTerminalPortMatrix& m, const io::CBlock_item* item, int n,
+                    const CNetworkDataSolution* owner)
+{
+    const TerminalBlockStructurePtr keep = m.GetStructure();
+    if (m.ReadBlock(item) && m.GetMatrixSize() == n)
+    {
+        TerminalBlockStructurePtr st = keep ? keep : CNetworkTerminalData::MakeOwnerStructure(owner, n);
+        if (st->GetNumIDs() == n && static_cast<unsigned>(st->GetNumBlocks()) == m.GetNumberOfBlocks())
+        {
+            m.SetStructure(st);
+            return true;
+        }
+    }
+    ComplexMatrix full(n, n);
+    if (!ReadComplexMatrixItem(full, item))
+        return false;
+    std::vector<const CNetworkMatrixEntry*> entries;
+    for (int i = 0; owner && i < n; ++i)
+        if (const CNetworkMatrixEntry* e = owner->GetMatrixEntry(static_cast<unsigned>(i)))
+            entries.push_back(e);
+    if (static_cast<int>(entries.size()) != n)
+        return false;
+    return m.SetFromFullMatrix(entries, full);
+}
+} // namespace
+
+io::ReadError CNetworkTerminalData::Read(const io::CBlock& block)
+{
+    io::ReadError r = CNetworkData::Read(block);
+    if (r != io::kNoError && r != io::kNotMade)
+        return r;
+    const int n = GetMatrixSize();
+    if (n <= 0)
+        return r;
+    io::ReadError result = r; // a matrix the base could not read is reported too
+    if (const io::CBlock_item* item = block.FindItem("PortImpedance"))
+    {
+        if (!m_PortImpedance)
+            m_PortImpedance = new CTerminalPortMatrix();
+        if (!ReadPortMatrix(*m_PortImpedance, item, n, m_Solution))
+        {
+            delete m_PortImpedance;
+            m_PortImpedance = nullptr;
+            result = io::kNotMade;
+        }
+    }
+    if (const io::CBlock_item* item = block.FindItem("Gamma"))
+    {
+        if (!m_Gamma)
+            m_Gamma = new CTerminalPortMatrix();
+        if (!ReadPortMatrix(*m_Gamma, item, n, m_Solution))
+        {
+            delete m_Gamma;
+            m_Gamma = nullptr;
+        }
+    }
+    if (const io::CBlock_item* item = block.FindItem("Transform"))
+    {
+        if (!m_Transform)
+            m_Transform = new ComplexMatrix(n, n);
+        else if (!IsSquare(m_Transform, n))
+            m_Transform->newsize(n, n);
+        if (!ReadComplexMatrixItem(*m_Transform, item))
+        {
+            delete m_Transform;
+            m_Transform = nullptr;
+            result = io::kNotMade;
+        }
+    }
+    block.ResetFound();
+    return result;
+}
