@@ -6,7 +6,9 @@
 
 #include "basekit/io/Block.h"
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
@@ -213,6 +215,57 @@ public:
     bool IsPointOnEdge(const IEdge* edge, const CPos3D& point, double tolerance) const override
     {
         return edge && edge->ClassifyPoint(point, tolerance) != kPointOff;
+    }
+
+    double GetFaceDistance(const IFace* a, const IFace* b) const override
+    {
+        return Distance(GetFaceShape(a), GetFaceShape(b));
+    }
+    double GetEdgeDistance(const IEdge* a, const IEdge* b) const override
+    {
+        return Distance(GetEdgeShape(a), GetEdgeShape(b));
+    }
+    double GetCommonArea(const IFace* a, const IFace* b) const override
+    {
+        const TopoDS_Shape* sa = GetFaceShape(a);
+        const TopoDS_Shape* sb = GetFaceShape(b);
+        return Guard(
+            [&] {
+                if (!sa || !sb)
+                {
+                    return -1.0;
+                }
+                BRepAlgoAPI_Common common(*sa, *sb);
+                if (!common.IsDone() || common.HasErrors())
+                {
+                    return -1.0;
+                }
+                GProp_GProps props;
+                BRepGProp::SurfaceProperties(common.Shape(), props);
+                return props.Mass();
+            },
+            -1.0);
+    }
+    double GetCommonVolume(const IBody* a, const IBody* b) const override
+    {
+        CBodyData* da = GetBodyData(a);
+        CBodyData* db = GetBodyData(b);
+        return Guard(
+            [&] {
+                if (!da || !db || da->shape.IsNull() || db->shape.IsNull())
+                {
+                    return -1.0;
+                }
+                BRepAlgoAPI_Common common(da->shape, db->shape);
+                if (!common.IsDone() || common.HasErrors())
+                {
+                    return -1.0;
+                }
+                GProp_GProps props;
+                BRepGProp::VolumeProperties(common.Shape(), props);
+                return props.Mass();
+            },
+            -1.0);
     }
 
     bool SaveBodiesToFile(const std::vector<const IBody*>& bodies, const AString& path, const AString& unitName,
@@ -451,6 +504,20 @@ private:
         data->CarryRecords(blank, op);
         data->CarryRecords(tool, op);
         return MakeBodyHandle(std::move(data));
+    }
+
+    static double Distance(const TopoDS_Shape* a, const TopoDS_Shape* b)
+    {
+        return Guard(
+            [&] {
+                if (!a || !b)
+                {
+                    return -1.0;
+                }
+                BRepExtrema_DistShapeShape dist(*a, *b);
+                return dist.IsDone() ? dist.Value() : -1.0;
+            },
+            -1.0);
     }
 
     static void ClearNames(CBodyData& data)

@@ -286,6 +286,13 @@ public:
     virtual bool IsPointOnFace(const IFace* face, const CPos3D& point, double tolerance) const = 0;
     virtual bool IsPointOnEdge(const IEdge* edge, const CPos3D& point, double tolerance) const = 0;
 
+    // ---- measures between entities (negative when the kernel cannot tell) ----------------
+    virtual double GetFaceDistance(const IFace* a, const IFace* b) const = 0;
+    virtual double GetEdgeDistance(const IEdge* a, const IEdge* b) const = 0;
+    // The area the two faces share, and the volume the two bodies share.
+    virtual double GetCommonArea(const IFace* a, const IFace* b) const = 0;
+    virtual double GetCommonVolume(const IBody* a, const IBody* b) const = 0;
+
     // ---- body files -------------------------------------------------------------------
     // Writes the bodies with their unit into a body file (our format: BodyFile.h).
     virtual bool SaveBodiesToFile(const std::vector<const IBody*>& bodies, const AString& path,

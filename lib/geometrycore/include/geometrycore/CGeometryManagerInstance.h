@@ -1,0 +1,61 @@
+#pragma once
+// CGeometryManagerInstance: one evaluated model: its own kernel, the bodies of the operations
+// (owned; disposed of with the instance), the current body of each part, the coordinate-system
+// transforms and the interrogation of its bodies.
+
+#include "geomkernel/CGeomInterrogationManager.h"
+#include "geomkernel/IGeometryManager.h"
+#include "geomkernel/IInterrogatedModel.h"
+
+#include "basekit/geom/Transf3D.h"
+#include "basekit/value/VariableValues.h"
+
+#include <map>
+#include <memory>
+
+class CGeometryManager;
+class CPart;
+class IEditableBody;
+
+class CGeometryManagerInstance : public IGeometryManagerInstance, public IInterrogatedModel
+{
+public:
+    // Takes the kernel (released with the instance, after its bodies).
+    CGeometryManagerInstance(CGeometryManager& manager, INativeKernel* kernel, bool isMain);
+    ~CGeometryManagerInstance() override;
+    CGeometryManagerInstance(const CGeometryManagerInstance&) = delete;
+    CGeometryManagerInstance& operator=(const CGeometryManagerInstance&) = delete;
+
+    INativeKernel* GetNativeKernel() const override { return m_pKernel; }
+    IInterrogationManager* GetInterrogationManager() const override { return m_Interrogation.get(); }
+    CGeomInterrogationManager& GetGeomInterrogationManager() const { return *m_Interrogation; }
+    bool GetModelBoundingBox(CBox3D& box) const override;
+    const IBody* GetBodyOfPart(id::ID partID) const override;
+    bool IsMainInstance() const override { return m_IsMain; }
+    void GetPartBodies(std::vector<const IBody*>& bodies) const override;
+
+    // The body kept under the operation's ID, or null.
+    IEditableBody* FindBody(id::ID operationID) const;
+    // Keeps the body under the operation's ID (a body already there is disposed of) and makes
+    // it the current body of the part.
+    void SetBody(id::ID operationID, id::ID partID, IEditableBody* body);
+    // Disposes of every body.
+    void ClearBodies();
+    // Puts the part's name, colour, flags and material on its current body.
+    void PushPartAttributes(const CPart& part);
+
+    // The transform of a coordinate system (local to global); false when unknown.
+    bool GetCoordinateSystemTransform(id::ID csID, CTransf3D& transform) const;
+    double GetTolerance() const;
+    const VariableValues* GetVariableValues() const { return &m_Values; }
+    void SetVariableValues(const VariableValues& values) { m_Values = values; }
+
+private:
+    CGeometryManager& m_Manager;
+    INativeKernel* m_pKernel;
+    bool m_IsMain;
+    VariableValues m_Values;
+    std::map<id::ID, IEditableBody*> m_Bodies;
+    std::map<id::ID, id::ID> m_PartBodies; // part ID -> operation ID
+    std::unique_ptr<CGeomInterrogationManager> m_Interrogation;
+};
