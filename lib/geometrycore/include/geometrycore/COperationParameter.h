@@ -3,13 +3,13 @@
 // belongs to the model of one geometry manager (its IBasicGeometryManager) and carries the
 // kernel version under which its operation was made ("KernelVersion").
 //
-// ScaleValueForUnitChange: the change of one Value when the model's length unit changes.
-// With scaleValues (the model is rescaled): a constant is multiplied by factor (and moves to
-// toUnits when it was in fromUnits); an expression whose explicit unit is none or another
-// than fromUnits becomes "(expr)*factor" in its unit, one in fromUnits keeps its text in
-// toUnits. Without scaleValues (the model keeps its size): a constant in fromUnits keeps its
-// number in toUnits; an expression in fromUnits becomes "(expr)*(1/factor)" in toUnits; any
-// other Value stays. Factors are written with "%.14g".
+// ScaleValueForUnitChange: the change of one Value when the model's length unit changes from
+// fromUnits to toUnits. With scaleValues: a constant's number is multiplied by factor (and
+// moves to toUnits when it was in fromUnits); an expression whose explicit unit is none or
+// another than fromUnits becomes "(expr)*factor" in its unit, one in fromUnits keeps its text
+// in toUnits. Without scaleValues: a constant in fromUnits keeps its number in toUnits; an
+// expression in fromUnits becomes "(expr)*(1/factor)" in toUnits; any other Value stays.
+// Factors are written with "%.14g".
 
 #include "basekit/io/Block.h"
 #include "basekit/io/ReadError.h"
