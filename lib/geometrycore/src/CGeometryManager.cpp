@@ -107,8 +107,18 @@ IGeometryManager* CGeometryManager::CreateGeometryManager(bool isSolveManager, i
         }
         state.factories[kernelKind] = factory;
     }
+    return CreateGeometryManagerForFactory(factory, isSolveManager, kernelKind, kernelVersion);
+}
+
+IGeometryManager* CGeometryManager::CreateGeometryManagerForFactory(INativeKernelFactory* factory, bool isSolveManager,
+                                                                   int kernelKind, int kernelVersion)
+{
+    if (!factory)
+    {
+        return nullptr;
+    }
     auto* manager = new CGeometryManager(kernelKind, factory, isSolveManager, kernelVersion);
-    state.managers.push_back(manager);
+    Factory().managers.push_back(manager);
     return manager;
 }
 

@@ -44,6 +44,9 @@ public:
 
     // ---- factory ---------------------------------------------------------------------------
     static IGeometryManager* CreateGeometryManager(bool isSolveManager, int kernelKind, int kernelVersion);
+    // A manager bound to the given kernel factory (a library's, or one that wraps it).
+    static IGeometryManager* CreateGeometryManagerForFactory(INativeKernelFactory* factory, bool isSolveManager,
+                                                            int kernelKind, int kernelVersion);
     static void ReleaseGeometryManager(IGeometryManager* manager);
     // Why the last CreateGeometryManager answered null.
     static AString GetFactoryError();
