@@ -7,6 +7,21 @@
 #include "basekit/io/Block.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <ShapeFix_Shape.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -16,6 +31,8 @@
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <gp_Ax2.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <Precision.hxx>
@@ -26,6 +43,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <tuple>
 #include <sstream>
 
 namespace halvex
@@ -168,6 +186,380 @@ public:
             }
             BRepAlgoAPI_Cut op(a->shape, b->shape);
             return Boolean(op, *a, *b);
+        });
+    }
+
+    IEditableBody* IntersectBodies(const IBody* blank, const IBody* tool, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* a = Source(blank);
+            CBodyData* b = Source(tool);
+            if (!a || !b)
+            {
+                return nullptr;
+            }
+            BRepAlgoAPI_Common op(a->shape, b->shape);
+            return Boolean(op, *a, *b);
+        });
+    }
+
+    IEditableBody* UniteBodyList(const std::vector<const IBody*>& bodies, int version) override
+    {
+        if (bodies.empty())
+        {
+            return Fail("no bodies");
+        }
+        IEditableBody* result = CopyBody(bodies.front(), true, version);
+        for (size_t i = 1; i < bodies.size() && result; ++i)
+        {
+            IEditableBody* next = UniteBodies(result, bodies[i], version);
+            DisposeBody(result);
+            result = next;
+        }
+        return result;
+    }
+
+    IEditableBody* MakeCylinder(double radius, double height, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            if (!InRange(radius) || !InRange(height))
+            {
+                return Fail("cylinder size out of range");
+            }
+            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeCylinder(radius, height).Shape()));
+        });
+    }
+
+    IEditableBody* MakeCone(double bottomRadius, double topRadius, double height, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            if (bottomRadius < 0 || topRadius < 0 || !InRange(std::max(bottomRadius, topRadius)) || !InRange(height) ||
+                std::abs(bottomRadius - topRadius) < kTolerance)
+            {
+                return Fail("cone size out of range");
+            }
+            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeCone(bottomRadius, topRadius, height).Shape()));
+        });
+    }
+
+    IEditableBody* MakeSphere(double radius, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            if (!InRange(radius))
+            {
+                return Fail("sphere size out of range");
+            }
+            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeSphere(radius).Shape()));
+        });
+    }
+
+    IEditableBody* MakeTorus(double majorRadius, double minorRadius, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            if (!InRange(majorRadius) || !InRange(minorRadius) || minorRadius >= majorRadius)
+            {
+                return Fail("torus size out of range");
+            }
+            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeTorus(majorRadius, minorRadius).Shape()));
+        });
+    }
+
+    IEditableBody* MakeRectangle(double xSize, double ySize, int) override
+    {
+        double dx = std::abs(xSize) / 2, dy = std::abs(ySize) / 2;
+        return MakePolygonSheet({CPos3D(-dx, -dy, 0), CPos3D(dx, -dy, 0), CPos3D(dx, dy, 0), CPos3D(-dx, dy, 0)},
+                                InRange(2 * dx) && InRange(2 * dy));
+    }
+
+    IEditableBody* MakeRegularPolygon(double radius, int sides, int) override
+    {
+        std::vector<CPos3D> corners;
+        for (int i = 0; i < sides && sides >= 3 && sides <= 1000; ++i)
+        {
+            double angle = 2 * M_PI * i / sides;
+            corners.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+        }
+        return MakePolygonSheet(corners, sides >= 3 && sides <= 1000 && InRange(radius));
+    }
+
+    IEditableBody* MakeWireBody(const std::vector<CPos3D>& points, bool closed, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            BRepBuilderAPI_MakePolygon polygon;
+            for (const CPos3D& p : points)
+            {
+                polygon.Add(ToPnt(p));
+            }
+            if (closed)
+            {
+                polygon.Close();
+            }
+            if (points.size() < 2 || !polygon.IsDone())
+            {
+                return Fail("the points make no wire");
+            }
+            return MakeBodyHandle(NewBody(polygon.Wire()));
+        });
+    }
+
+    IEditableBody* MakeBodyFromFace(const IFace* face, int version) override
+    {
+        const TopoDS_Shape* shape = GetFaceShape(face);
+        if (!shape)
+        {
+            return Fail("no face");
+        }
+        return Run([&]() -> IEditableBody* {
+            BRepBuilderAPI_Copy copy(*shape);
+            BodyDataPtr data = NewBody(copy.Shape());
+            if (!data->faceRecords.empty())
+            {
+                data->faceRecords[0].id = face->GetID();
+            }
+            (void)version;
+            return MakeBodyHandle(std::move(data));
+        });
+    }
+
+    bool MirrorBody(IEditableBody* body, const CPos3D& point, const CVec3D& normal, int) override
+    {
+        return RunBool([&] {
+            CBodyData* data = Source(body);
+            if (!data || normal.Norm() <= 0.0)
+            {
+                return false;
+            }
+            gp_Trsf mirror;
+            mirror.SetMirror(gp_Ax2(ToPnt(point), gp_Dir(normal.x, normal.y, normal.z)));
+            BRepBuilderAPI_Transform op(data->shape, mirror, Standard_True);
+            return Replace(*data, op);
+        });
+    }
+
+    IEditableBody* CoverBody(const IBody* wire, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* data = Source(wire);
+            if (!data)
+            {
+                return nullptr;
+            }
+            TopExp_Explorer it(data->shape, TopAbs_WIRE);
+            if (!it.More())
+            {
+                return Fail("the body holds no wire");
+            }
+            BRepBuilderAPI_MakeFace op(TopoDS::Wire(it.Current()), Standard_True);
+            return Derived(op, *data, {data});
+        });
+    }
+
+    IEditableBody* ThickenSheet(const IBody* sheet, double thickness, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* data = Source(sheet);
+            if (!data || !InRange(std::abs(thickness)))
+            {
+                return Fail("nothing to thicken");
+            }
+            TopExp_Explorer it(data->shape, TopAbs_FACE);
+            if (!it.More())
+            {
+                return Fail("the body holds no face");
+            }
+            BRepAdaptorNormal normal(TopoDS::Face(it.Current()));
+            if (!normal.ok)
+            {
+                return Fail("the sheet is not planar");
+            }
+            BRepPrimAPI_MakePrism op(data->shape, normal.direction * thickness);
+            return Derived(op, *data, {data});
+        });
+    }
+
+    IEditableBody* SweepProfileAlongVector(const IBody* profile, const CVec3D& vector, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* data = Source(profile);
+            if (!data || !InRange(vector.Norm()))
+            {
+                return Fail("nothing to sweep");
+            }
+            BRepPrimAPI_MakePrism op(data->shape, gp_Vec(vector.x, vector.y, vector.z));
+            return Derived(op, *data, {data});
+        });
+    }
+
+    IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis, double angle,
+                                          int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* data = Source(profile);
+            if (!data || axis.Norm() <= 0.0 || !(std::abs(angle) > 1e-12) || std::abs(angle) > 2 * M_PI + 1e-12)
+            {
+                return Fail("nothing to sweep");
+            }
+            BRepPrimAPI_MakeRevol op(data->shape, gp_Ax1(ToPnt(point), gp_Dir(axis.x, axis.y, axis.z)), angle);
+            return Derived(op, *data, {data});
+        });
+    }
+
+    IEditableBody* FilletEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double radius, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* data = Source(body);
+            if (!data || !InRange(radius))
+            {
+                return Fail("nothing to fillet");
+            }
+            BRepFilletAPI_MakeFillet op(data->shape);
+            if (!AddEdges(*data, edgeIDs, [&](const TopoDS_Edge& edge) { op.Add(radius, edge); }))
+            {
+                return Fail("an edge ID names no edge of the body");
+            }
+            return Derived(op, *data, {data});
+        });
+    }
+
+    IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double distance, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            CBodyData* data = Source(body);
+            if (!data || !InRange(distance))
+            {
+                return Fail("nothing to chamfer");
+            }
+            BRepFilletAPI_MakeChamfer op(data->shape);
+            if (!AddEdges(*data, edgeIDs, [&](const TopoDS_Edge& edge) { op.Add(distance, edge); }))
+            {
+                return Fail("an edge ID names no edge of the body");
+            }
+            return Derived(op, *data, {data});
+        });
+    }
+
+    bool SeparateLumps(const IBody* body, std::vector<IEditableBody*>& lumps, int) override
+    {
+        return RunBool([&] {
+            CBodyData* data = Source(body);
+            if (!data)
+            {
+                return false;
+            }
+            std::vector<IEditableBody*> made;
+            for (TopExp_Explorer it(data->shape, TopAbs_SOLID); it.More(); it.Next())
+            {
+                BodyDataPtr lump = NewBody(it.Current());
+                lump->CopyBodyRecord(*data);
+                // The lump's entities are the body's own: carry their records by identity.
+                for (auto [from, to, fromRecords, toRecords] :
+                     {std::tuple{&data->faces, &lump->faces, &data->faceRecords, &lump->faceRecords},
+                      std::tuple{&data->edges, &lump->edges, &data->edgeRecords, &lump->edgeRecords},
+                      std::tuple{&data->vertices, &lump->vertices, &data->vertexRecords, &lump->vertexRecords}})
+                {
+                    for (int i = 1; i <= to->Extent(); ++i)
+                    {
+                        if (int index = from->FindIndex((*to)(i)); index > 0)
+                        {
+                            (*toRecords)[static_cast<size_t>(i - 1)] = (*fromRecords)[static_cast<size_t>(index - 1)];
+                        }
+                    }
+                }
+                made.push_back(MakeBodyHandle(std::move(lump)));
+            }
+            lumps.insert(lumps.end(), made.begin(), made.end());
+            return !made.empty();
+        });
+    }
+
+    IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance, int) override
+    {
+        return Run([&]() -> IEditableBody* {
+            std::vector<const CBodyData*> sources;
+            BRepBuilderAPI_Sewing op(std::max(tolerance, kTolerance));
+            for (const IBody* body : bodies)
+            {
+                CBodyData* data = Source(body);
+                if (!data)
+                {
+                    return nullptr;
+                }
+                op.Add(data->shape);
+                sources.push_back(data);
+            }
+            if (sources.empty())
+            {
+                return Fail("no bodies");
+            }
+            op.Perform();
+            TopoDS_Shape sewn = op.SewedShape();
+            if (sewn.IsNull())
+            {
+                return Fail("nothing was stitched");
+            }
+            BodyDataPtr data = NewBody(sewn);
+            data->CopyBodyRecord(*sources.front());
+            for (const CBodyData* source : sources)
+            {
+                for (auto [from, fromRecords, to, toRecords] :
+                     {std::tuple{&source->faces, &source->faceRecords, &data->faces, &data->faceRecords},
+                      std::tuple{&source->edges, &source->edgeRecords, &data->edges, &data->edgeRecords},
+                      std::tuple{&source->vertices, &source->vertexRecords, &data->vertices, &data->vertexRecords}})
+                {
+                    for (int i = 1; i <= from->Extent(); ++i)
+                    {
+                        const TopoDS_Shape& old = (*from)(i);
+                        TopoDS_Shape piece = op.IsModified(old) ? op.Modified(old) : old;
+                        if (int index = to->FindIndex(piece);
+                            index > 0 && (*toRecords)[static_cast<size_t>(index - 1)].id == id::invalidID)
+                        {
+                            (*toRecords)[static_cast<size_t>(index - 1)] = (*fromRecords)[static_cast<size_t>(i - 1)];
+                        }
+                    }
+                }
+            }
+            return MakeBodyHandle(std::move(data));
+        });
+    }
+
+    bool HealBody(IEditableBody* body, int) override
+    {
+        return RunBool([&] {
+            CBodyData* data = Source(body);
+            if (!data)
+            {
+                return false;
+            }
+            if (BRepCheck_Analyzer(data->shape).IsValid())
+            {
+                return true;
+            }
+            Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(data->shape);
+            fix->Perform();
+            TopoDS_Shape fixed = fix->Shape();
+            if (fixed.IsNull() || !BRepCheck_Analyzer(fixed).IsValid())
+            {
+                return false;
+            }
+            auto result = std::make_shared<CBodyData>();
+            result->SetShape(fixed);
+            // Entities the repair kept are the same shapes; the others are new.
+            for (auto [from, fromRecords, to, toRecords] :
+                 {std::tuple{&data->faces, &data->faceRecords, &result->faces, &result->faceRecords},
+                  std::tuple{&data->edges, &data->edgeRecords, &result->edges, &result->edgeRecords},
+                  std::tuple{&data->vertices, &data->vertexRecords, &result->vertices, &result->vertexRecords}})
+            {
+                for (int i = 1; i <= to->Extent(); ++i)
+                {
+                    if (int index = from->FindIndex((*to)(i)); index > 0)
+                    {
+                        (*toRecords)[static_cast<size_t>(i - 1)] = (*fromRecords)[static_cast<size_t>(index - 1)];
+                    }
+                }
+            }
+            data->SetShape(result->shape);
+            data->CopyRecordsByPosition(*result);
+            return true;
         });
     }
 
@@ -504,6 +896,99 @@ private:
         data->CarryRecords(blank, op);
         data->CarryRecords(tool, op);
         return MakeBodyHandle(std::move(data));
+    }
+
+    static bool InRange(double size) { return size >= kTolerance && size <= kMaxModelSize; }
+
+    // The outward normal of a planar face.
+    struct BRepAdaptorNormal
+    {
+        explicit BRepAdaptorNormal(const TopoDS_Face& face)
+        {
+            BRepAdaptor_Surface surface(face);
+            if (surface.GetType() == GeomAbs_Plane)
+            {
+                gp_Dir dir = surface.Plane().Axis().Direction();
+                if (face.Orientation() == TopAbs_REVERSED)
+                {
+                    dir.Reverse();
+                }
+                direction = gp_Vec(dir);
+                ok = true;
+            }
+        }
+        gp_Vec direction;
+        bool ok = false;
+    };
+
+    IEditableBody* MakePolygonSheet(const std::vector<CPos3D>& corners, bool sizesInRange)
+    {
+        return Run([&]() -> IEditableBody* {
+            if (!sizesInRange)
+            {
+                return Fail("sheet size out of range");
+            }
+            BRepBuilderAPI_MakePolygon polygon;
+            for (const CPos3D& corner : corners)
+            {
+                polygon.Add(ToPnt(corner));
+            }
+            polygon.Close();
+            BRepBuilderAPI_MakeFace face(polygon.Wire(), Standard_True);
+            if (!face.IsDone())
+            {
+                return Fail("the kernel made no sheet");
+            }
+            return MakeBodyHandle(NewBody(face.Face()));
+        });
+    }
+
+    // A new body from an algorithm's result: the records of the sources carried over its
+    // history, the body record of the first source.
+    IEditableBody* Derived(BRepBuilderAPI_MakeShape& op, const CBodyData& owner,
+                           std::initializer_list<const CBodyData*> sources)
+    {
+        if (!op.IsDone())
+        {
+            op.Build();
+        }
+        if (!op.IsDone() || !HasContent(op.Shape()))
+        {
+            return Fail("the kernel operation left no body");
+        }
+        BodyDataPtr data = NewBody(op.Shape());
+        data->CopyBodyRecord(owner);
+        for (const CBodyData* source : sources)
+        {
+            data->CarryRecords(*source, op);
+        }
+        return MakeBodyHandle(std::move(data));
+    }
+
+    template <class AddEdge>
+    static bool AddEdges(const CBodyData& data, const std::vector<id::ID>& edgeIDs, AddEdge&& add)
+    {
+        if (edgeIDs.empty())
+        {
+            return false;
+        }
+        for (id::ID edgeID : edgeIDs)
+        {
+            bool found = false;
+            for (size_t i = 0; i < data.edgeRecords.size() && !found; ++i)
+            {
+                if (data.edgeRecords[i].id == edgeID && edgeID != id::invalidID)
+                {
+                    add(TopoDS::Edge(data.edges(static_cast<int>(i) + 1)));
+                    found = true;
+                }
+            }
+            if (!found)
+            {
+                return false;
+            }
+        }
+        return true;
     }
 
     static double Distance(const TopoDS_Shape* a, const TopoDS_Shape* b)

@@ -105,6 +105,82 @@ public:
     {
         return Wrap(m_Inner->SubtractBodies(Unwrap(tool), Unwrap(blank), version));
     }
+    IEditableBody* IntersectBodies(const IBody* blank, const IBody* tool, int version) override
+    {
+        return Wrap(m_Inner->IntersectBodies(Unwrap(blank), Unwrap(tool), version));
+    }
+    IEditableBody* UniteBodyList(const std::vector<const IBody*>& bodies, int version) override
+    {
+        std::vector<const IBody*> inner;
+        for (const IBody* body : bodies)
+        {
+            inner.push_back(Unwrap(body));
+        }
+        return Wrap(m_Inner->UniteBodyList(inner, version));
+    }
+    IEditableBody* MakeCylinder(double r, double h, int v) override { return Wrap(m_Inner->MakeCylinder(r, h, v)); }
+    IEditableBody* MakeCone(double r1, double r2, double h, int v) override
+    {
+        return Wrap(m_Inner->MakeCone(r1, r2, h, v));
+    }
+    IEditableBody* MakeSphere(double r, int v) override { return Wrap(m_Inner->MakeSphere(r, v)); }
+    IEditableBody* MakeTorus(double r1, double r2, int v) override { return Wrap(m_Inner->MakeTorus(r1, r2, v)); }
+    IEditableBody* MakeRectangle(double x, double y, int v) override { return Wrap(m_Inner->MakeRectangle(x, y, v)); }
+    IEditableBody* MakeRegularPolygon(double r, int n, int v) override
+    {
+        return Wrap(m_Inner->MakeRegularPolygon(r, n, v));
+    }
+    IEditableBody* MakeWireBody(const std::vector<CPos3D>& p, bool closed, int v) override
+    {
+        return Wrap(m_Inner->MakeWireBody(p, closed, v));
+    }
+    IEditableBody* MakeBodyFromFace(const IFace* face, int v) override { return Wrap(m_Inner->MakeBodyFromFace(face, v)); }
+    bool MirrorBody(IEditableBody* body, const CPos3D& point, const CVec3D& normal, int v) override
+    {
+        return m_Inner->MirrorBody(Unwrap(body), point, normal, v);
+    }
+    IEditableBody* CoverBody(const IBody* wire, int v) override { return Wrap(m_Inner->CoverBody(Unwrap(wire), v)); }
+    IEditableBody* ThickenSheet(const IBody* sheet, double t, int v) override
+    {
+        return Wrap(m_Inner->ThickenSheet(Unwrap(sheet), t, v));
+    }
+    IEditableBody* SweepProfileAlongVector(const IBody* profile, const CVec3D& vector, int v) override
+    {
+        return Wrap(m_Inner->SweepProfileAlongVector(Unwrap(profile), vector, v));
+    }
+    IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis, double angle,
+                                          int v) override
+    {
+        return Wrap(m_Inner->SweepProfileAroundAxis(Unwrap(profile), point, axis, angle, v));
+    }
+    IEditableBody* FilletEdges(const IBody* body, const std::vector<id::ID>& edges, double r, int v) override
+    {
+        return Wrap(m_Inner->FilletEdges(Unwrap(body), edges, r, v));
+    }
+    IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edges, double d, int v) override
+    {
+        return Wrap(m_Inner->ChamferEdges(Unwrap(body), edges, d, v));
+    }
+    bool SeparateLumps(const IBody* body, std::vector<IEditableBody*>& lumps, int v) override
+    {
+        size_t first = lumps.size();
+        bool done = m_Inner->SeparateLumps(Unwrap(body), lumps, v);
+        for (size_t i = first; i < lumps.size(); ++i)
+        {
+            lumps[i] = Wrap(lumps[i]);
+        }
+        return done;
+    }
+    IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance, int v) override
+    {
+        std::vector<const IBody*> inner;
+        for (const IBody* body : bodies)
+        {
+            inner.push_back(Unwrap(body));
+        }
+        return Wrap(m_Inner->StitchBodies(inner, tolerance, v));
+    }
+    bool HealBody(IEditableBody* body, int v) override { return m_Inner->HealBody(Unwrap(body), v); }
     bool AreBodiesIdentical(const IBody* a, const IBody* b, double tolerance) const override
     {
         return m_Inner->AreBodiesIdentical(Unwrap(a), Unwrap(b), tolerance);

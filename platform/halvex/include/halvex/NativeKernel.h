@@ -278,6 +278,50 @@ public:
     // The blank minus the tool, as a new body carrying the blank's ID; null when nothing
     // remains or the kernel fails.
     virtual IEditableBody* SubtractBodies(const IBody* tool, const IBody* blank, int version) = 0;
+    // The common part of the two bodies, carrying the blank's ID; null when they share nothing.
+    virtual IEditableBody* IntersectBodies(const IBody* blank, const IBody* tool, int version) = 0;
+    // The union of the bodies, carrying the first one's ID.
+    virtual IEditableBody* UniteBodyList(const std::vector<const IBody*>& bodies, int version) = 0;
+
+    // ---- makers (in local coordinates; null for sizes out of range) -----------------------
+    // A cylinder and a cone about the Z axis from z = 0 to height; a sphere and a torus
+    // (about Z) centred at the origin.
+    virtual IEditableBody* MakeCylinder(double radius, double height, int version) = 0;
+    virtual IEditableBody* MakeCone(double bottomRadius, double topRadius, double height, int version) = 0;
+    virtual IEditableBody* MakeSphere(double radius, int version) = 0;
+    virtual IEditableBody* MakeTorus(double majorRadius, double minorRadius, int version) = 0;
+    // Sheets in the XY plane centred at the origin: a rectangle, and a regular polygon with
+    // its first corner on +X.
+    virtual IEditableBody* MakeRectangle(double xSize, double ySize, int version) = 0;
+    virtual IEditableBody* MakeRegularPolygon(double radius, int sides, int version) = 0;
+    // A wire through the points (closed: back to the first).
+    virtual IEditableBody* MakeWireBody(const std::vector<CPos3D>& points, bool closed, int version) = 0;
+    // A sheet holding a copy of the face (which keeps its ID).
+    virtual IEditableBody* MakeBodyFromFace(const IFace* face, int version) = 0;
+
+    // ---- edits ------------------------------------------------------------------------------
+    // Reflects the body in place in the plane through point with the normal.
+    virtual bool MirrorBody(IEditableBody* body, const CPos3D& point, const CVec3D& normal, int version) = 0;
+    // A planar closed wire covered by a face, as a new sheet.
+    virtual IEditableBody* CoverBody(const IBody* wire, int version) = 0;
+    // A sheet made a solid by thickening along its normal.
+    virtual IEditableBody* ThickenSheet(const IBody* sheet, double thickness, int version) = 0;
+    // A profile swept along a vector, or about an axis by an angle (radians).
+    virtual IEditableBody* SweepProfileAlongVector(const IBody* profile, const CVec3D& vector, int version) = 0;
+    virtual IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis,
+                                                  double angle, int version) = 0;
+    // Rounds or bevels the edges with the IDs; a new body carrying the body's ID.
+    virtual IEditableBody* FilletEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double radius,
+                                       int version) = 0;
+    virtual IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double distance,
+                                        int version) = 0;
+    // One new body per lump (appended), each carrying the body's entity IDs.
+    virtual bool SeparateLumps(const IBody* body, std::vector<IEditableBody*>& lumps, int version) = 0;
+    // The sheets sewn together within the tolerance, as a new body carrying the first one's ID.
+    virtual IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance, int version) = 0;
+    // The kernel's repair of a body in place; false when the body is still invalid.
+    virtual bool HealBody(IEditableBody* body, int version) = 0;
+
     // Whether the two bodies are geometrically the same within the tolerance.
     virtual bool AreBodiesIdentical(const IBody* a, const IBody* b, double tolerance) const = 0;
     virtual bool GetBoundingBox(const IBody* body, CPos3D& low, CPos3D& high, bool tight) const = 0;
