@@ -373,10 +373,14 @@ io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
     id::ID designID = m_DesignID;
     block.Query("InstanceID", designID);
 
-    // The history first: a history that cannot be read leaves the manager as it was.
+    // The history next (its records without a kernel version take the project's); a history
+    // that cannot be read leaves the manager as it was.
+    const int previousStoredVersion = m_StoredKernelVersion;
+    m_StoredKernelVersion = storedVersion;
     io::ReadError operations = m_OperationsManager->DoDataExchange(block, true);
     if (operations == io::kBadValue)
     {
+        m_StoredKernelVersion = previousStoredVersion;
         return io::kBadValue;
     }
     const io::CBlock* dependencies = block.FindBlock("GeometryDependencies");
@@ -387,6 +391,7 @@ io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
     {
         // Unusable: start again from a fresh history.
         m_OperationsManager = std::make_unique<CGeomOperationsManager>(this);
+        m_StoredKernelVersion = previousStoredVersion;
         return io::kBadValue;
     }
     result += operations;

@@ -78,9 +78,10 @@ TEST_F(GeometryCoreBlockTest, ReadAndRegenerateGivesTheSameBodiesAndIDs)
     ManagerPtr third = MakeManager();
     EXPECT_EQ(third->ReadFromBlock(again), io::kNoError);
     EXPECT_EQ(third->GetOperationsManager()->GetParts().size(), 3u);
+    INativeKernelFactory* factory = target->GetKernelFactory();
     target.reset();
     third.reset();
-    (void)live;
+    EXPECT_EQ(std::make_pair(factory->GetLiveBodyCount(), factory->GetLiveHandleCount()), live);
 }
 
 TEST_F(GeometryCoreBlockTest, KernelNameVersionAndOptionsOnReading)
@@ -114,6 +115,47 @@ TEST_F(GeometryCoreBlockTest, KernelNameVersionAndOptionsOnReading)
         ManagerPtr manager = MakeManager();
         EXPECT_EQ(manager->ReadFromBlock(io::CBlock("Design")), io::kMissing);
     }
+}
+
+TEST_F(GeometryCoreBlockTest, RecordsWithoutAKernelVersionTakeTheProjects)
+{
+    io::CBlock parent = TwoBoxModel();
+    Core(parent).FindValue("NativeKernelVersionID")->SetValue(7);
+    io::CBlock* parts = Core(parent).FindBlock("GeometryOperations")->FindBlock("ToplevelParts");
+    io::CBlock* record = parts->FindBlock("GeometryPart")->FindBlock("Operations")->FindBlock("Operation")->FindBlock(
+        "BoxParameters");
+    record->Remove("KernelVersion");
+    ManagerPtr manager = MakeManager();
+    ASSERT_EQ(manager->ReadFromBlock(parent), io::kNoError);
+    EXPECT_EQ(manager->GetProjectKernelVersion(), 7);
+    const CPart* part = manager->GetOperationsManager()->GetParts().begin()->second.get();
+    EXPECT_EQ(part->GetOperations().front()->GetParameters()->GetKernelVersion(), 7);
+}
+
+TEST_F(GeometryCoreBlockTest, APartThatFailsToRegenerateIsReportedAndHasNoBody)
+{
+    io::CBlock parent = TwoBoxModel();
+    io::CBlock* parts = Core(parent).FindBlock("GeometryOperations")->FindBlock("ToplevelParts");
+    io::CBlock* record = parts->FindBlock("GeometryPart")->FindBlock("Operations")->FindBlock("Operation")->FindBlock(
+        "BoxParameters");
+    record->FindValue("ZSize")->SetValue("0mm");
+    ManagerPtr manager = MakeManager();
+    ASSERT_EQ(manager->ReadFromBlock(parent), io::kNoError);
+    const long bodies = manager->GetKernelFactory()->GetLiveBodyCount();
+    EXPECT_FALSE(manager->RegenerateMainInstance(nullptr));
+    EXPECT_EQ(m_Messages.Ids(), (std::vector<MessageKey>{{7, 165, -1}, {7, 161, -1}}));
+    EXPECT_EQ(m_Messages.Records()[1].args, (std::vector<AString>{"Box1"}));
+    const id::ID box1 = manager->GetOperationsManager()->FindPartIDByName("Box1");
+    EXPECT_EQ(manager->GetMainInstance()->GetBodyOfPart(box1), nullptr);
+    EXPECT_EQ(manager->GetKernelFactory()->GetLiveBodyCount(), bodies + 1);
+    // Regenerating again replaces the bodies: the old ones are given back.
+    m_Messages.Clear();
+    EXPECT_FALSE(manager->RegenerateMainInstance(nullptr));
+    EXPECT_EQ(manager->GetKernelFactory()->GetLiveBodyCount(), bodies + 1);
+    // Validation finds the part without a body.
+    m_Messages.Clear();
+    EXPECT_FALSE(manager->ValidateModel(nullptr, false, false));
+    EXPECT_TRUE(m_Messages.HasMessage(7, 123, -1));
 }
 
 TEST_F(GeometryCoreBlockTest, UnreadableHistoriesAreRefusedAndChangeNothing)
