@@ -3,7 +3,12 @@
 #include "geometrycore/CGeomOperationsManager.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CPart.h"
+#include "geometrycore/CBoxOperation.h"
 #include "halvex/NativeKernel.h"
+
+#include "basekit/sys/Environment.h"
+
+#include <cfloat>
 
 CGeometryManagerInstance::CGeometryManagerInstance(CGeometryManager& manager, INativeKernel* kernel, bool isMain)
     : m_Manager(manager), m_pKernel(kernel), m_IsMain(isMain),
@@ -33,6 +38,7 @@ void CGeometryManagerInstance::ClearBodies()
     }
     m_Bodies.clear();
     m_PartBodies.clear();
+    m_ModelBoxValid = false;
 }
 
 IEditableBody* CGeometryManagerInstance::FindBody(id::ID operationID) const
@@ -49,6 +55,7 @@ void CGeometryManagerInstance::SetBody(id::ID operationID, id::ID partID, IEdita
         halvex::DisposeBody(it->second);
     }
     m_Bodies[operationID] = body;
+    m_ModelBoxValid = false;
     if (partID != id::invalidID)
     {
         m_PartBodies[partID] = operationID;
@@ -132,4 +139,137 @@ bool CGeometryManagerInstance::GetCoordinateSystemTransform(id::ID csID, CTransf
 double CGeometryManagerInstance::GetTolerance() const
 {
     return m_pKernel ? m_pKernel->GetAbsoluteTolerance() : 1e-6;
+}
+
+void CGeometryManagerInstance::ComputeModelBox(CBox3D& box, bool includeNonModel, bool exact) const
+{
+    bool first = true;
+    for (const auto& [partID, operationID] : m_PartBodies)
+    {
+        const CPart* part = m_Manager.GetOperationsManager()->FindPart(partID);
+        if (!includeNonModel && (!part || !part->IsModel()))
+        {
+            continue;
+        }
+        CPos3D low, high;
+        if (!FindBody(operationID) || !m_Interrogation->GetBodyBoundingBox(partID, low, high, exact))
+        {
+            continue;
+        }
+        if (first)
+        {
+            box.SetBox(low, high);
+            first = false;
+        }
+        else
+        {
+            box.Expand(low);
+            box.Expand(high);
+        }
+    }
+}
+
+CBox3D CGeometryManagerInstance::GetModelBoundingBoxExcludeRegionAndNonModel(bool exact)
+{
+    if (!m_ModelBoxValid)
+    {
+        m_ModelBoxValid = true;
+        m_ModelBox = CBox3D();
+        ComputeModelBox(m_ModelBox, false, exact);
+    }
+    return m_ModelBox;
+}
+
+void CGeometryManagerInstance::GetModelBoundingBox(CBox3D& box, bool includeNonModel) const
+{
+    ComputeModelBox(box, includeNonModel, false);
+}
+
+double CGeometryManagerInstance::GetMinimumFeatureLength() const
+{
+    constexpr double kDefaultRatio = 1e-8;
+    double ratio = kDefaultRatio;
+    if (std::optional<AString> text = sys::GetEnv("MM_MinMaxRatio"))
+    {
+        double value = 0.0;
+        if (text->IsNumber(value))
+        {
+            ratio = value;
+        }
+    }
+    double minExtent = DBL_MAX;
+    CBox3D smallest;
+    for (const auto& [partID, part] : m_Manager.GetOperationsManager()->GetParts())
+    {
+        const IBody* body = part->IsModel() ? GetBodyOfPart(partID) : nullptr;
+        CPos3D low, high;
+        if (!body || body->GetBodyType() != halvex::kSolidBody ||
+            !m_Interrogation->GetBodyBoundingBox(partID, low, high, false))
+        {
+            continue;
+        }
+        CBox3D box(low, high);
+        CVec3D size = box.GetSize();
+        double extent = std::min({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
+        if (extent < minExtent)
+        {
+            minExtent = extent;
+            smallest = box;
+        }
+    }
+    if (minExtent < 0 || minExtent == DBL_MAX)
+    {
+        return kDefaultRatio;
+    }
+    if (minExtent < 1e-6)
+    {
+        return smallest.GetMaxExtent() * ratio;
+    }
+    return minExtent * ratio;
+}
+
+bool CGeometryManagerInstance::GetGlobalBoxPartIDs(std::vector<id::ID>& partIDs) const
+{
+    const CGeomOperationsManager* operations = m_Manager.GetOperationsManager();
+    bool any = false;
+    for (const auto& [partID, part] : operations->GetParts())
+    {
+        const auto& history = part->GetOperations();
+        if (!history.empty() && history.front()->GetOperationType() == IGeometryOperation::kBox &&
+            history.front()->GetCoordinateSystemID() == operations->GetGlobalCSID())
+        {
+            partIDs.push_back(partID);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool CGeometryManagerInstance::IsSingleBoxPart(id::ID partID) const
+{
+    const CPart* part = m_Manager.GetOperationsManager()->FindPart(partID);
+    return part && part->GetOperations().size() == 1 &&
+           part->GetOperations().front()->GetOperationType() == IGeometryOperation::kBox;
+}
+
+bool CGeometryManagerInstance::GetBoxPartExtent(id::ID partID, CBox3D& box) const
+{
+    if (!IsSingleBoxPart(partID))
+    {
+        return false;
+    }
+    const CPart* part = m_Manager.GetOperationsManager()->FindPart(partID);
+    const auto* record = dynamic_cast<const CBoxParameters*>(part->GetOperations().front()->GetParameters());
+    if (!record)
+    {
+        return false;
+    }
+    VariableValuesContext variables(m_Values);
+    const CGeometryManager& manager = m_Manager;
+    CPos3D corner(manager.GetValueInModelUnits(record->m_XPosition), manager.GetValueInModelUnits(record->m_YPosition),
+                  manager.GetValueInModelUnits(record->m_ZPosition));
+    CVec3D size(manager.GetValueInModelUnits(record->m_XSize), manager.GetValueInModelUnits(record->m_YSize),
+                manager.GetValueInModelUnits(record->m_ZSize));
+    box = CBox3D(corner, corner + size);
+    return true;
 }

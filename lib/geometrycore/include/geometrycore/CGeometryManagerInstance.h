@@ -11,6 +11,7 @@
 #include "basekit/value/VariableValues.h"
 
 #include <map>
+#include <vector>
 #include <memory>
 
 class CGeometryManager;
@@ -44,6 +45,22 @@ public:
     // Puts the part's name, colour, flags and material on its current body.
     void PushPartAttributes(const CPart& part);
 
+    // ---- model extents and box parts (model units) ------------------------------------------
+    // The box of the model parts' bodies (cached until a body changes; `exact` counts only
+    // when the box is computed).
+    CBox3D GetModelBoundingBoxExcludeRegionAndNonModel(bool exact);
+    // Widens box by every body (non-model parts only when asked); not cached.
+    void GetModelBoundingBox(CBox3D& box, bool includeNonModel) const;
+    // The smallest solid's smallest extent times the ratio (1e-8, or "MM_MinMaxRatio"); the
+    // largest extent instead when the smallest is below 1e-6; 1e-8 without a solid.
+    double GetMinimumFeatureLength() const;
+    // Parts whose first operation is a box in the global coordinate system (appended).
+    bool GetGlobalBoxPartIDs(std::vector<id::ID>& partIDs) const;
+    // Whether the part's history is exactly one box.
+    bool IsSingleBoxPart(id::ID partID) const;
+    // The box of a single-box part from its parameters (in its coordinate system).
+    bool GetBoxPartExtent(id::ID partID, CBox3D& box) const;
+
     // The transform of a coordinate system (local to global); false when unknown.
     bool GetCoordinateSystemTransform(id::ID csID, CTransf3D& transform) const;
     double GetTolerance() const;
@@ -58,4 +75,8 @@ private:
     std::map<id::ID, IEditableBody*> m_Bodies;
     std::map<id::ID, id::ID> m_PartBodies; // part ID -> operation ID
     std::unique_ptr<CGeomInterrogationManager> m_Interrogation;
+    CBox3D m_ModelBox;
+    bool m_ModelBoxValid = false;
+
+    void ComputeModelBox(CBox3D& box, bool includeNonModel, bool exact) const;
 };
