@@ -6,6 +6,7 @@
 #include "geometrycore/CBoxOperation.h"
 #include "halvex/NativeKernel.h"
 
+#include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
 
 #include <cfloat>
@@ -272,4 +273,107 @@ bool CGeometryManagerInstance::GetBoxPartExtent(id::ID partID, CBox3D& box) cons
                 manager.GetValueInModelUnits(record->m_ZSize));
     box = CBox3D(corner, corner + size);
     return true;
+}
+
+IEditableBody* CGeometryManagerInstance::DetachBody(id::ID operationID)
+{
+    auto it = m_Bodies.find(operationID);
+    if (!BK_ASSERT_MSG(it != m_Bodies.end() && it->second != nullptr, "0"))
+    {
+        return nullptr;
+    }
+    IEditableBody* body = it->second;
+    m_Bodies.erase(it);
+    for (auto part = m_PartBodies.begin(); part != m_PartBodies.end();)
+    {
+        part = part->second == operationID ? m_PartBodies.erase(part) : std::next(part);
+    }
+    m_ModelBoxValid = false;
+    m_Interrogation->BodyHasBeenDeleted(body->GetID());
+    return body;
+}
+
+void CGeometryManagerInstance::RemoveObject(id::ID operationID, bool keepEntry)
+{
+    auto it = m_Bodies.find(operationID);
+    if (it == m_Bodies.end())
+    {
+        return;
+    }
+    IEditableBody* body = it->second;
+    id::ID bodyID = body ? body->GetID() : id::invalidID;
+    halvex::DisposeBody(body);
+    if (keepEntry)
+    {
+        it->second = nullptr;
+    }
+    else
+    {
+        m_Bodies.erase(it);
+        for (auto part = m_PartBodies.begin(); part != m_PartBodies.end();)
+        {
+            part = part->second == operationID ? m_PartBodies.erase(part) : std::next(part);
+        }
+    }
+    m_ModelBoxValid = false;
+    m_Interrogation->BodyHasBeenDeleted(bodyID);
+}
+
+bool CGeometryManagerInstance::GetBodiesOfParts(const std::vector<id::ID>& partIDs,
+                                                std::map<id::ID, const IBody*>& bodies) const
+{
+    for (id::ID partID : partIDs)
+    {
+        BK_ASSERT(partID != id::invalidID);
+        if (const IBody* body = GetBodyOfPart(partID))
+        {
+            bodies[partID] = body;
+        }
+    }
+    return true;
+}
+
+void CGeometryManagerInstance::CollectAllBodies(std::vector<const IBody*>& bodies) const
+{
+    GetPartBodies(bodies);
+}
+
+namespace
+{
+
+template <class Entity>
+std::shared_ptr<Entity> Counted(Entity* copy)
+{
+    if (!copy)
+    {
+        return nullptr;
+    }
+    return std::shared_ptr<Entity>(copy, [](Entity* entity) { entity->Release(); });
+}
+
+} // namespace
+
+std::shared_ptr<IFace> CGeometryManagerInstance::FindFace(id::ID faceID) const
+{
+    IFace* face = m_Interrogation->FindFaceEntity(faceID);
+    return Counted(face ? face->Clone() : nullptr);
+}
+
+std::shared_ptr<IEdge> CGeometryManagerInstance::FindEdge(id::ID edgeID) const
+{
+    IEdge* edge = m_Interrogation->FindEdgeEntity(edgeID);
+    return Counted(edge ? edge->Clone() : nullptr);
+}
+
+std::shared_ptr<IVertex> CGeometryManagerInstance::FindVertex(id::ID vertexID) const
+{
+    IVertex* vertex = m_Interrogation->FindVertexEntity(vertexID);
+    return Counted(vertex ? vertex->Clone() : nullptr);
+}
+
+void CGeometryManagerInstance::NotifyBodyEdited(id::ID bodyID)
+{
+    m_Interrogation->BodyHasBeenEdited(bodyID);
+    m_EditedBodies.insert(bodyID);
+    m_ModelBoxValid = false;
 }

@@ -51,3 +51,39 @@ TEST(ModelExtentsTest, EmptyModel)
     std::vector<id::ID> boxes;
     EXPECT_FALSE(instance->GetGlobalBoxPartIDs(boxes));
 }
+
+TEST(ModelExtentsTest, BodiesAndEntitiesOfTheInstance)
+{
+    ManagerPtr manager = MakeManager();
+    const long bodies = manager->GetKernelFactory()->GetLiveBodyCount();
+    const id::ID a = AddBox(*manager, "A", CPos3D(0, 0, 0), CVec3D(1, 1, 1));
+    const id::ID b = AddBox(*manager, "B", CPos3D(2, 0, 0), CVec3D(1, 1, 1));
+    CGeometryManagerInstance* instance = manager->GetMainInstance();
+    std::vector<const IBody*> all;
+    instance->CollectAllBodies(all);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->GetID(), a);
+
+    std::shared_ptr<IFace> face = instance->FindFace(b + 1);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->GetID(), b + 1);
+    EXPECT_EQ(instance->GetPartIDOfFace(b + 1), b);
+    EXPECT_EQ(instance->GetPartIDOfEdge(b + 7), b);
+    EXPECT_EQ(instance->GetPartIDOfVertex(b + 19), b);
+    EXPECT_FALSE(instance->FindEdge(424242));
+    EXPECT_EQ(instance->GetPartIDOfFace(424242), id::invalidID);
+    ASSERT_TRUE(instance->FindVertex(a + 19));
+
+    // A detached body belongs to the caller; the instance no longer knows it.
+    IEditableBody* detached = instance->DetachBody(b);
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(instance->GetBodyOfPart(b), nullptr);
+    EXPECT_EQ(instance->GetPartIDOfFace(b + 1), id::invalidID);
+    // The handle taken before stays usable.
+    EXPECT_EQ(face->GetBodyID(), b);
+    halvex::DisposeBody(detached);
+    instance->RemoveObject(a);
+    EXPECT_EQ(instance->GetBodyOfPart(a), nullptr);
+    face.reset();
+    EXPECT_EQ(manager->GetKernelFactory()->GetLiveBodyCount(), bodies);
+}

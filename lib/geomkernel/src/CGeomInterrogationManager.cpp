@@ -15,7 +15,7 @@ struct CGeomInterrogationManager::Index
     CVertexList vertexList;
     std::map<id::ID, std::pair<IFace*, id::ID>> faces;
     std::map<id::ID, std::pair<IEdge*, id::ID>> edges;
-    std::map<id::ID, id::ID> vertices;
+    std::map<id::ID, std::pair<IVertex*, id::ID>> vertices;
 };
 
 CGeomInterrogationManager::CGeomInterrogationManager(const IInterrogatedModel& model) : m_Model(model) {}
@@ -94,7 +94,7 @@ const CGeomInterrogationManager::Index& CGeomInterrogationManager::GetIndex() co
         body->GetVertices(index->vertexList.Items());
         for (size_t i = first; i < index->vertexList.size(); ++i)
         {
-            index->vertices.emplace(index->vertexList[i]->GetID(), bodyID);
+            index->vertices.emplace(index->vertexList[i]->GetID(), std::make_pair(index->vertexList[i], bodyID));
         }
     }
     // Entities without an ID are not reachable by ID.
@@ -182,7 +182,14 @@ id::ID CGeomInterrogationManager::GetBodyOfVertex(id::ID vertexID) const
 {
     const Index& index = GetIndex();
     auto it = index.vertices.find(vertexID);
-    return it == index.vertices.end() ? id::invalidID : it->second;
+    return it == index.vertices.end() ? id::invalidID : it->second.second;
+}
+
+IVertex* CGeomInterrogationManager::FindVertexEntity(id::ID vertexID) const
+{
+    const Index& index = GetIndex();
+    auto it = index.vertices.find(vertexID);
+    return it == index.vertices.end() ? nullptr : it->second.first;
 }
 
 bool CGeomInterrogationManager::IsSheetBody(id::ID bodyID) const

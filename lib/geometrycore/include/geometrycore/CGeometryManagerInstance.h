@@ -11,6 +11,7 @@
 #include "basekit/value/VariableValues.h"
 
 #include <map>
+#include <set>
 #include <vector>
 #include <memory>
 
@@ -42,6 +43,28 @@ public:
     void SetBody(id::ID operationID, id::ID partID, IEditableBody* body);
     // Disposes of every body.
     void ClearBodies();
+    // Takes the operation's body out of the instance and hands it to the caller; null (and
+    // the assertion "0") when the instance holds none.
+    IEditableBody* DetachBody(id::ID operationID);
+    // Removes (disposes of) the operation's body; with keepEntry the entry stays, empty.
+    void RemoveObject(id::ID operationID, bool keepEntry = false);
+    // The bodies of the parts, by part ID (existing entries are overwritten).
+    bool GetBodiesOfParts(const std::vector<id::ID>& partIDs, std::map<id::ID, const IBody*>& bodies) const;
+    // Every part's body in ascending part ID (appended).
+    void CollectAllBodies(std::vector<const IBody*>& bodies) const;
+    // Counted handles on fresh copies of the entities with the ID (empty when unknown).
+    std::shared_ptr<IFace> FindFace(id::ID faceID) const;
+    std::shared_ptr<IEdge> FindEdge(id::ID edgeID) const;
+    std::shared_ptr<IVertex> FindVertex(id::ID vertexID) const;
+    // The part owning the entity; id::invalidID when unknown.
+    id::ID GetPartIDOfFace(id::ID faceID) const { return m_Interrogation->GetBodyOfFace(faceID); }
+    id::ID GetPartIDOfEdge(id::ID edgeID) const { return m_Interrogation->GetBodyOfEdge(edgeID); }
+    id::ID GetPartIDOfVertex(id::ID vertexID) const { return m_Interrogation->GetBodyOfVertex(vertexID); }
+    // Notices to the interrogation manager.
+    void NotifyBodyEdited(id::ID bodyID);
+    void NotifyBodyCreated(id::ID bodyID) { m_Interrogation->BodyHasBeenCreated(bodyID); }
+    void NotifyBodyDeleted(id::ID bodyID) { m_Interrogation->BodyHasBeenDeleted(bodyID); }
+    const std::set<id::ID>& GetEditedBodies() const { return m_EditedBodies; }
     // Puts the part's name, colour, flags and material on its current body.
     void PushPartAttributes(const CPart& part);
 
@@ -75,6 +98,7 @@ private:
     std::map<id::ID, IEditableBody*> m_Bodies;
     std::map<id::ID, id::ID> m_PartBodies; // part ID -> operation ID
     std::unique_ptr<CGeomInterrogationManager> m_Interrogation;
+    std::set<id::ID> m_EditedBodies;
     CBox3D m_ModelBox;
     bool m_ModelBoxValid = false;
 

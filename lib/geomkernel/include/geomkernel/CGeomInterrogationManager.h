@@ -56,6 +56,12 @@ public:
     // Drops every cached answer.
     void Reset();
 
+    // The indexed entity with the ID (owned by the index, valid until the next notice), or
+    // null.
+    IFace* FindFaceEntity(id::ID faceID) const { return FindFace(faceID); }
+    IEdge* FindEdgeEntity(id::ID edgeID) const { return FindEdge(edgeID); }
+    IVertex* FindVertexEntity(id::ID vertexID) const;
+
     // The cached validation status: the options and result of the last validation.
     bool GetValidationStatus(ValidationOptions& options, bool& result) const;
     void SetValidationStatus(const ValidationOptions& options, bool result);
