@@ -24,6 +24,8 @@ public:
     void GetEdges(std::vector<IEdge*>&) const override {}
     void GetVertices(std::vector<IVertex*>&) const override {}
     int GetLoopCount() const override { return 0; }
+    void GetLoopEdges(std::vector<std::vector<IEdge*>>&) const override {}
+    void GetDisplayPolylines(std::vector<std::vector<CPos3D>>&, double) const override {}
     bool GetAreaProperties(double&, CPos3D&) const override { return false; }
     double GetPerimeter() const override { return 0; }
     bool IsPlanar(CPos3D&, CVec3D&) const override { return false; }
@@ -56,6 +58,8 @@ public:
     void GetEdges(std::vector<IEdge*>&) const override {}
     void GetVertices(std::vector<IVertex*>&) const override {}
     int GetLoopCount() const override { return 0; }
+    void GetLoopEdges(std::vector<std::vector<IEdge*>>&) const override {}
+    void GetDisplayPolylines(std::vector<std::vector<CPos3D>>&, double) const override {}
     bool GetAreaProperties(double&, CPos3D&) const override { return false; }
     double GetPerimeter() const override { return 0; }
     bool IsPlanar(CPos3D&, CVec3D&) const override { return false; }

@@ -14,7 +14,9 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TopExp.hxx>
@@ -335,6 +337,52 @@ double DistanceToShape(const gp_Pnt& point, const TopoDS_Shape& shape, gp_Pnt* c
     return dist.Value();
 }
 
+bool EdgePolyline(const TopoDS_Shape& shape, std::vector<CPos3D>& points, double deflection)
+{
+    if (shape.IsNull() || !(deflection > 0.0))
+    {
+        return false;
+    }
+    const TopoDS_Edge& edge = TopoDS::Edge(shape);
+    if (BRep_Tool::Degenerated(edge))
+    {
+        return false;
+    }
+    BRepAdaptor_Curve curve(edge);
+    GCPnts_QuasiUniformDeflection sampler(curve, deflection);
+    if (!sampler.IsDone() || sampler.NbPoints() < 2)
+    {
+        return false;
+    }
+    for (int i = 1; i <= sampler.NbPoints(); ++i)
+    {
+        points.push_back(ToPos(sampler.Value(i)));
+    }
+    return true;
+}
+
+template <class HandleType>
+void AppendLoops(const BodyDataPtr& data, const TopoDS_Shape& shape, std::vector<std::vector<IEdge*>>& loops)
+{
+    if (shape.IsNull())
+    {
+        return;
+    }
+    const TopoDS_Face& face = TopoDS::Face(shape);
+    for (TopExp_Explorer wire(face, TopAbs_WIRE); wire.More(); wire.Next())
+    {
+        std::vector<IEdge*> loop;
+        for (BRepTools_WireExplorer it(TopoDS::Wire(wire.Current()), face); it.More(); it.Next())
+        {
+            if (int index = data->edges.FindIndex(it.Current()); index > 0)
+            {
+                loop.push_back(new HandleType(data, index));
+            }
+        }
+        loops.push_back(std::move(loop));
+    }
+}
+
 template <class HandleType, class Interface>
 void AppendAdjacent(const BodyDataPtr& data, const TopoDS_Shape& entity, TopAbs_ShapeEnum kind, bool ancestors,
                     std::vector<Interface*>& out)
@@ -424,6 +472,28 @@ public:
                 return wires.Extent();
             },
             0);
+    }
+    void GetLoopEdges(std::vector<std::vector<IEdge*>>& loops) const override
+    {
+        Guard([&] { AppendLoops<CHalvexEdge>(m_Entity.Data(), Shape(), loops); });
+    }
+    void GetDisplayPolylines(std::vector<std::vector<CPos3D>>& polylines, double deflection) const override
+    {
+        Guard([&] {
+            TopTools_IndexedMapOfShape edges;
+            if (!Shape().IsNull())
+            {
+                TopExp::MapShapes(Shape(), TopAbs_EDGE, edges);
+            }
+            for (int i = 1; i <= edges.Extent(); ++i)
+            {
+                std::vector<CPos3D> points;
+                if (EdgePolyline(edges(i), points, deflection))
+                {
+                    polylines.push_back(std::move(points));
+                }
+            }
+        });
     }
     bool GetAreaProperties(double& area, CPos3D& centroid) const override
     {
@@ -681,6 +751,10 @@ public:
                 return GCPnts_AbscissaPoint::Length(curve);
             },
             0.0);
+    }
+    bool GetDisplayPolyline(std::vector<CPos3D>& points, double deflection) const override
+    {
+        return Guard([&] { return EdgePolyline(Shape(), points, deflection); }, false);
     }
     int ClassifyPoint(const CPos3D& point, double tolerance) const override
     {

@@ -235,3 +235,56 @@ TEST_F(KernelOperationsTest, StitchAndBodyFromFace)
         halvex::DisposeBody(b);
     }
 }
+
+TEST_F(KernelOperationsTest, LoopsAndDisplayPolylines)
+{
+    IEditableBody* cylinder = m_Kernel->MakeCylinder(2, 3, -1);
+    std::vector<IFace*> faces;
+    cylinder->GetFaces(faces);
+    for (IFace* face : faces)
+    {
+        CPos3D point;
+        CVec3D normal;
+        if (!face->IsPlanar(point, normal))
+        {
+            continue;
+        }
+        // A cap: one loop of one circular edge, drawn as points on the circle.
+        std::vector<std::vector<IEdge*>> loops;
+        face->GetLoopEdges(loops);
+        ASSERT_EQ(loops.size(), 1u);
+        ASSERT_EQ(loops[0].size(), 1u);
+        std::vector<CPos3D> points;
+        ASSERT_TRUE(loops[0][0]->GetDisplayPolyline(points, 0.01));
+        EXPECT_GT(points.size(), 10u);
+        for (const CPos3D& p : points)
+        {
+            EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
+        }
+        std::vector<std::vector<CPos3D>> polylines;
+        face->GetDisplayPolylines(polylines, 0.01);
+        EXPECT_EQ(polylines.size(), 1u);
+        loops[0][0]->Release();
+    }
+    for (IFace* face : faces)
+    {
+        face->Release();
+    }
+    // A box face runs round four edges.
+    IEditableBody* box = m_Kernel->CreateBox(1, 1, 1, -1);
+    box->GetFaces(faces = {});
+    std::vector<std::vector<IEdge*>> loops;
+    faces[0]->GetLoopEdges(loops);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].size(), 4u);
+    for (IEdge* edge : loops[0])
+    {
+        edge->Release();
+    }
+    for (IFace* face : faces)
+    {
+        face->Release();
+    }
+    halvex::DisposeBody(cylinder);
+    halvex::DisposeBody(box);
+}

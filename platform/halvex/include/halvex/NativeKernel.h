@@ -131,6 +131,10 @@ public:
     virtual void GetEdges(std::vector<IEdge*>& edges) const = 0;
     virtual void GetVertices(std::vector<IVertex*>& vertices) const = 0;
     virtual int GetLoopCount() const = 0;
+    // The edges of each loop of the face, in the order they run (new handles, appended).
+    virtual void GetLoopEdges(std::vector<std::vector<IEdge*>>& loops) const = 0;
+    // One polyline per edge of the face, within the deflection.
+    virtual void GetDisplayPolylines(std::vector<std::vector<CPos3D>>& polylines, double deflection) const = 0;
     // Area and centroid.
     virtual bool GetAreaProperties(double& area, CPos3D& centroid) const = 0;
     // Sum of the lengths of the face's edges.
@@ -160,6 +164,8 @@ public:
     virtual bool GetParameterAtPoint(const CPos3D& point, double& fraction) const = 0;
     virtual int GetKind() const = 0;
     virtual double GetLength() const = 0;
+    // Points along the edge from its start to its end, within the deflection.
+    virtual bool GetDisplayPolyline(std::vector<CPos3D>& points, double deflection) const = 0;
     virtual int ClassifyPoint(const CPos3D& point, double tolerance) const = 0;
     virtual bool IsAtEdgeCenter(const CPos3D& point, double tolerance) const = 0;
     // The centre of a circular or elliptic edge.
