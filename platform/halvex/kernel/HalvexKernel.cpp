@@ -140,6 +140,11 @@ public:
             {
                 return false;
             }
+            if (!IsFinite(transform))
+            {
+                Fail("the transform is not finite");
+                return false;
+            }
             gp_Trsf trsf;
             if (ToTrsf(transform, trsf))
             {
@@ -899,6 +904,19 @@ private:
     }
 
     static bool InRange(double size) { return size >= kTolerance && size <= kMaxModelSize; }
+    static bool IsFinite(const CTransf3D& transform)
+    {
+        const CVec3D& t = transform.GetTranslation();
+        bool finite = std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z);
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+            {
+                finite = finite && std::isfinite(transform.GetAffineElement(i, j));
+            }
+        }
+        return finite;
+    }
 
     // The outward normal of a planar face.
     struct BRepAdaptorNormal

@@ -25,6 +25,21 @@ gp_Mat Transposed(const CTransf3D& transform)
 bool ToTrsf(const CTransf3D& transform, gp_Trsf& trsf)
 {
     gp_Mat m = Transposed(transform);
+    const CVec3D& translation = transform.GetTranslation();
+    for (int i = 1; i <= 3; ++i)
+    {
+        for (int j = 1; j <= 3; ++j)
+        {
+            if (!std::isfinite(m(i, j)))
+            {
+                return false;
+            }
+        }
+    }
+    if (!std::isfinite(translation.x) || !std::isfinite(translation.y) || !std::isfinite(translation.z))
+    {
+        return false;
+    }
     double det = m.Determinant();
     if (!(std::abs(det) > 1e-300))
     {
