@@ -4,7 +4,10 @@
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
 #include "geometrycore/COperationEvaluationContext.h"
+#include "geometrycore/CPartMapDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
+
+#include "basekit/cmd/IOrvaneCommand.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -134,11 +137,80 @@ bool CGeomOperationsManager::HasUserObjects() const
     return !m_Parts.empty() || !m_OperandParts.empty() || m_CoordinateSystems.size() != 1;
 }
 
-void CGeomOperationsManager::RegisterPart(std::unique_ptr<CPart> part)
+void CGeomOperationsManager::InsertPart(std::unique_ptr<CPart> part)
 {
+    const id::ID partID = part->GetID();
     m_Names.AddName(part->GetName());
-    id::ID partID = part->GetID();
+    CPart* entered = part.get();
     m_Parts[partID] = std::move(part);
+    if (CGeometryManagerInstance* main = m_pGeomManager->GetMainInstance())
+    {
+        if (!main->GetBodyOfPart(partID))
+        {
+            COperationEvaluationContext context(main, false, false, true, true);
+            EvaluatePart(*entered, context);
+        }
+        main->PushPartAttributes(*entered);
+    }
+    UpdateModelObjectsList(true);
+}
+
+std::unique_ptr<CPart> CGeomOperationsManager::TakePart(id::ID partID)
+{
+    auto it = m_Parts.find(partID);
+    if (it == m_Parts.end())
+    {
+        return nullptr;
+    }
+    std::unique_ptr<CPart> part = std::move(it->second);
+    m_Parts.erase(it);
+    m_Names.RemoveName(part->GetName());
+    if (CGeometryManagerInstance* main = m_pGeomManager->GetMainInstance())
+    {
+        for (const auto& operation : part->GetOperations())
+        {
+            main->RemoveObject(operation->GetID());
+        }
+    }
+    UpdateModelObjectsList(true);
+    return part;
+}
+
+CPart* CGeomOperationsManager::AddNewPartWithOperation(std::unique_ptr<CGeometryOperation> operation,
+                                                       const CPartAttributes& attributes, bool updateModelObjects)
+{
+    const id::ID partID = operation->GetID();
+    BK_ASSERT(m_Parts.find(partID) == m_Parts.end());
+    operation->SetParentPartID(partID);
+    auto state = std::make_unique<CPartMapDeltaState>(*this, std::make_unique<CPart>(std::move(operation), attributes, this));
+    state->RedoIt();
+    if (IOrvaneCommand* undo = m_pGeomManager->GetUndoMgr())
+    {
+        undo->AddDeltaState(std::move(state));
+    }
+    if (updateModelObjects)
+    {
+        UpdateModelObjectsList(true);
+    }
+    return FindPart(partID);
+}
+
+IPart* CGeomOperationsManager::CreateBox(const CBoxParameters& record)
+{
+    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(), "m_geomManager->IsStartOperationCalled() == true");
+    const id::ID csID = GetCurrentCSID();
+    BK_ASSERT_MSG(FindCoordinateSystem(csID) != nullptr, "cs");
+    auto operation = std::make_unique<CBoxOperation>(FetchNextObjectID(), this, csID);
+    operation->SetParentPartID(operation->GetID());
+    if (!m_pGeomManager->GetMainInstance() || !operation->Evaluate(&record, nullptr))
+    {
+        return nullptr;
+    }
+    CPartAttributes attributes;
+    attributes.m_Name = GetUniqueName(GetOperationTypeName(IGeometryOperation::kBox) + "1");
+    CPart* part = AddNewPartWithOperation(std::move(operation), attributes, true);
+    BK_ASSERT_MSG(part != nullptr, "newPart");
+    return part;
 }
 
 id::ID CGeomOperationsManager::CreateBox(const CBoxParameters& record, const AString& name, const AString& material,
@@ -154,12 +226,7 @@ id::ID CGeomOperationsManager::CreateBox(const CBoxParameters& record, const ASt
     {
         csID = GetCurrentCSID();
     }
-    if (!FindCoordinateSystem(csID))
-    {
-        return id::invalidID;
-    }
-    CGeometryManagerInstance* main = m_pGeomManager->GetMainInstance();
-    if (!main || !record.Validate())
+    if (!FindCoordinateSystem(csID) || !m_pGeomManager->GetMainInstance())
     {
         return id::invalidID;
     }
@@ -172,12 +239,8 @@ id::ID CGeomOperationsManager::CreateBox(const CBoxParameters& record, const ASt
     CPartAttributes attributes;
     attributes.m_Name = name;
     attributes.m_MaterialName = material;
-    auto part = std::make_unique<CPart>(std::move(operation), attributes, this);
-    id::ID partID = part->GetID();
-    RegisterPart(std::move(part));
-    main->PushPartAttributes(*FindPart(partID));
-    UpdateModelObjectsList(false);
-    return partID;
+    CPart* part = AddNewPartWithOperation(std::move(operation), attributes, true);
+    return part ? part->GetID() : id::invalidID;
 }
 
 bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context)
@@ -216,26 +279,31 @@ bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperation
     return result;
 }
 
+bool CGeomOperationsManager::EvaluatePart(const CPart& part, COperationEvaluationContext& context)
+{
+    bool evaluated = true;
+    for (const auto& operation : part.GetOperations())
+    {
+        evaluated = EvaluateObjectInContext(operation->GetID(), context) && evaluated;
+    }
+    if (!evaluated)
+    {
+        geommsg::Post(kErrorMessage, geommsg::kPartFailed, geommsg::kNoHelp, {part.GetName()}, part.GetID());
+        return false;
+    }
+    context.GetInstance()->PushPartAttributes(part);
+    return true;
+}
+
 bool CGeomOperationsManager::GenerateAllDerivedData(CGeometryManagerInstance& instance, bool reportFailures)
 {
     COperationEvaluationContext context(&instance, false, false, reportFailures, true);
     for (const auto& [partID, part] : m_Parts)
     {
-        if (instance.GetBodyOfPart(partID))
+        if (!instance.GetBodyOfPart(partID))
         {
-            continue;
+            EvaluatePart(*part, context);
         }
-        bool evaluated = true;
-        for (const auto& operation : part->GetOperations())
-        {
-            evaluated = EvaluateObjectInContext(operation->GetID(), context) && evaluated;
-        }
-        if (!evaluated)
-        {
-            geommsg::Post(kErrorMessage, geommsg::kPartFailed, geommsg::kNoHelp, {part->GetName()}, partID);
-            continue;
-        }
-        instance.PushPartAttributes(*part);
     }
     return true;
 }

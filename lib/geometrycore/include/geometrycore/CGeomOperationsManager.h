@@ -71,16 +71,29 @@ public:
     AString GetUniqueName(const AString& base) const { return m_Names.GetUniqueName(base); }
 
     // ---- commands (inside the geometry manager's operation bracket) --------------------------
-    // A new part holding a box made from the record in the coordinate system (the current one
-    // when invalid). Answers the part ID, or id::invalidID when the name is refused, the record
-    // is invalid or no body results (the part is then not added).
+    // A new part holding a box made from the record in the current coordinate system, named
+    // by the first free name of "Box1", "Box2", ...; null when no body results (the drawn ID is spent and
+    // the model is as it was). The part's insertion is undoable (CPartMapDeltaState).
+    IPart* CreateBox(const CBoxParameters& record);
+    // The same in a coordinate system (the current one when invalid), with the part's name and
+    // material; id::invalidID when the name is not valid or taken (no ID is drawn then).
     id::ID CreateBox(const CBoxParameters& record, const AString& name, const AString& material,
                      id::ID csID = id::invalidID);
+    // Makes a part of an evaluated first operation and enters it through an undoable state
+    // handed to the geometry manager's undo manager; the new part.
+    CPart* AddNewPartWithOperation(std::unique_ptr<CGeometryOperation> operation, const CPartAttributes& attributes,
+                                   bool updateModelObjects);
+    // The part-map changes of the delta states: InsertPart enters a part (its body evaluated
+    // into the main instance when missing); TakePart removes one and hands it over.
+    void InsertPart(std::unique_ptr<CPart> part);
+    std::unique_ptr<CPart> TakePart(id::ID partID);
 
     // ---- evaluation --------------------------------------------------------------------------
     // Evaluates every part whose body the instance does not hold yet, in ascending ID; a part
     // that fails posts message 161. Always true.
     bool GenerateAllDerivedData(CGeometryManagerInstance& instance, bool reportFailures);
+    // The part's operations; a part that fails posts message 161.
+    bool EvaluatePart(const CPart& part, COperationEvaluationContext& context);
     // The object and, first, what it depends on; false when anything failed or a cycle closed.
     bool EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context);
 
@@ -90,7 +103,6 @@ public:
     io::ReadError ReadDependencyGraph(const io::CBlock& block);
 
 private:
-    void RegisterPart(std::unique_ptr<CPart> part);
     void WritePartMap(io::CBlock& parent, const char* key, const std::map<id::ID, std::unique_ptr<CPart>>& parts) const;
     io::ReadError ReadPartMap(io::CBlock& parent, const char* key, std::map<id::ID, std::unique_ptr<CPart>>& parts);
 

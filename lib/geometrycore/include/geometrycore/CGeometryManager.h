@@ -100,6 +100,8 @@ public:
 
     // ---- the manager's own -------------------------------------------------------------------
     CGeomOperationsManager* GetOperationsManager() const { return m_OperationsManager.get(); }
+    // The undo manager (null for a manager that keeps no undo, as the engine's).
+    IOrvaneCommand* GetUndoMgr() const { return m_pUndoMgr; }
     CGeometryManagerInstance* GetMainInstance() const { return m_MainInstance.get(); }
     int GetKernelKind() const { return m_KernelKind; }
     int GetDataVersion() const { return m_DataVersion; }
