@@ -72,8 +72,9 @@ public:
 
     // ---- commands (inside the geometry manager's operation bracket) --------------------------
     // A new part holding a box made from the record in the current coordinate system, named
-    // by the first free name of "Box1", "Box2", ...; null when no body results (the drawn ID is spent and
-    // the model is as it was). The part's insertion is undoable (CPartMapDeltaState).
+    // by the first free name of "Box1", "Box2", ...; null when no body results (the drawn ID
+    // is spent and the model is as it was). The part's insertion is undoable
+    // (CPartMapDeltaState).
     IPart* CreateBox(const CBoxParameters& record);
     // The same in a coordinate system (the current one when invalid), with the part's name and
     // material; id::invalidID when the name is not valid or taken (no ID is drawn then).
