@@ -225,6 +225,40 @@ bool CGeometryManager::EndOperation()
     return true;
 }
 
+bool CGeometryManager::SetModelUnits(Units::FullUnitType units, bool scaleModel)
+{
+    const Units::FullUnitType old = m_ModelUnits;
+    const double scale = Units::ConvertToSI(1.0, units) / Units::ConvertToSI(1.0, old);
+    const auto& parts = m_OperationsManager->GetParts();
+    if (parts.empty())
+    {
+        m_ModelUnits = units;
+        return true;
+    }
+    if (!m_MainInstance)
+    {
+        return false;
+    }
+    m_ModelUnits = units;
+    if (scale == 1.0 || !BK_ASSERT(scale > 0))
+    {
+        return true;
+    }
+    for (const auto& [partID, part] : parts)
+    {
+        for (const auto& operation : part->GetOperations())
+        {
+            if (COperationParameter* record = operation->GetParameters();
+                record && record->DependsOnModelUnits(old, units, scaleModel))
+            {
+                record->ScaleForUnitChange(old, units, scaleModel, scale);
+            }
+        }
+    }
+    RegenerateMainInstance(nullptr);
+    return true;
+}
+
 // ---- basic queries -------------------------------------------------------------------------
 double CGeometryManager::GetModelTolerance() const
 {

@@ -142,3 +142,32 @@ TEST_F(BoxRecordTest, UnitChangeScalesValues)
     ScaleValueForUnitChange(Units::kMm, Units::kCm, false, kept, 10.0);
     EXPECT_NEAR(kept.GetValue(), 0.05, 1e-12);
 }
+
+TEST_F(BoxRecordTest, ChangingTheModelUnit)
+{
+    // An empty model changes without an instance question.
+    EXPECT_TRUE(m_Manager->SetModelUnits(Units::kCm, false));
+    EXPECT_TRUE(m_Manager->SetModelUnits(Units::kMm, false));
+    const id::ID partID = AddBox(*m_Manager, "Box1", CPos3D(0, 0, 0), CVec3D(10, 20, 30));
+    ASSERT_NE(partID, id::invalidID);
+    struct Step
+    {
+        Units::FullUnitType units;
+        bool scale;
+        double expectedMaxX; // in the new model unit
+    };
+    const Step steps[] = {
+        {Units::kCm, false, 10.0}, // constants keep their numbers in the new unit
+        {Units::kCm, true, 10.0},  // the same unit: nothing changes
+        {Units::kMm, true, 1.0},   // rescaled by the size of a mm in cm (0.1)
+    };
+    for (const Step& step : steps)
+    {
+        ASSERT_TRUE(m_Manager->SetModelUnits(step.units, step.scale));
+        EXPECT_EQ(m_Manager->GetModelUnits(), step.units);
+        CBox3D box;
+        ASSERT_TRUE(m_Manager->FindPart(partID)->GetBodyBoundingBox(box));
+        EXPECT_NEAR(box.GetMax().x, step.expectedMaxX, 1e-9);
+    }
+    EXPECT_TRUE(m_Messages.Empty());
+}

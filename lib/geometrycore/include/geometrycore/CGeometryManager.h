@@ -100,6 +100,11 @@ public:
 
     // ---- the manager's own -------------------------------------------------------------------
     CGeomOperationsManager* GetOperationsManager() const { return m_OperationsManager.get(); }
+    // Changes the model's length unit: the records of the history follow the change
+    // (ScaleValueForUnitChange with the size of one new unit in old units) and the main
+    // instance is regenerated. False, with nothing changed, only when the history is not
+    // empty and there is no main instance.
+    bool SetModelUnits(Units::FullUnitType units, bool scaleModel);
     // The undo manager (null for a manager that keeps no undo, as the engine's).
     IOrvaneCommand* GetUndoMgr() const { return m_pUndoMgr; }
     CGeometryManagerInstance* GetMainInstance() const { return m_MainInstance.get(); }

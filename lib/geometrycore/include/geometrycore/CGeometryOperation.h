@@ -35,6 +35,7 @@ public:
     id::ID GetCoordinateSystemID() const { return m_CoordinateSystemID; }
     bool IsSuppressed() const { return m_Suppressed; }
     const COperationParameter* GetParameters() const { return m_Parameters.get(); }
+    COperationParameter* GetParameters() { return m_Parameters.get(); }
     const COperationIdentity* GetIdentity() const { return m_Identity.get(); }
     // The objects this one depends on, in order (its coordinate system first).
     const std::vector<id::ID>& GetParents() const { return m_Parents; }
