@@ -1,0 +1,554 @@
+#include "geometrycore/CGeomOperationsManager.h"
+
+#include "geometrycore/CBoxOperation.h"
+#include "geometrycore/CGeometryManager.h"
+#include "geometrycore/CGeometryManagerInstance.h"
+#include "geometrycore/COperationEvaluationContext.h"
+#include "geometrycore/CPartMapDeltaState.h"
+#include "geometrycore/GeometryMessages.h"
+
+#include "basekit/cmd/IOrvaneCommand.h"
+
+#include "basekit/diag/Assert.h"
+#include "basekit/io/DataExchange.h"
+
+#include <set>
+
+namespace
+{
+
+constexpr const char* kDependencyInformation = "DependencyInformation";
+constexpr const char* kDependencyObject = "DependencyObject";
+constexpr int kReservedObjectIDs = 5;
+constexpr int kBackgroundFaceIDs = 6;
+
+} // namespace
+
+CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : m_pGeomManager(geomManager)
+{
+    m_Names.SetCharsToAllow(false, true, true, true);
+    m_Names.SetMaxNameLength(kMaxNameLength);
+    m_Names.AllowASCIICharsOnly(true);
+    m_Names.AddKeyword("background");
+    m_Names.AddKeyword("bounding_box");
+
+    m_IDServer.InitializeIDRanges({{0, {id::initialID, kLastObjectID}}, {1, {kFirstBackgroundFaceID, kLastBackgroundFaceID}}},
+                                  false);
+    for (int i = 0; i < kReservedObjectIDs; ++i)
+    {
+        m_IDServer.FetchNextUniqueID(0);
+    }
+    const id::ID globalID = GetGlobalCSID();
+    m_CoordinateSystems.emplace(globalID, std::make_unique<CCoordinateSystem>(
+                                              globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global",
+                                              CTransf3D()));
+    SetCurrentCS(globalID);
+
+    BK_ASSERT(m_IsStartBackGroundFaceIDAllocated == false);
+    m_StartBackGroundFaceID = m_IDServer.FetchNextUniqueID(1);
+    BK_ASSERT(m_StartBackGroundFaceID == 2146483648);
+    m_IsStartBackGroundFaceIDAllocated = true;
+    for (int i = 1; i < kBackgroundFaceIDs; ++i)
+    {
+        m_IDServer.FetchNextUniqueID(1);
+    }
+}
+
+CGeomOperationsManager::~CGeomOperationsManager() = default;
+
+CPart* CGeomOperationsManager::FindPart(id::ID partID, bool operand) const
+{
+    const auto& parts = operand ? m_OperandParts : m_Parts;
+    auto it = parts.find(partID);
+    return it == parts.end() ? nullptr : it->second.get();
+}
+
+id::ID CGeomOperationsManager::FindPartIDByName(const AString& name) const
+{
+    for (const auto& [partID, part] : m_Parts)
+    {
+        if (part->GetName() == name)
+        {
+            return partID;
+        }
+    }
+    return id::invalidID;
+}
+
+CCoordinateSystem* CGeomOperationsManager::FindCoordinateSystem(id::ID csID) const
+{
+    auto it = m_CoordinateSystems.find(csID);
+    return it == m_CoordinateSystems.end() ? nullptr : it->second.get();
+}
+
+bool CGeomOperationsManager::SetCurrentCS(id::ID csID)
+{
+    if (!BK_ASSERT_MSG(FindCoordinateSystem(csID) != nullptr, "ics"))
+    {
+        return false;
+    }
+    m_CurrentCSID = csID;
+    return true;
+}
+
+id::ID CGeomOperationsManager::GetCurrentCSID() const
+{
+    return m_CurrentCSID;
+}
+
+CGeometryOperation* CGeomOperationsManager::FindOperation(id::ID operationID) const
+{
+    for (const auto* parts : {&m_Parts, &m_OperandParts})
+    {
+        for (const auto& [partID, part] : *parts)
+        {
+            for (const auto& operation : part->GetOperations())
+            {
+                if (operation->GetID() == operationID)
+                {
+                    return operation.get();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+const AString& CGeomOperationsManager::GetEntityListName(id::ID listID) const
+{
+    static const AString none;
+    return listID == id::initialID + 2 ? m_AllObjectsName : none;
+}
+
+void CGeomOperationsManager::UpdateModelObjectsList(bool)
+{
+    m_AllObjects.clear();
+    for (const auto& [partID, part] : m_Parts)
+    {
+        if (part->IsModel())
+        {
+            m_AllObjects.push_back(partID);
+        }
+    }
+}
+
+bool CGeomOperationsManager::HasUserObjects() const
+{
+    return !m_Parts.empty() || !m_OperandParts.empty() || m_CoordinateSystems.size() != 1;
+}
+
+void CGeomOperationsManager::InsertPart(std::unique_ptr<CPart> part)
+{
+    const id::ID partID = part->GetID();
+    m_Names.AddName(part->GetName());
+    CPart* entered = part.get();
+    m_Parts[partID] = std::move(part);
+    if (CGeometryManagerInstance* main = m_pGeomManager->GetMainInstance())
+    {
+        if (!main->GetBodyOfPart(partID))
+        {
+            COperationEvaluationContext context(main, false, false, true, true);
+            EvaluatePart(*entered, context);
+        }
+        main->PushPartAttributes(*entered);
+    }
+    UpdateModelObjectsList(true);
+}
+
+std::unique_ptr<CPart> CGeomOperationsManager::TakePart(id::ID partID)
+{
+    auto it = m_Parts.find(partID);
+    if (it == m_Parts.end())
+    {
+        return nullptr;
+    }
+    std::unique_ptr<CPart> part = std::move(it->second);
+    m_Parts.erase(it);
+    m_Names.RemoveName(part->GetName());
+    if (CGeometryManagerInstance* main = m_pGeomManager->GetMainInstance())
+    {
+        for (const auto& operation : part->GetOperations())
+        {
+            main->RemoveObject(operation->GetID());
+        }
+    }
+    UpdateModelObjectsList(true);
+    return part;
+}
+
+CPart* CGeomOperationsManager::AddNewPartWithOperation(std::unique_ptr<CGeometryOperation> operation,
+                                                       const CPartAttributes& attributes, bool updateModelObjects)
+{
+    const id::ID partID = operation->GetID();
+    BK_ASSERT(m_Parts.find(partID) == m_Parts.end());
+    operation->SetParentPartID(partID);
+    auto state = std::make_unique<CPartMapDeltaState>(*this, std::make_unique<CPart>(std::move(operation), attributes, this));
+    state->RedoIt();
+    if (IOrvaneCommand* undo = m_pGeomManager->GetUndoMgr())
+    {
+        undo->AddDeltaState(std::move(state));
+    }
+    if (updateModelObjects)
+    {
+        UpdateModelObjectsList(true);
+    }
+    return FindPart(partID);
+}
+
+IPart* CGeomOperationsManager::CreateBox(const CBoxParameters& record)
+{
+    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(), "m_geomManager->IsStartOperationCalled() == true");
+    const id::ID csID = GetCurrentCSID();
+    BK_ASSERT_MSG(FindCoordinateSystem(csID) != nullptr, "cs");
+    auto operation = std::make_unique<CBoxOperation>(FetchNextObjectID(), this, csID);
+    operation->SetParentPartID(operation->GetID());
+    if (!m_pGeomManager->GetMainInstance() || !operation->Evaluate(&record, nullptr))
+    {
+        return nullptr;
+    }
+    CPartAttributes attributes;
+    attributes.m_Name = GetUniqueName(GetOperationTypeName(IGeometryOperation::kBox) + "1");
+    CPart* part = AddNewPartWithOperation(std::move(operation), attributes, true);
+    BK_ASSERT_MSG(part != nullptr, "newPart");
+    return part;
+}
+
+id::ID CGeomOperationsManager::CreateBox(const CBoxParameters& record, const AString& name, const AString& material,
+                                        id::ID csID)
+{
+    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(), "m_geomManager->IsStartOperationCalled() == true");
+    AString reason;
+    if (!IsNameValid(name, reason) || !IsNameUnique(name))
+    {
+        return id::invalidID;
+    }
+    if (csID == id::invalidID)
+    {
+        csID = GetCurrentCSID();
+    }
+    if (!FindCoordinateSystem(csID) || !m_pGeomManager->GetMainInstance())
+    {
+        return id::invalidID;
+    }
+    auto operation = std::make_unique<CBoxOperation>(FetchNextObjectID(), this, csID);
+    operation->SetParentPartID(operation->GetID());
+    if (!operation->Evaluate(&record, nullptr))
+    {
+        return id::invalidID;
+    }
+    CPartAttributes attributes;
+    attributes.m_Name = name;
+    attributes.m_MaterialName = material;
+    CPart* part = AddNewPartWithOperation(std::move(operation), attributes, true);
+    return part ? part->GetID() : id::invalidID;
+}
+
+bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context)
+{
+    if (context.IsVisited(objectID))
+    {
+        return context.GetVisitedResult(objectID);
+    }
+    if (FindCoordinateSystem(objectID))
+    {
+        context.SetVisited(objectID, true);
+        return true;
+    }
+    CGeometryOperation* operation = FindOperation(objectID);
+    if (!operation || !context.BeginEvaluation(objectID))
+    {
+        // Unknown, or met again while being evaluated: a cycle.
+        context.SetVisited(objectID, false);
+        return false;
+    }
+    if (context.GetInstance()->FindBody(objectID))
+    {
+        context.SetVisited(objectID, true);
+        return true;
+    }
+    for (id::ID parent : operation->GetParents())
+    {
+        if (!EvaluateObjectInContext(parent, context))
+        {
+            context.SetVisited(objectID, false);
+            return false;
+        }
+    }
+    bool result = operation->EvaluateInContext(context);
+    context.SetVisited(objectID, result);
+    return result;
+}
+
+bool CGeomOperationsManager::EvaluatePart(const CPart& part, COperationEvaluationContext& context)
+{
+    bool evaluated = true;
+    for (const auto& operation : part.GetOperations())
+    {
+        evaluated = EvaluateObjectInContext(operation->GetID(), context) && evaluated;
+    }
+    if (!evaluated)
+    {
+        geommsg::Post(kErrorMessage, geommsg::kPartFailed, geommsg::kNoHelp, {part.GetName()}, part.GetID());
+        return false;
+    }
+    context.GetInstance()->PushPartAttributes(part);
+    return true;
+}
+
+bool CGeomOperationsManager::GenerateAllDerivedData(CGeometryManagerInstance& instance, bool reportFailures)
+{
+    COperationEvaluationContext context(&instance, false, false, reportFailures, true);
+    for (const auto& [partID, part] : m_Parts)
+    {
+        if (!instance.GetBodyOfPart(partID))
+        {
+            EvaluatePart(*part, context);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+void CGeomOperationsManager::WritePartMap(io::CBlock& parent, const char* key,
+                                          const std::map<id::ID, std::unique_ptr<CPart>>& parts) const
+{
+    io::CBlock block(key);
+    for (const auto& [partID, part] : parts)
+    {
+        io::CBlock sub("GeometryPart");
+        (void)part->DoDataExchange(sub, false);
+        block.AddBlock(std::move(sub));
+    }
+    parent.AddBlock(std::move(block));
+}
+
+io::ReadError CGeomOperationsManager::ReadPartMap(io::CBlock& parent, const char* key,
+                                                 std::map<id::ID, std::unique_ptr<CPart>>& parts)
+{
+    io::CBlock* block = parent.FindBlock(key);
+    if (!block)
+    {
+        return io::kMissing;
+    }
+    io::CReadError result;
+    for (size_t i = 0; i < block->Size(); ++i)
+    {
+        io::CBlock* sub = block->GetItem(i).AsBlock();
+        if (!sub)
+        {
+            continue;
+        }
+        auto part = std::make_unique<CPart>(this);
+        io::ReadError error = part->DoDataExchange(*sub, true);
+        if (error == io::kBadValue || parts.count(part->GetID()) || FindPart(part->GetID()))
+        {
+            return io::kBadValue;
+        }
+        result += error;
+        for (const auto& operation : part->GetOperations())
+        {
+            operation->SetParentPartID(part->GetID());
+        }
+        parts[part->GetID()] = std::move(part);
+    }
+    return result;
+}
+
+io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool reading)
+{
+    io::CReadError result;
+    if (!reading)
+    {
+        io::CBlock block("GeometryOperations");
+        block.Add("BlockVersionID", 2.0);
+        io::CBlock ids("IDServer");
+        result += m_IDServer.DoDataExchange(block, false);
+        block.Add("StartBackGroundFaceID", m_StartBackGroundFaceID);
+        block.AddBlock("CoordinateSystems");
+        block.AddBlock("UserDefinedModels");
+        WritePartMap(block, "ToplevelParts", m_Parts);
+        WritePartMap(block, "OperandParts", m_OperandParts);
+        block.AddBlock("Planes");
+        block.AddBlock("Points");
+        block.AddBlock("GeometryEntityLists");
+        parent.AddBlock(std::move(block));
+        return result;
+    }
+    BK_ASSERT(m_Parts.empty() == true);
+    io::CBlock* found = parent.FindBlock("GeometryOperations");
+    if (!found)
+    {
+        return io::kMissing;
+    }
+    // Read into a copy of the registries so that a failed read leaves the manager unchanged.
+    io::CBlock& block = *found;
+    double version = 1.0;
+    if (!block.Query("BlockVersionID", version))
+    {
+        version = 1.0;
+    }
+    OrvaneRangedIDServerManager ids = m_IDServer;
+    io::ReadError idError = version < 2.0 ? ids.ReadLegacyIDServer(block, 0) : ids.DoDataExchange(block, true);
+    BK_ASSERT(idError == io::kNoError);
+    result += idError;
+    id::ID startBackground = m_StartBackGroundFaceID;
+    (void)io::DoDataExchange(block, true, "StartBackGroundFaceID", startBackground);
+    std::map<id::ID, std::unique_ptr<CPart>> parts;
+    std::map<id::ID, std::unique_ptr<CPart>> operandParts;
+    io::ReadError partsError = ReadPartMap(block, "ToplevelParts", parts);
+    if (partsError != io::kBadValue)
+    {
+        io::ReadError operandError = ReadPartMap(block, "OperandParts", operandParts);
+        partsError = operandError == io::kBadValue ? io::kBadValue : io::WorseReadError(partsError, operandError);
+    }
+    if (partsError == io::kBadValue)
+    {
+        return io::kBadValue;
+    }
+    result += partsError;
+    m_IDServer = ids;
+    m_StartBackGroundFaceID = startBackground;
+    m_Parts = std::move(parts);
+    m_OperandParts = std::move(operandParts);
+    // IDs read are never handed out again, and the names read are taken.
+    for (const auto* map : {&m_Parts, &m_OperandParts})
+    {
+        for (const auto& [partID, part] : *map)
+        {
+            m_IDServer.NoteUsedID(partID);
+            m_Names.AddName(part->GetName());
+            for (const auto& operation : part->GetOperations())
+            {
+                m_IDServer.NoteUsedID(operation->GetID());
+                if (const COperationIdentity* identity = operation->GetIdentity())
+                {
+                    for (id::ID used : identity->GetAllIDs())
+                    {
+                        m_IDServer.NoteUsedID(used);
+                    }
+                }
+            }
+        }
+    }
+    // A part bearing the reserved name gets a free name.
+    for (const auto& [partID, part] : m_Parts)
+    {
+        if (part->GetName().CompareNoCase("background") == 0)
+        {
+            AString old = part->GetName();
+            AString renamed = m_Names.GetUniqueName("bounding_box");
+            part->Attributes().m_Name = renamed;
+            m_Names.AddName(renamed);
+            geommsg::Post(kInfoMessage, geommsg::kPartRenamed, geommsg::kNoHelp, {old, "reserved", renamed});
+        }
+    }
+    return result;
+}
+
+bool CGeomOperationsManager::WriteDependencies(io::CBlock& block) const
+{
+    for (const auto* map : {&m_Parts, &m_OperandParts})
+    {
+        for (const auto& [partID, part] : *map)
+        {
+            for (const auto& operation : part->GetOperations())
+            {
+                io::CBlock record(kDependencyInformation);
+                record.Add("NumParents", static_cast<int>(operation->GetParents().size()));
+                io::CBlock_func& self = record.AddFunc(kDependencyObject);
+                self.AddValue(AString("GeometryBodyOperation"));
+                self.AddValue(operation->GetID());
+                for (id::ID parentID : operation->GetParents())
+                {
+                    io::CBlock_func& parent = record.AddFunc(kDependencyObject);
+                    parent.AddValue(AString(FindCoordinateSystem(parentID) ? "CoordinateSystem" : "GeometryBodyOperation"));
+                    parent.AddValue(parentID);
+                }
+                block.AddBlock(std::move(record));
+            }
+        }
+    }
+    return true;
+}
+
+io::ReadError CGeomOperationsManager::ReadDependencyGraph(const io::CBlock& block)
+{
+    // Parents read per object; applied only when the whole graph is sound.
+    std::map<id::ID, std::vector<id::ID>> graph;
+    for (size_t i = 0; i < block.Size(); ++i)
+    {
+        const io::CBlock* record = block.GetItem(i).AsBlock();
+        if (!record || !record->HasName(kDependencyInformation))
+        {
+            continue;
+        }
+        std::vector<id::ID> ids;
+        for (const io::CBlock_item* item : record->FindAll(kDependencyObject))
+        {
+            const io::CBlock_func* func = item->AsFunc();
+            id::ID value = id::invalidID;
+            if (!func || !func->QueryUnamedValue(1, value))
+            {
+                return io::kBadValue;
+            }
+            ids.push_back(value);
+        }
+        int numParents = -1;
+        if (ids.empty() || !record->Query("NumParents", numParents) || numParents != static_cast<int>(ids.size()) - 1)
+        {
+            return io::kBadValue;
+        }
+        id::ID child = ids.front();
+        if (!FindOperation(child))
+        {
+            return io::kBadValue;
+        }
+        for (size_t p = 1; p < ids.size(); ++p)
+        {
+            if (!FindOperation(ids[p]) && !FindCoordinateSystem(ids[p]))
+            {
+                return io::kBadValue;
+            }
+        }
+        graph[child].assign(ids.begin() + 1, ids.end());
+    }
+    // No cycle: an iterative depth-first walk never meets an object on its own path.
+    std::map<id::ID, int> state; // 1 on the path, 2 done
+    for (const auto& [start, unused] : graph)
+    {
+        if (state[start] == 2)
+        {
+            continue;
+        }
+        std::vector<std::pair<id::ID, size_t>> path{{start, 0}};
+        state[start] = 1;
+        while (!path.empty())
+        {
+            auto& [node, next] = path.back();
+            auto it = graph.find(node);
+            if (it == graph.end() || next >= it->second.size())
+            {
+                state[node] = 2;
+                path.pop_back();
+                continue;
+            }
+            id::ID parent = it->second[next++];
+            int& mark = state[parent];
+            if (mark == 1)
+            {
+                return io::kBadValue;
+            }
+            if (mark == 0)
+            {
+                mark = 1;
+                path.emplace_back(parent, 0);
+            }
+        }
+    }
+    for (const auto& [child, parents] : graph)
+    {
+        FindOperation(child)->SetParents(parents);
+    }
+    UpdateModelObjectsList(false);
+    return io::kNoError;
+}
