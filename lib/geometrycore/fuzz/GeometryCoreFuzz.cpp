@@ -4,7 +4,7 @@
 #include "geometrycore/CGeometryManager.h"
 #include "halvex/NativeKernel.h"
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/msg/RecordingMessageManager.h"
 
 #include <cstddef>

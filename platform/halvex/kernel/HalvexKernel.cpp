@@ -4,7 +4,7 @@
 #include "KernelGuard.h"
 #include "ShapeConversion.h"
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

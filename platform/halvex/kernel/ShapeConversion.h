@@ -2,7 +2,7 @@
 // Conversions between the basekit geometry types and the kernel's.
 
 #include "basekit/geom/Pos3D.h"
-#include "basekit/geom/Transf3D.h"
+#include "basekit/geom/CTransf3D.h"
 
 #include <gp_GTrsf.hxx>
 #include <gp_Pnt.hxx>

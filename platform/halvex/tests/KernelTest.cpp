@@ -4,7 +4,7 @@
 #include "halvex/KernelLibrary.h"
 #include "halvex/NativeKernel.h"
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 #include <gtest/gtest.h>
 

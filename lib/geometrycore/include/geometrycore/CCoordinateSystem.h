@@ -4,7 +4,7 @@
 
 #include "geometrycore/IGeometryOperation.h"
 
-#include "basekit/geom/Transf3D.h"
+#include "basekit/geom/CTransf3D.h"
 
 class CCoordinateSystem : public IGeometryOperation
 {

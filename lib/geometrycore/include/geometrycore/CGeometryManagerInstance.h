@@ -7,7 +7,7 @@
 #include "geomkernel/IGeometryManager.h"
 #include "geomkernel/IInterrogatedModel.h"
 
-#include "basekit/geom/Transf3D.h"
+#include "basekit/geom/CTransf3D.h"
 #include "basekit/value/VariableValues.h"
 
 #include <map>

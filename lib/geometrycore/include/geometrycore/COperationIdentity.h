@@ -5,7 +5,7 @@
 // (ApplyIDs) when its topology still matches. Block "OperationIdentity".
 
 #include "basekit/id/ID.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 
 #include <vector>

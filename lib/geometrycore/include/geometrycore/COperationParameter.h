@@ -11,7 +11,7 @@
 // expression in fromUnits becomes "(expr)*(1/factor)" in toUnits; any other Value stays.
 // Factors are written with "%.14g".
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 #include "basekit/value/Value.h"
 

@@ -6,7 +6,7 @@
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "halvex/NativeKernel.h"
 
-#include "basekit/io/Block.h"
+#include "basekit/io/CBlock.h"
 
 class CFailingCheckBody final : public IEditableBody
 {

@@ -10,7 +10,7 @@
 // implementation holds one basic part.
 
 #include "basekit/AString.h"
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/ReadError.h"
 #include "basekit/value/Units.h"

@@ -9,7 +9,7 @@
 //                end vertices, kOutside (16), kNotFound (1).
 // Bits 2 and 4 mean "on the entity" for both; the bit 8 is never set.
 
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/geom/Pos3D.h"
 #include "basekit/geom/Vec3D.h"
 #include "basekit/id/ID.h"

@@ -2,7 +2,7 @@
 // IPart: a part of the model, one body with its attributes, as the rest of the system sees it.
 
 #include "basekit/AString.h"
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/id/ID.h"
 
 #include <cstdint>

@@ -29,9 +29,9 @@
 // a face's boundary edge or vertex, at an edge's end vertex).
 
 #include "basekit/AString.h"
-#include "basekit/geom/Box3D.h"
+#include "basekit/geom/CBox3D.h"
 #include "basekit/geom/Pos3D.h"
-#include "basekit/geom/Transf3D.h"
+#include "basekit/geom/CTransf3D.h"
 #include "basekit/geom/Vec3D.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/ReadError.h"
