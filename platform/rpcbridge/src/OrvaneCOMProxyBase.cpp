@@ -108,6 +108,7 @@ int OrvaneCOMProxyBase::GetData(unsigned method, AString& reply, const AString& 
         return OrvaneCOM::ZUL_TRANSPORT_ERROR;
     rpcbridge::FrameHeader h;
     h.type = rpcbridge::FrameType::kCallTwoWay;
+    std::lock_guard turn(m_CallMutex);
     h.callID = runtime.NextCallID();
     h.causality = runtime.CurrentCausality();
     h.instance = m_Target.instance;

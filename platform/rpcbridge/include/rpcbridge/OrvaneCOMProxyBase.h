@@ -6,12 +6,15 @@
 // call completes the wait at once with the layer's code. SendData sends a one-way call.
 // Reference counts: the first AddRef is the proxy's own; when Release drops the last one the
 // proxy tells the serving process (a release frame) and answers ZUL_CLOSE.
+// Two-way calls of one proxy take turns (its callback event wakes one wait); a thread may
+// call the same proxy again from a callback served while it waits.
 
 #include "rpcbridge/IOrvaneCOMProxy.h"
 #include "rpcbridge/OrvaneCOMObjectRef.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace rpcbridge
 {
@@ -74,4 +77,5 @@ private:
     bool m_Released = false;
     rpcbridge::ObjectRef m_Target;
     std::shared_ptr<rpcbridge::Connection> m_Connection;
+    std::recursive_mutex m_CallMutex;
 };
