@@ -233,6 +233,13 @@ void Connection::RemoveTransfer(uint64_t transferID)
     m_Transfers.erase(transferID);
 }
 
+std::shared_ptr<TransferInbox> Connection::GetTransfer(uint64_t transferID)
+{
+    std::lock_guard lock(m_StateMutex);
+    auto it = m_Transfers.find(transferID);
+    return it == m_Transfers.end() ? nullptr : it->second;
+}
+
 bool Connection::RouteTransferFrame(Frame& frame)
 {
     std::shared_ptr<TransferInbox> inbox;

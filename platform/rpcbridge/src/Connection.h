@@ -70,6 +70,7 @@ public:
 
     std::shared_ptr<TransferInbox> AddTransfer(uint64_t transferID);
     void RemoveTransfer(uint64_t transferID);
+    std::shared_ptr<TransferInbox> GetTransfer(uint64_t transferID);
     bool RouteTransferFrame(Frame& frame);
 
     // Peer identity (fixed after the hello).

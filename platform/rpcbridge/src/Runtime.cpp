@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -88,6 +89,23 @@ AString HostName()
 bool ParseBlock(const std::string& text, io::CBlock& out)
 {
     return io::CBlock::FromText(text, out, nullptr, io::CBlockParseLimits{});
+}
+
+// Removes the sockets of processes that ended without removing theirs (killed engines): the
+// names start with the process id.
+void RemoveStaleSockets(const AString& dir)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.c_str(), ec))
+    {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.find('-');
+        if (dash == std::string::npos || name.size() < 5 || name.substr(name.size() - 5) != ".sock")
+            continue;
+        const long pid = std::strtol(name.substr(0, dash).c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && entry.is_socket(ec))
+            std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 } // namespace
@@ -168,6 +186,7 @@ int Runtime::EnsureListener()
         DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: runtime folder %s is not private; no listener.\n", dir);
         return OrvaneCOM::ZUL_CONNECT_TO_LISTENER_FAILED;
     }
+    RemoveStaleSockets(dir);
     const CapabilityToken nonce = NewCapabilityToken();
     const AString path = AString::Fmt("%s/%d-%s.sock", dir, static_cast<int>(m_ProcessKey), TokenToHex(nonce).substr(0, 8));
     if (path.size() >= sizeof(sockaddr_un::sun_path))

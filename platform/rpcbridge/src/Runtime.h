@@ -81,6 +81,9 @@ public:
     int ServerMain(int argc, char** argv);
 
     void Shutdown();
+    IOrvaneCOMStub* PinStub(int instance, const CapabilityToken& token, int& status);
+    void SendReply(const std::shared_ptr<Connection>& c, const FrameHeader& request, int status,
+                   std::string_view payload);
 
     // Process-wide change notification (connections lost, objects gone).
     void NotifyState();
@@ -96,9 +99,6 @@ private:
     void ExecuteCreate(QueuedFrame& f);
     void ExecuteHelloReply(QueuedFrame& f);
     void HandleHello(const std::shared_ptr<Connection>& c, Frame& frame);
-    void SendReply(const std::shared_ptr<Connection>& c, const FrameHeader& request, int status,
-                   std::string_view payload);
-    IOrvaneCOMStub* PinStub(int instance, const CapabilityToken& token, int& status);
     void ReleaseHeldRefs(const std::shared_ptr<Connection>& c);
 
     boost::asio::io_context m_IO;
