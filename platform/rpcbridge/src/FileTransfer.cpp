@@ -369,7 +369,7 @@ void ServeFileOpen(Runtime& runtime, const std::shared_ptr<Connection>& c, Frame
     runtime.SendReply(c, request, OrvaneCOM::ZUL_OK, {});
     Frame close;
     status = ReceiveChunks(*c, *inbox, fd.Get(), base2, size, settings.fileIdleTimeoutMs, &close);
-    if (status == OrvaneCOM::ZUL_OK && (::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0))
+    if (status == OrvaneCOM::ZUL_OK && ::close(fd.Release()) != 0)
         status = OrvaneCOM::ZUL_CANNOT_OPEN_REMOTE_FILE;
     std::error_code ec;
     if (status == OrvaneCOM::ZUL_OK)
