@@ -74,7 +74,9 @@ protected:
     void TearDown() override
     {
         if (proxy)
+        {
             EXPECT_EQ(OrvaneCOM::ReleaseInstance(proxy), 0);
+        }
         // The release frame travels first; then the owner's count is the last.
         WaitFor([&] { return service->GetRefCount() == 1; });
         EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(service), OrvaneCOM::ZUL_CLOSE);

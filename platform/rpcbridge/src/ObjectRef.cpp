@@ -2,8 +2,7 @@
 
 #include "basekit/io/Block.h"
 
-#include <openssl/rand.h>
-
+#include <cerrno>
 #include <stdexcept>
 #include <sys/random.h>
 
@@ -12,18 +11,18 @@ namespace rpcbridge
 
 CapabilityToken NewCapabilityToken()
 {
+    // The kernel's random source: blocks only until it is seeded at boot, never fails short
+    // for 16 bytes once seeded. A token that is not random is never handed out.
     CapabilityToken token{};
-    if (RAND_bytes(token.data(), static_cast<int>(token.size())) != 1)
+    size_t got = 0;
+    while (got < token.size())
     {
-        // The system source directly; a token that is not random is never handed out.
-        size_t got = 0;
-        while (got < token.size())
-        {
-            const ssize_t n = getrandom(token.data() + got, token.size() - got, 0);
-            if (n <= 0)
-                throw std::runtime_error("no random source for capability tokens");
-            got += static_cast<size_t>(n);
-        }
+        const ssize_t n = getrandom(token.data() + got, token.size() - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("no random source for capability tokens");
+        got += static_cast<size_t>(n);
     }
     return token;
 }

@@ -14,6 +14,8 @@
 #include <boost/asio/local/connect_pair.hpp>
 #include <boost/asio/post.hpp>
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -131,6 +133,10 @@ bool Runtime::Exists()
 
 Runtime::Runtime() : m_ProcessKey(static_cast<int64_t>(::getpid())), m_Host(HostName())
 {
+    // The crypto library starts here, on this thread: its exit handler registers before the
+    // layer's (so it runs after the layer's threads stopped), and its one-time configuration
+    // does not leave per-thread state on a worker.
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
     m_Work = std::make_unique<boost::asio::io_context::work>(m_IO);
     m_IOThread = std::thread([this] { m_IO.run(); });
     m_Pool = std::make_unique<boost::asio::thread_pool>(std::max(1, GetSettings().workerThreads));
