@@ -86,8 +86,12 @@ TEST_F(ProcessTest, ChildServesTheThreeWiresAndCallsBack)
     EXPECT_EQ(callback->lastThread, std::this_thread::get_id()) << "single-thread callback runs on its owner";
 
     // Releasing the last proxy ends the child's object, and with it the child.
+    const int pid = proxy->GetServerProcessID();
     EXPECT_EQ(OrvaneCOM::ReleaseInstance(proxy), 0);
     const auto start = std::chrono::steady_clock::now();
+    while (::kill(pid, 0) == 0 && MsSince(start) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(::kill(pid, 0), 0) << "the child ended";
     while (callback->GetRefCount() != 1 && MsSince(start) < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE) << "the child let go of the callback";

@@ -318,6 +318,47 @@ TEST_F(TransportTest, HostileClientsAreCutOffWithoutHarm)
     EXPECT_EQ(text, AString("still here"));
 }
 
+TEST_F(TransportTest, ReferencesOfAPeerGoWithItsConnection)
+{
+    AString endpoint, tokenText;
+    int instance = 0;
+    ASSERT_TRUE(marshalled.Query("Endpoint", endpoint));
+    ASSERT_TRUE(marshalled.Query("Instance", instance));
+    ASSERT_TRUE(marshalled.Query("Token", tokenText));
+    rpcbridge::FrameHeader h;
+    ASSERT_TRUE(rpcbridge::TokenFromHex(tokenText, h.token));
+    ASSERT_TRUE(WaitFor([&] { return service->GetRefCount() == 2; }));
+
+    const int fd = ConnectRaw(endpoint);
+    ASSERT_GE(fd, 0);
+    std::string bytes = rpcbridge::EncodeFrame(rpcbridge::FrameHeader{rpcbridge::FrameType::kHello, 1},
+                                               "$begin 'Hello'\nProcess=424242\n$end 'Hello'\n");
+    h.type = rpcbridge::FrameType::kAddRef;
+    h.instance = instance;
+    bytes += rpcbridge::EncodeFrame(h, "");
+    bytes += rpcbridge::EncodeFrame(h, "");
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_TRUE(WaitFor([&] { return service->GetRefCount() == 4; })) << "two counts held by the peer";
+    ::close(fd);
+    EXPECT_TRUE(WaitFor([&] { return service->GetRefCount() == 2; })) << "released when the peer went away";
+}
+
+TEST_F(TransportTest, SilentClientIsClosed)
+{
+    auto* config = OrvaneCOM::GetOrvaneCOMGlobalsInitializer()->GetCOMConfigurationManager();
+    const auto saved = config->Get();
+    auto s = saved;
+    s.connectTimeoutMs = 200;
+    config->Set(s);
+    AString endpoint;
+    ASSERT_TRUE(marshalled.Query("Endpoint", endpoint));
+    const int fd = ConnectRaw(endpoint);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ClosedByPeer(fd, 3000));
+    ::close(fd);
+    config->Set(saved);
+}
+
 TEST_F(TransportTest, OversizedCallIsRefusedBeforeItLeaves)
 {
     auto* config = OrvaneCOM::GetOrvaneCOMGlobalsInitializer()->GetCOMConfigurationManager();

@@ -37,7 +37,7 @@ bool PendingCall::IsDone()
 }
 
 Connection::Connection(Runtime& runtime, Socket socket, bool isAuthenticated)
-    : m_Runtime(runtime), m_Socket(std::move(socket)), m_Fd(m_Socket.native_handle()),
+    : m_Runtime(runtime), m_Socket(std::move(socket)), m_HelloTimer(runtime.GetIO()), m_Fd(m_Socket.native_handle()),
       m_Decoder(runtime.GetSettings().maxPayloadBytes), m_ReadBuffer(256 * 1024)
 {
     authenticated = isAuthenticated;
@@ -59,10 +59,23 @@ Connection::~Connection()
     m_Socket.close(ec);
 }
 
-void Connection::Start()
+void Connection::Start(int helloTimeoutMs)
 {
     auto self = shared_from_this();
-    boost::asio::post(m_Runtime.GetIO(), [self] { self->ReadMore(); });
+    boost::asio::post(m_Runtime.GetIO(), [self, helloTimeoutMs] {
+        if (helloTimeoutMs >= 0 && !self->authenticated)
+        {
+            self->m_HelloTimer.expires_after(std::chrono::milliseconds(helloTimeoutMs));
+            self->m_HelloTimer.async_wait([self](const boost::system::error_code& ec) {
+                if (!ec && !self->authenticated)
+                {
+                    DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: a client did not introduce itself in time.\n");
+                    self->Close();
+                }
+            });
+        }
+        self->ReadMore();
+    });
 }
 
 void Connection::ReadMore()
@@ -103,6 +116,7 @@ void Connection::OnLost()
         return;
     m_Closed = true;
     ::shutdown(m_Fd, SHUT_RDWR);
+    m_HelloTimer.cancel();
     std::map<uint64_t, std::shared_ptr<PendingCall>> pending;
     std::map<uint64_t, std::shared_ptr<TransferInbox>> transfers;
     {

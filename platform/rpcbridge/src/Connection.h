@@ -9,6 +9,7 @@
 #include "rpcbridge/FrameCodec.h"
 
 #include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
 #include <condition_variable>
@@ -55,8 +56,9 @@ public:
     Connection(Runtime& runtime, Socket socket, bool authenticated);
     ~Connection();
 
-    // Starts the read loop (on the I/O thread).
-    void Start();
+    // Starts the read loop (on the I/O thread). A connection that has not introduced itself
+    // within helloTimeoutMs is closed.
+    void Start(int helloTimeoutMs = -1);
     // Sends one frame; ZUL_OK, or ZUL_TRANSPORT_ERROR (the connection is then closed).
     int Send(const FrameHeader& header, std::string_view payload);
     // Ends the connection; pending calls fail with ZUL_TRANSPORT_ERROR. Idempotent.
@@ -96,6 +98,7 @@ private:
 
     Runtime& m_Runtime;
     Socket m_Socket;
+    boost::asio::steady_timer m_HelloTimer;
     int m_Fd;
     FrameDecoder m_Decoder;
     std::vector<uint8_t> m_ReadBuffer;

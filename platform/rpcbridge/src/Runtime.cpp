@@ -240,7 +240,7 @@ void Runtime::StartAccept()
         {
             std::lock_guard lock(m_ConnMutex);
             m_Connections.push_back(c);
-            c->Start();
+            c->Start(GetSettings().connectTimeoutMs);
         }
         std::lock_guard lock(m_ConnMutex);
         if (m_Acceptor && m_Acceptor->is_open())

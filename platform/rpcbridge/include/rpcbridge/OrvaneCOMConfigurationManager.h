@@ -15,7 +15,8 @@ public:
     {
         // Largest payload of one frame; larger frames end the connection.
         uint32_t maxPayloadBytes = 96u << 20;
-        // Time a started engine has to connect back and answer its hello.
+        // Time a started engine has to connect back and answer its hello (and a client of
+        // this process's socket to introduce itself).
         int connectTimeoutMs = 20000;
         // Longest wait of a two-way call for its reply; -1: no limit (a lost connection
         // still ends it at once).
@@ -28,7 +29,7 @@ public:
         uint32_t fileChunkBytes = 1u << 20;
         int fileWindow = 8;
         // Worker threads serving calls of multi-thread objects.
-        int workerThreads = 8;
+        int workerThreads = 16;
         // Folder of this process's socket; empty: $XDG_RUNTIME_DIR/qxrpc, else /tmp/qxrpc-<uid>.
         AString runtimeDir;
     };
