@@ -268,6 +268,20 @@ TEST_F(TransportTest, ParallelCallersAllGetTheirAnswers)
     EXPECT_EQ(failures.load(), 0);
 }
 
+TEST_F(TransportTest, CallsOfDifferentThreadsRunInParallel)
+{
+    RpcTestServiceProxy* second = MakeProxy(marshalled);
+    ASSERT_NE(second, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    int postsA = -1, postsB = -1;
+    std::thread other([&] { EXPECT_EQ(second->Hold(400, nullptr, postsB), 0); });
+    EXPECT_EQ(proxy->Hold(400, nullptr, postsA), 0);
+    other.join();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 750) << "two 400 ms calls of two threads overlap";
+    EXPECT_EQ(OrvaneCOM::ReleaseInstance(second), 0);
+}
+
 TEST_F(TransportTest, HostileClientsAreCutOffWithoutHarm)
 {
     AString endpoint;
