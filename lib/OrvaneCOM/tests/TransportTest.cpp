@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -184,6 +186,44 @@ TEST_F(TransportTest, CallbackOfTheWaitingThreadIsServedDuringTheWait)
     EXPECT_GE(desktop.pumps.load(), 1);
     WaitFor([&] { return callback->GetRefCount() == 1; });
     EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE);
+}
+
+TEST_F(TransportTest, IdleOwnerThreadIsToldAndPumpsItsCalls)
+{
+    // A user-interface thread that waits in its own loop, not in an RPC call.
+    std::promise<CRpcTestCallback*> made;
+    std::atomic<bool> stop{false};
+    std::thread ui([&] {
+        std::mutex m;
+        std::condition_variable cv;
+        bool posted = false;
+        OrvaneCOM::SetThreadMessageNotifier([&] {
+            std::lock_guard lock(m);
+            posted = true;
+            cv.notify_all();
+        });
+        auto* callback = new CRpcTestCallback();
+        EXPECT_EQ(OrvaneCOM::CreateObject(callback, 2, kRpcTestFactoryName, 100), 0);
+        made.set_value(callback);
+        while (!stop)
+        {
+            std::unique_lock lock(m);
+            cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return posted; });
+            posted = false;
+            lock.unlock();
+            OrvaneCOM::PumpMessages();
+        }
+        WaitFor([&] { return callback->GetRefCount() == 1; });
+        EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE);
+        OrvaneCOM::SetThreadMessageNotifier({});
+    });
+    CRpcTestCallback* callback = made.get_future().get();
+    int posts = -1;
+    EXPECT_EQ(proxy->Hold(0, callback, posts), 0);
+    EXPECT_EQ(callback->calls.load(), 1);
+    EXPECT_NE(callback->lastThread, std::this_thread::get_id());
+    stop = true;
+    ui.join();
 }
 
 TEST_F(TransportTest, NestedCallBackIntoTheServiceDoesNotDeadlock)

@@ -96,6 +96,11 @@ int PumpMessages()
     return rpcbridge::ThreadMailbox::Current()->RunAll();
 }
 
+void SetThreadMessageNotifier(std::function<void()> notifier)
+{
+    rpcbridge::ThreadMailbox::Current()->SetNotifier(std::move(notifier));
+}
+
 int MsgWaitForEvent(OrvaneCOMEvent& event, int milliseconds)
 {
     auto mailbox = rpcbridge::ThreadMailbox::Current();

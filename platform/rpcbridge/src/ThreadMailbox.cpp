@@ -23,15 +23,25 @@ std::shared_ptr<ThreadMailbox> ThreadMailbox::Current()
 
 bool ThreadMailbox::Post(MailTask task)
 {
+    std::shared_ptr<std::function<void()>> notifier;
     {
         std::lock_guard lock(m_Mutex);
         if (m_Closed)
             return false;
         m_Tasks.push_back(std::move(task));
         ++m_Serial;
+        notifier = m_Notifier;
     }
     m_Cond.notify_all();
+    if (notifier && *notifier)
+        (*notifier)();
     return true;
+}
+
+void ThreadMailbox::SetNotifier(std::function<void()> notifier)
+{
+    std::lock_guard lock(m_Mutex);
+    m_Notifier = notifier ? std::make_shared<std::function<void()>>(std::move(notifier)) : nullptr;
 }
 
 bool ThreadMailbox::RunOne()

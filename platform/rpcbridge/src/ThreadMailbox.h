@@ -45,8 +45,11 @@ public:
     // The calling thread's mailbox (made on first use, closed when the thread ends).
     static std::shared_ptr<ThreadMailbox> Current();
 
-    // False when the owning thread is gone.
+    // False when the owning thread is gone. Calls the owner's notifier (if any) after queuing.
     bool Post(MailTask task);
+    // Called on the posting thread whenever a task is queued here (an idle user-interface
+    // loop wakes and pumps); empty: none.
+    void SetNotifier(std::function<void()> notifier);
     // Runs the first task; false when there is none.
     bool RunOne();
     // Runs tasks until none is left; returns how many ran.
@@ -68,6 +71,7 @@ private:
     mutable std::mutex m_Mutex;
     std::condition_variable m_Cond;
     std::deque<MailTask> m_Tasks;
+    std::shared_ptr<std::function<void()>> m_Notifier;
     uint64_t m_Serial = 0;
     bool m_Closed = false;
     std::thread::id m_Owner = std::this_thread::get_id();

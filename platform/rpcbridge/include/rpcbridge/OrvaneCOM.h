@@ -13,6 +13,7 @@
 #include "rpcbridge/OrvaneCOMResult.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace io
 {
@@ -52,6 +53,10 @@ int PutFile(IOrvaneCOMUnknown* proxy, const AString& localPath, const AString& r
 // Serves the RPC calls queued for the calling thread (single-thread objects, nested calls);
 // returns how many ran.
 int PumpMessages();
+// Registers for the calling thread a function that runs (on the posting thread) whenever an
+// RPC call is queued to it, so that an idle user-interface loop wakes up and pumps; empty
+// function: none.
+void SetThreadMessageNotifier(std::function<void()> notifier);
 // Waits for event or for a task posted to the calling thread: kWaitSignalled, kWaitMessage,
 // kWaitTimeout (milliseconds -1: no limit).
 int MsgWaitForEvent(OrvaneCOMEvent& event, int milliseconds);
