@@ -9,26 +9,6 @@
 namespace rpcbridge
 {
 
-namespace
-{
-bool EqualNoCase(const AString& a, const AString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 void EngineTable::Add(EngineEntry entry)
 {
     m_Entries.push_back(std::move(entry));
@@ -37,7 +17,7 @@ void EngineTable::Add(EngineEntry entry)
 std::optional<EngineEntry> EngineTable::Find(const AString& className, const AString& version) const
 {
     for (const EngineEntry& e : m_Entries)
-        if (EqualNoCase(e.className, className) && e.version == version)
+        if (e.className.CompareNoCase(className) == 0 && e.version == version)
             return e;
     return std::nullopt;
 }
