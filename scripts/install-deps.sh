@@ -7,6 +7,7 @@ PACKAGES=(
   cmake g++ ninja-build ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libopenblas-dev
+  libboost-dev libssl-dev
   python3-numpy python3-scikit-rf
   libocct-data-exchange-dev libtbb-dev libgmsh-dev
 )
