@@ -54,15 +54,18 @@ int SolveComplexMatrixSystem(const ComplexMatrix& A, const ComplexMatrix& B, Com
     // A's row-major array is A^T column-major; factor it and solve with 'T' (A x = b).
     std::vector<cplx> lu(AsStd(A.data()), AsStd(A.data()) + static_cast<size_t>(n) * n);
     std::vector<int> ipiv;
-    const int info = sparam::lapack::getrf(n, lu.data(), ipiv);
-    if (info > 0)
+    const sparam::FactorStatus factored = sparam::FactorCheckingCondition(n, lu.data(), ipiv);
+    if (factored == sparam::kFactorSingular)
         return 1;
-    if (info < 0)
+    if (factored != sparam::kFactored)
         return 3;
     std::vector<cplx> b;
     ToColumnMajor(B, b);
     if (sparam::lapack::getrs('T', n, nrhs, lu.data(), ipiv, b.data()) != 0)
         return 3;
+    for (const cplx& x : b)
+        if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))
+            return 1;
     FromColumnMajor(b, n, nrhs, X);
     return 0;
 }
@@ -127,8 +130,8 @@ bool MatrixSquareRoot(const ComplexMatrix& A, ComplexMatrix& out, bool transpose
             rhs[static_cast<size_t>(i) * n + j] = vr[static_cast<size_t>(j) * n + i] * d;
     }
     std::vector<int> ipiv;
-    const int info = sparam::lapack::getrf(n, vr.data(), ipiv);
-    if (info != 0) // singular eigenvector matrix: A is not diagonalisable
+    // A singular or numerically singular eigenvector matrix: A is not diagonalisable.
+    if (sparam::FactorCheckingCondition(n, vr.data(), ipiv) != sparam::kFactored)
         return false;
     if (sparam::lapack::getrs('T', n, n, vr.data(), ipiv, rhs.data()) != 0)
         return false;

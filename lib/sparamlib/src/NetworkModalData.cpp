@@ -4,6 +4,7 @@
 #include "DenseKernels.h"
 #include "basekit/diag/Assert.h"
 #include "sparamlib/ComplexItems.h"
+#include "sparamlib/FactorCheckingCondition.h"
 #include "sparamlib/NetworkDataSolution.h"
 #include "sparamlib/NetworkTerminalData.h"
 
@@ -126,7 +127,7 @@ bool RationalConvert(const ComplexMatrix& M, Scaler inScale, double a0, double a
         w.a[i * n + i] += a0;
         w.b[i * n + i] += b0;
     }
-    if (sparam::lapack::getrf(n, w.a.data(), w.ipiv) != 0)
+    if (sparam::FactorCheckingCondition(n, w.a.data(), w.ipiv) != sparam::kFactored)
         return false;
     if (sparam::lapack::getrs('N', n, n, w.a.data(), w.ipiv, w.b.data()) != 0)
         return false;

@@ -1,0 +1,45 @@
+#pragma once
+// The one factorisation every network inversion goes through (the conversions among S, Y and Z,
+// renormalisation, de-embedding, the matrix inverses and solves of ComplexMatrixFunctions.h):
+// LU with partial pivoting (zgetrf), then LAPACK's estimate of the reciprocal condition number
+// in the 1-norm (zgecon on the factors).
+//
+// An exactly zero pivot is not the only way a system is singular: a matrix that is singular in
+// exact arithmetic (a shunt element's Z, a rank-one Z, the I - S of a series element) arrives
+// with rounding errors and factors with tiny non-zero pivots, and its solve answers values of
+// 1e14 and more as if they were results. Such a matrix is refused as singular when the estimate
+// is below kMinReciprocalCondition. A matrix holding a NaN or an infinity is refused as well.
+
+#include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/Lapack.h"
+
+#include <limits>
+#include <vector>
+
+namespace sparam
+{
+// Below this reciprocal condition number a system counts as singular: 1000 machine epsilons
+// (about 2.2e-13, a condition number of about 4.5e12). A solve loses about log10(cond) of the
+// 16 digits of a double, so at the threshold fewer than four digits are left; systems that are
+// singular in exact arithmetic and carry only rounding errors estimate at 1e-15 and below,
+// while ill-conditioned valid networks (condition numbers of 1e6 or 1e10) stay well above it.
+// The margin over one epsilon covers the estimate, which may come out above the true value.
+inline constexpr double kMinReciprocalCondition = 1000.0 * std::numeric_limits<double>::epsilon();
+
+enum FactorStatus : int
+{
+    kFactored = 0,
+    kFactorSingular = 1,  // exactly zero pivot, estimate below the threshold, or NaN/infinity
+    kFactorBadArgument = 3 // LAPACK refused an argument
+};
+
+// Factors the n x n column-major matrix a in place (ipiv resized to n) and checks its condition.
+// rcond, when given, receives the estimate (0 for a matrix that is not finite or has a zero
+// pivot).
+[[nodiscard]] FactorStatus FactorCheckingCondition(int n, lapack::cplx* a, std::vector<int>& ipiv,
+                                                   double* rcond = nullptr);
+
+// The estimate for a square matrix (0 when it cannot be factored or is not finite; 0 for an
+// empty or non-square matrix).
+double EstimateReciprocalCondition(const ComplexMatrix& m);
+} // namespace sparam

@@ -1,0 +1,60 @@
+#include "sparamlib/FactorCheckingCondition.h"
+
+#include "DenseKernels.h"
+
+#include <cmath>
+
+namespace sparam
+{
+namespace
+{
+bool AllFinite(const lapack::cplx* a, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        if (!std::isfinite(a[k].real()) || !std::isfinite(a[k].imag()))
+            return false;
+    return true;
+}
+} // namespace
+
+FactorStatus FactorCheckingCondition(int n, lapack::cplx* a, std::vector<int>& ipiv, double* rcond)
+{
+    if (rcond)
+        *rcond = 0.0;
+    const size_t nn = n > 0 ? static_cast<size_t>(n) * static_cast<size_t>(n) : 0;
+    if (!AllFinite(a, nn))
+        return kFactorSingular;
+    const double anorm = n > 0 ? lapack::norm1(n, a) : 0.0;
+    const int info = lapack::getrf(n, a, ipiv);
+    if (info < 0)
+        return kFactorBadArgument;
+    if (info > 0)
+        return kFactorSingular;
+    if (n == 0)
+        return kFactored;
+    thread_local std::vector<lapack::cplx> work;
+    thread_local std::vector<double> rwork;
+    double estimate = 0.0;
+    if (lapack::gecon1(n, a, anorm, estimate, work, rwork) != 0)
+        return kFactorBadArgument;
+    if (rcond)
+        *rcond = estimate;
+    // A NaN estimate (from factors that overflowed) fails the comparison as well.
+    if (!(estimate >= kMinReciprocalCondition))
+        return kFactorSingular;
+    return kFactored;
+}
+
+double EstimateReciprocalCondition(const ComplexMatrix& m)
+{
+    const int n = m.num_rows();
+    if (n == 0 || m.num_cols() != n)
+        return 0.0;
+    std::vector<lapack::cplx> a;
+    detail::ToColumnMajor(m, a);
+    std::vector<int> ipiv;
+    double rcond = 0.0;
+    (void)FactorCheckingCondition(n, a.data(), ipiv, &rcond);
+    return rcond;
+}
+} // namespace sparam
