@@ -20,10 +20,12 @@ namespace sparam
 {
 // Below this reciprocal condition number a system counts as singular: 1000 machine epsilons
 // (about 2.2e-13, a condition number of about 4.5e12). A solve loses about log10(cond) of the
-// 16 digits of a double, so at the threshold fewer than four digits are left; systems that are
-// singular in exact arithmetic and carry only rounding errors estimate at 1e-15 and below,
-// while ill-conditioned valid networks (condition numbers of 1e6 or 1e10) stay well above it.
-// The margin over one epsilon covers the estimate, which may come out above the true value.
+// 16 digits of a double, so at the threshold fewer than four digits are left. Systems that are
+// singular in exact arithmetic and carry only rounding errors estimate at about 1e-16 (the
+// shunt and series elements, coupled inductors with coupling 1, a rank-one 3-port: 1.6e-17 to
+// 1.2e-16), while ill-conditioned valid networks (condition numbers of 1e6 or 1e10) stay well
+// above it and keep the accuracy their condition allows. The margin over one epsilon covers
+// the estimate, which may come out above the true reciprocal condition number.
 inline constexpr double kMinReciprocalCondition = 1000.0 * std::numeric_limits<double>::epsilon();
 
 enum FactorStatus : int
