@@ -131,9 +131,8 @@ const FunctionInfo kFunctions[] = {
 
 const char* const kReportOnly[] = {
     "s2y",      "s2z",       "y2s",  "y2z",   "z2s",     "z2y",       "deriv",       "integ", "intrx",
-    "intry",    "dBm",       "dBW",  "pk2pk", "rms",     "risetime",  "j0",          "j1",    "jn",
-    "y0",       "y1",        "yn",   "max2",  "min2",    "msmooth",   "message",     "rem",   "cang_deg",
-    "cang_rad", "normalize", "mean", "ddx",   "average", "overshoot", "settlingtime"};
+    "intry",    "pk2pk",     "rms",  "risetime", "msmooth", "message",   "normalize", "mean",  "ddx",
+    "average",  "overshoot", "settlingtime"};
 } // namespace
 
 const FunctionInfo* FindFunction(const std::string& name)
@@ -141,7 +140,7 @@ const FunctionInfo* FindFunction(const std::string& name)
     for (const FunctionInfo& f : kFunctions)
         if (CompareNoCase(name, f.name) == 0)
             return &f;
-    return nullptr;
+    return FindDesignFunction(name);
 }
 
 const FunctionInfo* FindFunction(FunctionId id)
@@ -149,7 +148,7 @@ const FunctionInfo* FindFunction(FunctionId id)
     for (const FunctionInfo& f : kFunctions)
         if (f.id == id)
             return &f;
-    return nullptr;
+    return FindDesignFunction(id);
 }
 
 bool IsReportOnlyFunction(const std::string& name)
@@ -437,7 +436,7 @@ Units::UnitType Function::GetUnitType() const
     case FunctionId::kArg:
         return Units::kAngle;
     default:
-        return Units::kNoUnitType;
+        return detail::DesignFunctionUnitType(m_Id, m_Args);
     }
 }
 
@@ -600,6 +599,8 @@ BK_VALUE_EVAL_FN Number Function::Compute(EvalContext& ctx) const
     case FunctionId::kDB10:
         return Real(10.0 * std::log10(Magnitude(a)));
     default:
+        if (detail::FindDesignFunction(m_Id))
+            return detail::EvaluateDesignFunction(m_Id, a, b, ctx);
         break;
     }
     ctx.Fail(AString("Function ") + GetName() + " cannot be evaluated");
@@ -719,31 +720,39 @@ Units::UnitType Expression::GetUnitType() const
         return Units::ConvertToUnitType(m_Unit);
     case Operator::kAdd:
     case Operator::kSub:
-    {
-        Units::UnitType k = m_A->GetUnitType();
-        return k != Units::kNoUnitType ? k : m_B->GetUnitType();
-    }
     case Operator::kMul:
+    case Operator::kDiv:
+    case Operator::kMod:
+        return detail::BinaryUnitType(m_Op, m_A->GetUnitType(), m_B->GetUnitType());
+    default:
+        return Units::kNoUnitType;
+    }
+}
+
+namespace detail
+{
+Units::UnitType BinaryUnitType(Operator op, Units::UnitType ka, Units::UnitType kb)
+{
+    switch (op)
     {
-        Units::UnitType ka = m_A->GetUnitType();
-        Units::UnitType kb = m_B->GetUnitType();
+    case Operator::kAdd:
+    case Operator::kSub:
+        return ka != Units::kNoUnitType ? ka : kb;
+    case Operator::kMul:
         if (ka == Units::kNoUnitType)
             return kb;
         if (kb == Units::kNoUnitType)
             return ka;
         return Units::kNoUnitType;
-    }
     case Operator::kDiv:
-    {
-        Units::UnitType kb = m_B->GetUnitType();
-        return kb == Units::kNoUnitType ? m_A->GetUnitType() : Units::kNoUnitType;
-    }
+        return kb == Units::kNoUnitType ? ka : Units::kNoUnitType;
     case Operator::kMod:
-        return m_A->GetUnitType();
+        return ka;
     default:
         return Units::kNoUnitType;
     }
 }
+} // namespace detail
 
 BK_VALUE_EVAL_FN Number Expression::Evaluate(EvalContext& ctx) const
 {
@@ -791,9 +800,14 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
     const Number rb = m_B->Evaluate(ctx);
     if (ctx.failed)
         return {};
-    const double bre = rb.re;
-    const double bim = rb.im;
-    switch (m_Op)
+    return detail::ApplyBinaryOperator(m_Op, are, aim, rb.re, rb.im);
+}
+
+namespace detail
+{
+BK_VALUE_EVAL_FN Number ApplyBinaryOperator(Operator op, double are, double aim, double bre, double bim)
+{
+    switch (op)
     {
     case Operator::kAdd:
         return {are + bre, aim + bim};
@@ -828,6 +842,7 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
     }
     return {};
 }
+} // namespace detail
 
 } // namespace val
 
