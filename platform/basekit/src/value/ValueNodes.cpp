@@ -207,6 +207,49 @@ Units::UnitType KindOf(const ValueBase* v)
     return v ? v->GetUnitType() : Units::kNoUnitType;
 }
 
+// The value of a binary operator on evaluated operands (detail::ApplyBinaryOperator), inlined
+// into the evaluation of expressions.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Number BinaryResult(Operator op, double are, double aim, double bre, double bim)
+{
+    switch (op)
+    {
+    case Operator::kAdd:
+        return {are + bre, aim + bim};
+    case Operator::kSub:
+        return {are - bre, aim - bim};
+    case Operator::kMul:
+        if (aim == 0.0 && bim == 0.0)
+            return {are * bre, 0.0};
+        return {are * bre - aim * bim, are * bim + aim * bre};
+    case Operator::kDiv:
+        if (aim == 0.0 && bim == 0.0)
+            return {are / bre, 0.0};
+        return FromC(C(are, aim) / C(bre, bim));
+    case Operator::kMod:
+        return Real(std::fmod(are, bre));
+    case Operator::kPow:
+        return Power({are, aim}, {bre, bim});
+    case Operator::kLess:
+        return Real(are < bre ? 1.0 : 0.0);
+    case Operator::kLessEqual:
+        return Real(are <= bre ? 1.0 : 0.0);
+    case Operator::kGreater:
+        return Real(are > bre ? 1.0 : 0.0);
+    case Operator::kGreaterEqual:
+        return Real(are >= bre ? 1.0 : 0.0);
+    case Operator::kEqual:
+        return Real(are == bre && aim == bim ? 1.0 : 0.0);
+    case Operator::kNotEqual:
+        return Real(are != bre || aim != bim ? 1.0 : 0.0);
+    default:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 ParameterType Node::GetParameterType() const
@@ -800,47 +843,14 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
     const Number rb = m_B->Evaluate(ctx);
     if (ctx.failed)
         return {};
-    return detail::ApplyBinaryOperator(m_Op, are, aim, rb.re, rb.im);
+    return BinaryResult(m_Op, are, aim, rb.re, rb.im);
 }
 
 namespace detail
 {
 BK_VALUE_EVAL_FN Number ApplyBinaryOperator(Operator op, double are, double aim, double bre, double bim)
 {
-    switch (op)
-    {
-    case Operator::kAdd:
-        return {are + bre, aim + bim};
-    case Operator::kSub:
-        return {are - bre, aim - bim};
-    case Operator::kMul:
-        if (aim == 0.0 && bim == 0.0)
-            return {are * bre, 0.0};
-        return {are * bre - aim * bim, are * bim + aim * bre};
-    case Operator::kDiv:
-        if (aim == 0.0 && bim == 0.0)
-            return {are / bre, 0.0};
-        return FromC(C(are, aim) / C(bre, bim));
-    case Operator::kMod:
-        return Real(std::fmod(are, bre));
-    case Operator::kPow:
-        return Power({are, aim}, {bre, bim});
-    case Operator::kLess:
-        return Real(are < bre ? 1.0 : 0.0);
-    case Operator::kLessEqual:
-        return Real(are <= bre ? 1.0 : 0.0);
-    case Operator::kGreater:
-        return Real(are > bre ? 1.0 : 0.0);
-    case Operator::kGreaterEqual:
-        return Real(are >= bre ? 1.0 : 0.0);
-    case Operator::kEqual:
-        return Real(are == bre && aim == bim ? 1.0 : 0.0);
-    case Operator::kNotEqual:
-        return Real(are != bre || aim != bim ? 1.0 : 0.0);
-    default:
-        break;
-    }
-    return {};
+    return BinaryResult(op, are, aim, bre, bim);
 }
 } // namespace detail
 
