@@ -2,6 +2,7 @@
 
 #include "DenseKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sparam
@@ -15,6 +16,23 @@ bool AllFinite(const lapack::cplx* a, size_t count)
             return false;
     return true;
 }
+
+// The 1-norm of the n x n column-major a: the largest column sum of magnitudes. Computed with
+// plain square roots (LAPACK's zlange takes hypot per element, which costs more than the
+// factorisation of a small matrix); a sum that overflows is recomputed by zlange.
+double Norm1(int n, const lapack::cplx* a)
+{
+    double norm = 0.0;
+    for (int j = 0; j < n; ++j)
+    {
+        const lapack::cplx* col = a + static_cast<size_t>(j) * static_cast<size_t>(n);
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += std::sqrt(col[i].real() * col[i].real() + col[i].imag() * col[i].imag());
+        norm = std::max(norm, sum);
+    }
+    return std::isfinite(norm) ? norm : lapack::norm1(n, a);
+}
 } // namespace
 
 FactorStatus FactorCheckingCondition(int n, lapack::cplx* a, std::vector<int>& ipiv, double* rcond)
@@ -24,7 +42,7 @@ FactorStatus FactorCheckingCondition(int n, lapack::cplx* a, std::vector<int>& i
     const size_t nn = n > 0 ? static_cast<size_t>(n) * static_cast<size_t>(n) : 0;
     if (!AllFinite(a, nn))
         return kFactorSingular;
-    const double anorm = n > 0 ? lapack::norm1(n, a) : 0.0;
+    const double anorm = Norm1(n, a);
     const int info = lapack::getrf(n, a, ipiv);
     if (info < 0)
         return kFactorBadArgument;
