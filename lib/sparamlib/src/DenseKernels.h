@@ -45,14 +45,14 @@ inline void FromColumnMajor(const std::vector<cplx>& in, int r, int c, ComplexMa
 // Solves A X = B in place (A n x n column-major, destroyed; B n x nrhs column-major,
 // replaced by X). Status as SolveComplexMatrixSystem: 0, 1 singular (FactorCheckingCondition:
 // also numerically singular or not finite, and a solution that is not finite), 3 solve failure.
-inline int SolveInPlace(int n, std::vector<cplx>& A, std::vector<cplx>& B, int nrhs, std::vector<int>& ipiv)
+inline int SolveInPlace(int n, std::vector<cplx>& A, std::vector<cplx>& B, int nrhs, CheckedFactors& factors)
 {
-    const FactorStatus status = FactorCheckingCondition(n, A.data(), ipiv);
+    const FactorStatus status = FactorCheckingCondition(n, A.data(), factors);
     if (status == kFactorSingular)
         return 1;
     if (status != kFactored)
         return 3;
-    if (lapack::getrs('N', n, nrhs, A.data(), ipiv, B.data()) != 0)
+    if (SolveWithFactors('N', n, nrhs, A.data(), factors, B.data()) != 0)
         return 3;
     for (const cplx& x : B)
         if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))

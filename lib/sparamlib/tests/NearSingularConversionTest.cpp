@@ -275,6 +275,34 @@ TEST(NearSingularConversion, IllConditionedValidNetworksConvertAccurately)
     }
 }
 
+// Scaling is no ill-conditioning: an almost open port beside an almost shorted one, weakly
+// coupled (Z = [[1e8, 1], [1, 1e-6]] ohm, a condition number of 1e14 before equilibration),
+// inverts to every element's accuracy.
+TEST(NearSingularConversion, BadlyScaledValidNetworkInverts)
+{
+    const ComplexMatrix Z = Make2(Complex(1e8), Complex(1.0), Complex(1.0), Complex(1e-6));
+    const double det = 1e8 * 1e-6 - 1.0;
+    const ComplexMatrix want = Make2(Complex(1e-6 / det), Complex(-1.0 / det), Complex(-1.0 / det), Complex(1e8 / det));
+    auto elementwise = [](const ComplexMatrix& got, const ComplexMatrix& w)
+    {
+        double e = 0.0;
+        for (int k = 0; k < w.size(); ++k)
+            e = std::max(e, (got.data()[k] - w.data()[k]).Abs() / w.data()[k].Abs());
+        return e;
+    };
+    auto sol = MakeSolution(2);
+    auto modal = ModalPoint(sol.get(), kQuantityZ, Z);
+    ASSERT_NE(modal->GetYMatrix(true), nullptr);
+    EXPECT_LT(elementwise(*modal->GetYMatrix(), want), 1e-13);
+    auto terminal = TerminalPoint(sol.get(), kQuantityZ, Z);
+    ASSERT_NE(terminal->GetYMatrix(true), nullptr);
+    EXPECT_LT(elementwise(Scaled(*terminal->GetYMatrix(), 1.0 / kZ0), want), 1e-13);
+    ComplexMatrix inv;
+    ASSERT_EQ(InvertComplexMatrix(Z, inv), 0);
+    EXPECT_LT(elementwise(inv, want), 1e-13);
+    EXPECT_GT(sparam::EstimateReciprocalCondition(Z), 0.1);
+}
+
 // S renormalised from 50 ohm: through Y, which the shunt element lacks.
 TEST(NearSingularConversion, Renormalisation)
 {

@@ -1,14 +1,17 @@
 #pragma once
 // The one factorisation every network inversion goes through (the conversions among S, Y and Z,
 // renormalisation, de-embedding, the matrix inverses and solves of ComplexMatrixFunctions.h):
-// LU with partial pivoting (zgetrf), then LAPACK's estimate of the reciprocal condition number
-// in the 1-norm (zgecon on the factors).
+// the matrix is equilibrated by exact power-of-two row and column scalings (zgeequb), factored
+// by LU with partial pivoting (zgetrf), and LAPACK's estimate of the reciprocal condition number
+// in the 1-norm is taken on the factors (zgecon).
 //
 // An exactly zero pivot is not the only way a system is singular: a matrix that is singular in
 // exact arithmetic (a shunt element's Z, a rank-one Z, the I - S of a series element) arrives
 // with rounding errors and factors with tiny non-zero pivots, and its solve answers values of
 // 1e14 and more as if they were results. Such a matrix is refused as singular when the estimate
 // is below kMinReciprocalCondition. A matrix holding a NaN or an infinity is refused as well.
+// Equilibration keeps mere scaling from counting as ill-conditioning: Z = diag(1e8, 1e-6) ohm,
+// an almost open and an almost shorted port, inverts exactly.
 
 #include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/Lapack.h"
@@ -31,15 +34,28 @@ inline constexpr double kMinReciprocalCondition = 1000.0 * std::numeric_limits<d
 enum FactorStatus : int
 {
     kFactored = 0,
-    kFactorSingular = 1,  // exactly zero pivot, estimate below the threshold, or NaN/infinity
+    kFactorSingular = 1,   // exactly zero pivot or row or column, estimate below the threshold, NaN/infinity
     kFactorBadArgument = 3 // LAPACK refused an argument
 };
 
-// Factors the n x n column-major matrix a in place (ipiv resized to n) and checks its condition.
+// The factors of one checked factorisation: the LU factors of diag(r) A diag(c) stand in the
+// caller's array, the pivots and the scalings here.
+struct CheckedFactors
+{
+    std::vector<int> ipiv;
+    std::vector<double> r, c;
+};
+
+// Equilibrates and factors the n x n column-major matrix a in place and checks its condition.
 // rcond, when given, receives the estimate (0 for a matrix that is not finite or has a zero
-// pivot).
-[[nodiscard]] FactorStatus FactorCheckingCondition(int n, lapack::cplx* a, std::vector<int>& ipiv,
+// pivot, row or column).
+[[nodiscard]] FactorStatus FactorCheckingCondition(int n, lapack::cplx* a, CheckedFactors& factors,
                                                    double* rcond = nullptr);
+
+// Solves op(A) X = B in place (trans 'N': A X = B, 'T': A^T X = B; B n x nrhs column-major)
+// with the factors of A. Returns LAPACK's INFO of the solve.
+[[nodiscard]] int SolveWithFactors(char trans, int n, int nrhs, const lapack::cplx* a,
+                                   const CheckedFactors& factors, lapack::cplx* b);
 
 // The estimate for a square matrix (0 when it cannot be factored or is not finite; 0 for an
 // empty or non-square matrix).

@@ -18,6 +18,8 @@ extern "C"
     void zgetrf_(const int* m, const int* n, cplx* a, const int* lda, int* ipiv, int* info);
     void zgecon_(const char* norm, const int* n, const cplx* a, const int* lda, const double* anorm,
                  double* rcond, cplx* work, double* rwork, int* info, unsigned long normLen);
+    void zgeequb_(const int* m, const int* n, const cplx* a, const int* lda, double* r, double* c, double* rowcnd,
+                  double* colcnd, double* amax, int* info);
     double zlange_(const char* norm, const int* m, const int* n, const cplx* a, const int* lda, double* work,
                    unsigned long normLen);
     void zgetrs_(const char* trans, const int* n, const int* nrhs, const cplx* a, const int* lda,
@@ -55,6 +57,20 @@ inline double norm1(int n, const cplx* a)
     const int lda = n > 0 ? n : 1;
     double dummy = 0.0;
     return zlange_(&norm, &n, &n, a, &lda, &dummy, 1);
+}
+
+// Row and column scale factors r and c (powers of two) that equilibrate the n x n matrix a:
+// diag(r) a diag(c) has entries of magnitude at most 1 and a largest entry near 1 in every row
+// and column. INFO > 0: a row (<= n) or column (> n) is exactly zero.
+inline int geequb(int n, const cplx* a, std::vector<double>& r, std::vector<double>& c)
+{
+    const int lda = n > 0 ? n : 1;
+    r.resize(static_cast<size_t>(lda));
+    c.resize(static_cast<size_t>(lda));
+    double rowcnd = 0.0, colcnd = 0.0, amax = 0.0;
+    int info = 0;
+    zgeequb_(&n, &n, a, &lda, r.data(), c.data(), &rowcnd, &colcnd, &amax, &info);
+    return info;
 }
 
 // Estimate of the reciprocal condition number in the 1-norm of the matrix whose getrf factors
