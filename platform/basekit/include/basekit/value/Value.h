@@ -45,7 +45,8 @@
 // thread; intrinsic values are process-wide and may be assigned while other threads evaluate.
 //
 // Robustness limits: texts longer than `val::kMaxTextLength` characters, expression trees deeper
-// than `val::kMaxTreeDepth`, chains of variables deeper than `val::kMaxVariableDepth`, and
+// than `val::kMaxTreeDepth` (a chain of operators of one strength, such as a sum of any length,
+// is one level), chains of variables deeper than `val::kMaxVariableDepth`, and
 // evaluations whose values together are deeper than `val::kMaxEvaluationHeight` are refused with a
 // clear message.
 
