@@ -6,6 +6,7 @@
 #include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkTerminalData.h"
+#include "FactorCheckingCondition.h"
 
 #include <cmath>
 #include <memory>
@@ -33,7 +34,7 @@ enum class Scale
 struct Workspace
 {
     std::vector<cplx> a, b, inv;
-    std::vector<int> ipiv;
+    sparam::CheckedFactors factors;
 };
 
 Workspace& ThreadWorkspace()
@@ -126,9 +127,9 @@ bool RationalConvert(const ComplexMatrix& M, Scaler inScale, double a0, double a
         w.a[i * n + i] += a0;
         w.b[i * n + i] += b0;
     }
-    if (sparam::lapack::getrf(n, w.a.data(), w.ipiv) != 0)
+    if (sparam::FactorCheckingCondition(n, w.a.data(), w.factors) != sparam::kFactored)
         return false;
-    if (sparam::lapack::getrs('N', n, n, w.a.data(), w.ipiv, w.b.data()) != 0)
+    if (sparam::SolveWithFactors('N', n, n, w.a.data(), w.factors, w.b.data()) != 0)
         return false;
     for (const cplx& x : w.b)
         if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))

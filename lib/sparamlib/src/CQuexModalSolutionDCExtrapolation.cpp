@@ -13,6 +13,8 @@
 #include "sparamlib/CQuexInterpolator.h"
 #include "sparamlib/CQuexTerminalData.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 using sparam::Complex;
@@ -28,7 +30,7 @@ enum class DCBasis
     kDamped,
 };
 
-// L(A) = (A^H A)^-1 A^H for the K x (P+1) matrix A(k, j) = B_j(u_k), u_k = (fLow + k delta) / fLow.
+// L(A) = A^+ (that is (A^H A)^-1 A^H for full column rank) for the K x (P+1) matrix A(k, j) = B_j(u_k), u_k = (fLow + k delta) / fLow.
 ComplexMatrix LeastSquaresOperator(DCBasis basis, double fLow, int order, int numSamples, double delta)
 {
     const int cols = order + 1;
@@ -43,26 +45,28 @@ ComplexMatrix LeastSquaresOperator(DCBasis basis, double fLow, int order, int nu
             v *= -u * u;
         }
     }
-    ComplexMatrix AhA(cols, cols);
-    for (int i = 0; i < cols; ++i)
-        for (int j = 0; j < cols; ++j)
-        {
-            Complex sum(0.0, 0.0);
-            for (int k = 0; k < numSamples; ++k)
-                sum += conj(A[k][i]) * A[k][j];
-            AhA[i][j] = sum;
-        }
-    ComplexMatrix inverse(cols, cols);
-    InvertComplexMatrix(AhA, inverse);
+    // L = A^+ through the SVD A = U diag(s) V^H: L = V diag(1/s) U^H, singular values at the
+    // rounding level of the largest dropped. Forming A^H A instead would square A's condition
+    // number, and with samples 100 Hz apart above a gigahertz A's columns agree to about 1e-6.
     ComplexMatrix L(cols, numSamples);
-    for (int i = 0; i < cols; ++i)
-        for (int k = 0; k < numSamples; ++k)
+    ComplexMatrix U, VH;
+    ComplexVector s;
+    if (!ComputeComplexSVD(A, U, s, VH))
+        return L;
+    const int rank = std::min(numSamples, cols);
+    const double cutoff = s[0].re * std::numeric_limits<double>::epsilon() * std::max(numSamples, cols);
+    for (int j = 0; j < rank; ++j)
+    {
+        if (!(s[j].re > cutoff))
+            continue;
+        const double inv = 1.0 / s[j].re;
+        for (int i = 0; i < cols; ++i)
         {
-            Complex sum(0.0, 0.0);
-            for (int j = 0; j < cols; ++j)
-                sum += inverse[i][j] * conj(A[k][j]);
-            L[i][k] = sum;
+            const Complex v = conj(VH[j][i]) * inv;
+            for (int k = 0; k < numSamples; ++k)
+                L[i][k] += v * conj(U[k][j]);
         }
+    }
     return L;
 }
 

@@ -34,8 +34,8 @@ int InvertComplexMatrix(const ComplexMatrix& a, ComplexMatrix& inverse)
     std::vector<cplx> x(static_cast<size_t>(n) * n, cplx(0.0, 0.0));
     for (int i = 0; i < n; ++i)
         x[static_cast<size_t>(i) * n + i] = 1.0;
-    std::vector<int> ipiv;
-    const int status = SolveInPlace(n, lu, x, n, ipiv);
+    sparam::CheckedFactors factors;
+    const int status = SolveInPlace(n, lu, x, n, factors);
     if (status != 0)
         return status;
     std::memcpy(static_cast<void*>(inverse.data()), x.data(), x.size() * sizeof(cplx));
@@ -53,16 +53,19 @@ int SolveComplexMatrixSystem(const ComplexMatrix& A, const ComplexMatrix& B, Com
         return 0;
     // A's row-major array is A^T column-major; factor it and solve with 'T' (A x = b).
     std::vector<cplx> lu(AsStd(A.data()), AsStd(A.data()) + static_cast<size_t>(n) * n);
-    std::vector<int> ipiv;
-    const int info = sparam::lapack::getrf(n, lu.data(), ipiv);
-    if (info > 0)
+    sparam::CheckedFactors factors;
+    const sparam::FactorStatus factored = sparam::FactorCheckingCondition(n, lu.data(), factors);
+    if (factored == sparam::kFactorSingular)
         return 1;
-    if (info < 0)
+    if (factored != sparam::kFactored)
         return 3;
     std::vector<cplx> b;
     ToColumnMajor(B, b);
-    if (sparam::lapack::getrs('T', n, nrhs, lu.data(), ipiv, b.data()) != 0)
+    if (sparam::SolveWithFactors('T', n, nrhs, lu.data(), factors, b.data()) != 0)
         return 3;
+    for (const cplx& x : b)
+        if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))
+            return 1;
     FromColumnMajor(b, n, nrhs, X);
     return 0;
 }
@@ -126,11 +129,11 @@ bool MatrixSquareRoot(const ComplexMatrix& A, ComplexMatrix& out, bool transpose
         for (int i = 0; i < n; ++i) // M(i, j) = VR(i, j) d_j, stored row-major
             rhs[static_cast<size_t>(i) * n + j] = vr[static_cast<size_t>(j) * n + i] * d;
     }
-    std::vector<int> ipiv;
-    const int info = sparam::lapack::getrf(n, vr.data(), ipiv);
-    if (info != 0) // singular eigenvector matrix: A is not diagonalisable
+    sparam::CheckedFactors factors;
+    // A singular or numerically singular eigenvector matrix: A is not diagonalisable.
+    if (sparam::FactorCheckingCondition(n, vr.data(), factors) != sparam::kFactored)
         return false;
-    if (sparam::lapack::getrs('T', n, n, vr.data(), ipiv, rhs.data()) != 0)
+    if (sparam::SolveWithFactors('T', n, n, vr.data(), factors, rhs.data()) != 0)
         return false;
     // rhs now holds X^T column-major = X row-major.
 

@@ -4,7 +4,9 @@
 
 #include "sparamlib/ComplexMatrixFunctions.h"
 #include "Lapack.h"
+#include "FactorCheckingCondition.h"
 
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <vector>
@@ -41,15 +43,21 @@ inline void FromColumnMajor(const std::vector<cplx>& in, int r, int c, ComplexMa
 }
 
 // Solves A X = B in place (A n x n column-major, destroyed; B n x nrhs column-major,
-// replaced by X). Status as SolveComplexMatrixSystem: 0, 1 singular, 3 solve failure.
-inline int SolveInPlace(int n, std::vector<cplx>& A, std::vector<cplx>& B, int nrhs, std::vector<int>& ipiv)
+// replaced by X). Status as SolveComplexMatrixSystem: 0, 1 singular (FactorCheckingCondition:
+// also numerically singular or not finite, and a solution that is not finite), 3 solve failure.
+inline int SolveInPlace(int n, std::vector<cplx>& A, std::vector<cplx>& B, int nrhs, CheckedFactors& factors)
 {
-    const int info = lapack::getrf(n, A.data(), ipiv);
-    if (info > 0)
+    const FactorStatus status = FactorCheckingCondition(n, A.data(), factors);
+    if (status == kFactorSingular)
         return 1;
-    if (info < 0)
+    if (status != kFactored)
         return 3;
-    return lapack::getrs('N', n, nrhs, A.data(), ipiv, B.data()) == 0 ? 0 : 3;
+    if (SolveWithFactors('N', n, nrhs, A.data(), factors, B.data()) != 0)
+        return 3;
+    for (const cplx& x : B)
+        if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))
+            return 1;
+    return 0;
 }
 
 } // namespace sparam::detail

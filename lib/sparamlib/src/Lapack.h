@@ -16,6 +16,12 @@ using cplx = std::complex<double>;
 extern "C"
 {
     void zgetrf_(const int* m, const int* n, cplx* a, const int* lda, int* ipiv, int* info);
+    void zgecon_(const char* norm, const int* n, const cplx* a, const int* lda, const double* anorm,
+                 double* rcond, cplx* work, double* rwork, int* info, unsigned long normLen);
+    void zgeequb_(const int* m, const int* n, const cplx* a, const int* lda, double* r, double* c, double* rowcnd,
+                  double* colcnd, double* amax, int* info);
+    double zlange_(const char* norm, const int* m, const int* n, const cplx* a, const int* lda, double* work,
+                   unsigned long normLen);
     void zgetrs_(const char* trans, const int* n, const int* nrhs, const cplx* a, const int* lda,
                  const int* ipiv, cplx* b, const int* ldb, int* info, unsigned long transLen);
     void zgeev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* w, cplx* vl,
@@ -41,6 +47,44 @@ inline int getrf(int n, cplx* a, std::vector<int>& ipiv)
     int info = 0;
     const int lda = n > 0 ? n : 1;
     zgetrf_(&n, &n, a, &lda, ipiv.data(), &info);
+    return info;
+}
+
+// The 1-norm (largest column sum of magnitudes) of the n x n matrix a.
+inline double norm1(int n, const cplx* a)
+{
+    const char norm = '1';
+    const int lda = n > 0 ? n : 1;
+    double dummy = 0.0;
+    return zlange_(&norm, &n, &n, a, &lda, &dummy, 1);
+}
+
+// Row and column scale factors r and c (powers of two) that equilibrate the n x n matrix a:
+// diag(r) a diag(c) has entries of magnitude at most 1 and a largest entry near 1 in every row
+// and column. INFO > 0: a row (<= n) or column (> n) is exactly zero.
+inline int geequb(int n, const cplx* a, std::vector<double>& r, std::vector<double>& c)
+{
+    const int lda = n > 0 ? n : 1;
+    r.resize(static_cast<size_t>(lda));
+    c.resize(static_cast<size_t>(lda));
+    double rowcnd = 0.0, colcnd = 0.0, amax = 0.0;
+    int info = 0;
+    zgeequb_(&n, &n, a, &lda, r.data(), c.data(), &rowcnd, &colcnd, &amax, &info);
+    return info;
+}
+
+// Estimate of the reciprocal condition number in the 1-norm of the matrix whose getrf factors
+// are lu and whose 1-norm (before factoring) was anorm; work holds 2n and rwork 2n entries.
+inline int gecon1(int n, const cplx* lu, double anorm, double& rcond, std::vector<cplx>& work,
+                  std::vector<double>& rwork)
+{
+    const char norm = '1';
+    const int lda = n > 0 ? n : 1;
+    work.resize(static_cast<size_t>(2 * lda));
+    rwork.resize(static_cast<size_t>(2 * lda));
+    int info = 0;
+    rcond = 0.0;
+    zgecon_(&norm, &n, lu, &lda, &anorm, &rcond, work.data(), rwork.data(), &info, 1);
     return info;
 }
 

@@ -290,6 +290,30 @@ TEST(QuexModalSolutionDC, FitRecoversEvenRealAndOddImaginaryParts)
     EXPECT_EQ(discrete.GetPostprocessedData(75.0, 0.0, true, false), nullptr);
 }
 
+// Above a gigahertz the default samples lie 100 Hz apart, so the fit's basis columns are nearly
+// parallel (u within 1e-6 of 1): the fit must not square their condition number.
+TEST(QuexModalSolutionDC, FitWithSamplesCloseTogetherAboveAGigahertz)
+{
+    const double f0 = 1e9;
+    auto trueS = [f0](double f)
+    {
+        const double u = f / f0;
+        ComplexMatrix S(2, 2);
+        S[0][0] = Complex(0.2 - 0.1 * u * u, 0.3 * u - 0.05 * u * u * u);
+        S[1][1] = Complex(0.6);
+        S[0][1] = S[1][0] = Complex(0.7, 0.1 * u);
+        return S;
+    };
+    CQuexModalSolution solution({"P1", "P2"}, {1, 1});
+    auto* basis = new CQuexInterpolator(2, 1e-4, 50, 11, f0, 5 * f0, 0, 1, 20, 0, true, false, 0.001, -1);
+    solution.SetInterpolator(basis);
+    for (double k : {1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 5.0})
+        basis->AddDataPoint(AddSolvedPoint(solution, k * f0, trueS(k * f0)), kKinds, true, false);
+    CNetworkData* p = solution.GetPostprocessedData(0.0, 0.0, true, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_LT(MaxDiff(*p->GetSMatrix(false), trueS(0.0)), 1e-8);
+}
+
 TEST(QuexModalSolutionTerminal, PresentationOfSingleModePoints)
 {
     CQuexModalSolution solution({"P1", "P2"}, {1, 1});

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +31,72 @@ void WritePair(std::ofstream& out, const Complex& z)
     std::snprintf(buf, sizeof buf, "%.17g %.17g\n", z.re, z.im);
     out << buf;
 }
+
+// How a child process ended: not started, by a signal, or with an exit status.
+struct ChildOutcome
+{
+    bool started = false;
+    bool signaled = false;
+    int signal = 0;
+    int exitStatus = -1;
+    std::string errorText; // what it wrote to stderr (or why it did not start)
+};
+
+// Runs argv[0] with the arguments directly (no shell, so a signal that kills it is seen as
+// such), stderr into errPath.
+ChildOutcome RunChild(const std::vector<std::string>& argv, const std::filesystem::path& errPath)
+{
+    ChildOutcome outcome;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+    {
+        outcome.errorText = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
+        return outcome;
+    }
+    outcome.started = true;
+    int status = 0;
+    pid_t w;
+    while ((w = waitpid(pid, &status, 0)) == -1 && errno == EINTR)
+    {
+    }
+    std::ifstream err(errPath);
+    outcome.errorText.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    if (w != pid)
+    {
+        outcome.started = false;
+        outcome.errorText = "lost the child process";
+    }
+    else if (WIFSIGNALED(status))
+    {
+        outcome.signaled = true;
+        outcome.signal = WTERMSIG(status);
+    }
+    else if (WIFEXITED(status))
+        outcome.exitStatus = WEXITSTATUS(status);
+    return outcome;
+}
 } // namespace
+
+// A crash of the interpreter must fail the cross-check, never pass for a missing package.
+TEST(SkrfCrossCheck, ChildKilledBySignalIsSeenAsSuch)
+{
+    const auto err = std::filesystem::temp_directory_path() /
+                     ("sparamlib_skrf_sig_" + std::to_string(static_cast<long>(getpid())));
+    const ChildOutcome o = RunChild({"/bin/sh", "-c", "kill -SEGV $$"}, err);
+    std::filesystem::remove(err);
+    ASSERT_TRUE(o.started) << o.errorText;
+    EXPECT_TRUE(o.signaled);
+    EXPECT_EQ(o.signal, SIGSEGV);
+}
 
 TEST(SkrfCrossCheck, ConversionsAndRenormalisationAgree)
 {
@@ -62,15 +133,15 @@ TEST(SkrfCrossCheck, ConversionsAndRenormalisationAgree)
                 WritePair(out, z);
     }
     const std::string script = std::string(QX_TEST_DATA_DIR) + "/skrf_convert.py";
-    const std::string cmd = std::string(kPython) + " '" + script + "' '" + in.string() + "' '" + outPath.string() +
-                            "' 2>'" + (dir / "err.txt").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 3)
+    const ChildOutcome run = RunChild({kPython, script, in.string(), outPath.string()}, dir / "err.txt");
+    if (run.started && !run.signaled && run.exitStatus == 3)
     {
         std::filesystem::remove_all(dir);
         GTEST_SKIP() << "scikit-rf is not available to " << kPython;
     }
-    ASSERT_EQ(WEXITSTATUS(rc), 0) << "the conversion script failed";
+    ASSERT_TRUE(run.started) << run.errorText;
+    ASSERT_FALSE(run.signaled) << kPython << " died by signal " << run.signal << ": " << run.errorText;
+    ASSERT_EQ(run.exitStatus, 0) << "the conversion script failed: " << run.errorText;
 
     std::ifstream res(outPath);
     auto readMatrix = [&res]()

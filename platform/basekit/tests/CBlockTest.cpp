@@ -229,6 +229,10 @@ TEST(BlockTextTest, MalformedInputsGiveAClearErrorWithTheLine)
         {"$begin 'A'\n $end", "line 2: missing block name after $end"},
         {"$begin 'A'\n ) \n$end 'A'", "line 2: unexpected ')'"},
         {"$begin 'A'\n x=1 y='\\", "line 2: unterminated quoted text"},
+        // A quote left open on line 2 closes at the next quote on line 3.
+        {"$begin 'A'\n x='abc\n y='def'\n$end 'A'", "line 2: a quote may be left open here (the quoted text runs "
+                                                     "to line 3, where: unexpected word 'def')"},
+        {"$begin 'A'\n x='a\nb'\n y=abc\n$end 'A'", "line 4: unexpected word 'abc' after 'y='"},
         {"$begin 'A'\n x=" + std::string(5000, '1') + "\n$end 'A'", "line 2: word longer than 4096 bytes"},
     };
     for (const Case& c : cases)

@@ -92,6 +92,15 @@ TEST(ValueTextGenerator, PlainStrategyRegeneratesEquivalentTexts)
         "-2mm",
         "--a",
         "sqrt(a*a+a*a)*2mm",
+        "a-a-1+a",
+        "a/2/a*3%2",
+        "1<a<3",
+        "a&&1&&0||1||a",
+        "(a+1+2)*(a-1-2)",
+        "a-(1-a-1)",
+        "2^a^2+a+a",
+        "-a-a-a",
+        "a*(-a)*a",
     };
     SimpleValueTextGeneratorStrategy plain;
     for (const char* text : texts)
@@ -112,6 +121,16 @@ TEST(ValueTextGenerator, PlainStrategyRegeneratesEquivalentTexts)
     EXPECT_EQ(Regenerate(Value("a - (a - 1)", Units::kNoUnits), plain), "a-(a-1)");
     EXPECT_EQ(Regenerate(Value("5", Units::kMm), plain), "(5)mm");
     EXPECT_EQ(Regenerate(Value(1e9, Units::kGHz), plain), "1GHz");
+    EXPECT_EQ(Regenerate(Value("a - (a - 1) - (2 + a + 1)", Units::kNoUnits), plain), "a-(a-1)-(2+a+1)");
+    EXPECT_EQ(Regenerate(Value("(a * 2 * a) / (a / 2 / 3)", Units::kNoUnits), plain), "a*2*a/(a/2/3)");
+
+    // A flat chain of 10,000 terms regenerates into the same text.
+    std::string sum = "a";
+    for (int i = 1; i < 10000; ++i)
+        sum += i % 2 ? "-a" : "+1";
+    Value longSum(sum, Units::kNoUnits);
+    ASSERT_TRUE(longSum.IsValid()) << longSum.GetLastParseError();
+    EXPECT_EQ(std::string(Regenerate(longSum, plain)), sum);
 
     // Any text within the depth limit regenerates into a text that parses, although the
     // regenerated one adds parentheses ("-(-(-a))").

@@ -323,10 +323,13 @@ TEST_F(ValueFixture, DeeplyNestedAndHugeTextsAreRefused)
     Value v;
     EXPECT_FALSE(v.SetValueText(deep, Units::kNoUnits));
     EXPECT_NE(v.GetLastParseError().find("nested too deeply"), std::string::npos);
-    std::string chain = "1";
+    // Real nesting is refused however it is written ...
+    std::string nestedSum;
     for (int i = 0; i < 1000; ++i)
-        chain += "+1";
-    EXPECT_FALSE(v.SetValueText(chain, Units::kNoUnits));
+        nestedSum += "1+(";
+    nestedSum += "1" + std::string(1000, ')');
+    EXPECT_FALSE(v.SetValueText(nestedSum, Units::kNoUnits));
+    EXPECT_NE(v.GetLastParseError().find("nested too deeply"), std::string::npos);
     std::string minus(3000, '-');
     EXPECT_FALSE(v.SetValueText(minus + "1", Units::kNoUnits));
     std::string huge(val::kMaxTextLength + 1, '1');
@@ -336,6 +339,138 @@ TEST_F(ValueFixture, DeeplyNestedAndHugeTextsAreRefused)
         moderate += "+1";
     EXPECT_TRUE(v.SetValueText(moderate, Units::kNoUnits));
     EXPECT_EQ(v.GetValue(), 101.0);
+}
+
+// ... while a flat chain of one binding strength is one level high: 10,000 terms parse,
+// evaluate left to right, copy and regenerate.
+TEST_F(ValueFixture, LongFlatChainsAreNotNesting)
+{
+    const int terms = 10000;
+    struct Case
+    {
+        std::string first, link;
+        double expect;
+        Units::UnitType kind;
+    } cases[] = {
+        {"1", "+1", terms, Units::kNoUnitType},          // folded: constant
+        {"n", "+n", 4.0 * terms, Units::kNoUnitType},    // evaluated on every request
+        {"1mm", "-n", 1e-3 - 4.0 * (terms - 1), Units::kLength},
+        {"n", "/n*n", 4.0, Units::kNoUnitType},           // 2 * (terms - 1) + 1 operands
+        {"n", "&&n", 1.0, Units::kNoUnitType},
+        {"0", "||0", 0.0, Units::kNoUnitType},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.first;
+        for (int i = 1; i < terms; ++i)
+            text += c.link;
+        SCOPED_TRACE(c.first + c.link);
+        Value v;
+        ASSERT_TRUE(v.SetValueText(text, Units::kNoUnits)) << v.GetLastParseError();
+        EXPECT_LE(v.GetTreeHeight(), 3);
+        EXPECT_NEAR(v.GetValue(), c.expect, 1e-9 * std::max(1.0, std::fabs(c.expect)));
+        EXPECT_EQ(v.GetUnitType(), c.kind);
+        Value copy(v);
+        EXPECT_EQ(copy.GetValue(), v.GetValue());
+    }
+    // Left to right as the nested expressions: 2-1-1 is 0, 2/2/2 is 0.5, 1<2<3 compares 1 with 3.
+    for (auto [text, expect] : {std::pair{"2-1-1", 0.0}, {"2/2/2", 0.5}, {"8%5%2", 1.0}, {"3>2>1", 0.0},
+                                {"1<2<3", 1.0}, {"1==1==1", 1.0}, {"0&&n&&1||1", 1.0}, {"n-n+n-n+1", 1.0}})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Value(text, Units::kNoUnits).GetValue(), expect);
+    }
+    // A failure in any operand fails the chain.
+    Value failing("n+n+\"text\"+n", Units::kNoUnits);
+    val::EvalContext ctx;
+    failing.EvaluateNumber(ctx);
+    EXPECT_TRUE(ctx.failed);
+}
+
+// A sign written on a number in an affine unit belongs to the number, with or without
+// parentheses around it; subtracting from zero negates the absolute temperature.
+TEST_F(ValueFixture, NegativeTemperatures)
+{
+    for (auto [text, kelvin] : {std::pair{"-5cel", 268.15}, {"-(5cel)", 268.15}, {"- 5cel", 268.15},
+                                {"0-5cel", -278.15}, {"-(5cel+0)", -278.15}, {"-5fah", 252.59444444444443}})
+    {
+        SCOPED_TRACE(text);
+        Value v(text, Units::kNoUnits);
+        ASSERT_TRUE(v.IsValid()) << v.GetLastParseError();
+        EXPECT_NEAR(v.GetValue(), kelvin, 1e-9);
+        EXPECT_EQ(v.GetUnitType(), Units::kTemperature);
+    }
+}
+
+// The design language's functions with a plain mathematical meaning, against closed forms.
+TEST_F(ValueFixture, DesignFunctionsAgainstClosedForms)
+{
+    const double j0_1 = 0.76519768655796655, j1_1 = 0.44005058574493352, j2_3 = 0.48609126058589108;
+    const double y0_1 = 0.088256964215676958, y1_1 = -0.78121282130028872, y2_3 = -0.16040039348492375;
+    struct Case
+    {
+        const char* text;
+        double re, im;
+        Units::UnitType kind;
+    } cases[] = {
+        {"log20(400)", 2.0, 0.0, Units::kNoUnitType},
+        {"LOG20(20^-3)", -3.0, 0.0, Units::kNoUnitType},
+        {"log20(cmplx(-20, 0))", 1.0, kPi / std::log(20.0), Units::kNoUnitType},
+        {"log10(1000) + log20(8000)", 3.0 + std::log(8000.0) / std::log(20.0), 0.0, Units::kNoUnitType},
+        {"rem(7, 4)", -1.0, 0.0, Units::kNoUnitType},
+        {"rem(-7, 4) + 10*mod(-7, 4)", 1.0 - 30.0, 0.0, Units::kNoUnitType},
+        {"rem(5mm, 2mm)", 1e-3, 0.0, Units::kLength},
+        {"min2(3, -2) + 10*max2(3, -2)", 28.0, 0.0, Units::kNoUnitType},
+        {"max2(2, 1mm)", 2.0, 0.0, Units::kLength},
+        {"min2(1+2j, 2)", 1.0, 2.0, Units::kNoUnitType},
+        {"dBm(1)", 30.0, 0.0, Units::kNoUnitType},
+        {"dBm(1e-3)", 0.0, 0.0, Units::kNoUnitType},
+        {"dBW(100)", 20.0, 0.0, Units::kNoUnitType},
+        {"dBW(-3+4j)", 10.0 * std::log10(5.0), 0.0, Units::kNoUnitType},
+        {"j0(0) + j1(0)", 1.0, 0.0, Units::kNoUnitType},
+        {"j0(1)", j0_1, 0.0, Units::kNoUnitType},
+        {"j1(1)", j1_1, 0.0, Units::kNoUnitType},
+        {"j1(-1)", -j1_1, 0.0, Units::kNoUnitType},
+        {"jn(2, 3)", j2_3, 0.0, Units::kNoUnitType},
+        {"jn(-1, 1)", -j1_1, 0.0, Units::kNoUnitType},
+        {"jn(2, -3)", j2_3, 0.0, Units::kNoUnitType},
+        {"jn(0, 2.4048255576957728)", 0.0, 0.0, Units::kNoUnitType},
+        {"y0(1)", y0_1, 0.0, Units::kNoUnitType},
+        {"y1(1)", y1_1, 0.0, Units::kNoUnitType},
+        {"yn(2, 3)", y2_3, 0.0, Units::kNoUnitType},
+        {"yn(-1, 1)", -y1_1, 0.0, Units::kNoUnitType},
+        {"cang_deg(-1j)", -90.0, 0.0, Units::kNoUnitType},
+        {"cang_deg(-1-1j) - ang_deg(-1-1j)", 0.0, 0.0, Units::kNoUnitType},
+        {"cang_rad(cmplx(-1, 0))", kPi, 0.0, Units::kAngle},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Value v(c.text, Units::kNoUnits);
+        ASSERT_TRUE(v.IsValid()) << v.GetLastParseError();
+        const std::complex<double> z = v.GetComplexValue();
+        EXPECT_NEAR(z.real(), c.re, 1e-13 * std::max(1.0, std::fabs(c.re)));
+        EXPECT_NEAR(z.imag(), c.im, 1e-13);
+        EXPECT_EQ(v.GetUnitType(), c.kind);
+    }
+    // Outside their domains: a clear evaluation failure.
+    for (const char* text : {"y0(0)", "y1(-1)", "yn(1, 0)", "jn(1.5, 1)", "yn(0.5, 2)"})
+    {
+        SCOPED_TRACE(text);
+        Value v(text, Units::kNoUnits);
+        val::EvalContext ctx;
+        v.EvaluateNumber(ctx);
+        EXPECT_TRUE(ctx.failed);
+        EXPECT_FALSE(ctx.message.empty());
+    }
+    // Names that need a report's context stay refused with their own message.
+    for (const char* text : {"s2y(1)", "deriv(n)", "rms(n)", "pk2pk(n)", "mean(n)"})
+    {
+        SCOPED_TRACE(text);
+        Value v;
+        EXPECT_FALSE(v.SetValueText(text, Units::kNoUnits));
+        EXPECT_NE(v.GetLastParseError().find("not supported here"), std::string::npos);
+    }
 }
 
 TEST_F(ValueFixture, ReferencedVariablesAndDatasets)

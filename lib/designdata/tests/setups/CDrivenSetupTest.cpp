@@ -141,7 +141,7 @@ TEST_F(DrivenSetupTest, FullBlockRoundTripsToIdenticalText)
     m_Setup->GetMatrixConvData()->GetEntries().push_back({1, 0, 2, 0});
     m_Setup->SetHasMeshLink(true);
     m_Setup->GetMeshLink().Link.SetSourceProject("src.qx");
-    m_Setup->GetMeshLink().Link.SetSourceDesign("HFSSDesign1");
+    m_Setup->GetMeshLink().Link.SetSourceDesign("QuexDesign1");
     m_Setup->GetMeshLink().Link.SetSourceSolution("Setup1 : LastAdaptive");
     m_Setup->GetMeshLink().Link.SetID(7);
     ExpressionCacheItem item;

@@ -24,14 +24,16 @@ sparam::ComplexMatrix IdentityComplexMatrix(int n);
 // a0 I + a1 M for a square M.
 sparam::ComplexMatrix AffineComplexMatrix(double a0, double a1, const sparam::ComplexMatrix& M);
 
-// inverse := a^-1. Status: 0 success; 1 singular (an exactly zero pivot); 2 a is empty or not
-// square; 3 a failing column solve. inverse is first set to the zero matrix of a's transposed
+// inverse := a^-1. Status: 0 success; 1 singular: an exactly zero pivot, a reciprocal condition
+// number below kMinReciprocalCondition, a NaN or infinity in a or in the result
+// (FactorCheckingCondition.h); 2 a is empty or not square; 3 a failing column solve. inverse is first set to the zero matrix of a's transposed
 // shape and stays zero on every failure.
 int InvertComplexMatrix(const sparam::ComplexMatrix& a, sparam::ComplexMatrix& inverse);
 
 // X := A^-1 B by LU with partial pivoting. X is first the zero matrix of A's columns x B's
-// columns. Status: 0 success, 1 singular A, 2 A empty or not square (or B's rows do not match),
-// 3 a failing solve; X stays zero on failure.
+// columns. Status: 0 success, 1 singular A (as for InvertComplexMatrix, numerically singular
+// and not finite included; also a result that is not finite), 2 A empty or not square (or B's
+// rows do not match), 3 a failing solve; X stays zero on failure.
 int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B,
                              sparam::ComplexMatrix& X);
 

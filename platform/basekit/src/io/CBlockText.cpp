@@ -334,7 +334,18 @@ private:
         if (m_Error.empty())
         {
             const size_t line = LineOf(m_Text, static_cast<size_t>(at - m_Begin));
-            m_Error = AString("line " + std::to_string(line) + ": " + message);
+            // A fault on the line where a quoted text spanning lines closed most often means the
+            // quote was left open where it began: point there.
+            if (m_MultiLineQuote && at >= m_MultiLineQuoteEnd &&
+                LineOf(m_Text, static_cast<size_t>(m_MultiLineQuoteEnd - m_Begin)) == line)
+            {
+                const size_t open = LineOf(m_Text, static_cast<size_t>(m_MultiLineQuote - m_Begin));
+                m_Error = AString("line " + std::to_string(open) +
+                                  ": a quote may be left open here (the quoted text runs to line " +
+                                  std::to_string(line) + ", where: " + message + ")");
+            }
+            else
+                m_Error = AString("line " + std::to_string(line) + ": " + message);
         }
         return false;
     }
@@ -369,6 +380,11 @@ private:
                 return Fail(start, "unterminated quoted text (the text ends at line " + EndLine() + ")");
             if (*q == '\'')
             {
+                if (std::find(start, q, '\n') != q)
+                {
+                    m_MultiLineQuote = start;
+                    m_MultiLineQuoteEnd = q;
+                }
                 m_P = q + 1;
                 return true;
             }
@@ -757,6 +773,9 @@ private:
     const char* m_End;
     const CBlockParseLimits& m_Limits;
     AString m_Error;
+    // The last quoted text that spans lines: its opening and its closing quote.
+    const char* m_MultiLineQuote = nullptr;
+    const char* m_MultiLineQuoteEnd = nullptr;
 };
 
 } // namespace

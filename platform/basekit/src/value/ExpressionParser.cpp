@@ -1,11 +1,18 @@
 // Recursive-descent parser of value texts into trees of val nodes.
 //
 // Precedence, loosest first: || ; && ; == != ; < <= > >= ; + - ; * / % ; unary - + ! ; ^ (right
-// associative; its exponent may itself carry a unary sign). The height of the tree is bounded by
-// val::kMaxTreeDepth and the parser's recursion by a multiple of it, so hostile texts end in an
-// error, never in a stack overflow; evaluation recursion follows the tree height.
+// associative; its exponent may itself carry a unary sign). The left-associative levels are
+// parsed iteratively into flat chains (OperatorChain), so "1+1+...+1" is one level high whatever
+// its length. The height of the tree is bounded by val::kMaxTreeDepth and the parser's recursion
+// by a multiple of it, so hostile texts end in an error, never in a stack overflow; evaluation
+// recursion follows the tree height.
+//
+// A sign directly on a number in an affine unit belongs to the number, parenthesised or not:
+// "-5cel" and "-(5cel)" are both -5 degrees Celsius, 268.15 K (the parentheses around a single
+// literal make no node of their own); the negated absolute temperature is "0-5cel", -278.15 K.
 
 #include "basekit/value/DatasetManager.h"
+#include "basekit/value/OperatorChain.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/ValueDetail.h"
 #include "basekit/value/Variable.h"
@@ -136,113 +143,130 @@ private:
     std::unique_ptr<ValueBase> ParseOrH(int& height)
     {
         DepthScope depth(*this);
-        auto left = ParseAnd(height);
-        while (Accept("||"))
-        {
-            int hr = 0;
-            auto right = ParseAnd(hr);
-            left = Binary(Operator::kOr, std::move(left), height, std::move(right), hr, height);
-        }
-        return left;
+        return ParseChain(&Parser::ParseAnd, height,
+                          [this](Operator& op)
+                          {
+                              op = Operator::kOr;
+                              return Accept("||");
+                          });
     }
 
     std::unique_ptr<ValueBase> ParseAnd(int& height)
     {
         DepthScope depth(*this);
-        auto left = ParseEquality(height);
-        while (Accept("&&"))
-        {
-            int hr = 0;
-            auto right = ParseEquality(hr);
-            left = Binary(Operator::kAnd, std::move(left), height, std::move(right), hr, height);
-        }
-        return left;
+        return ParseChain(&Parser::ParseEquality, height,
+                          [this](Operator& op)
+                          {
+                              op = Operator::kAnd;
+                              return Accept("&&");
+                          });
     }
 
     std::unique_ptr<ValueBase> ParseEquality(int& height)
     {
         DepthScope depth(*this);
-        auto left = ParseRelational(height);
-        for (;;)
-        {
-            Operator op;
-            if (Accept("=="))
-                op = Operator::kEqual;
-            else if (Accept("!="))
-                op = Operator::kNotEqual;
-            else
-                return left;
-            int hr = 0;
-            auto right = ParseRelational(hr);
-            left = Binary(op, std::move(left), height, std::move(right), hr, height);
-        }
+        return ParseChain(&Parser::ParseRelational, height,
+                          [this](Operator& op)
+                          {
+                              if (Accept("=="))
+                                  op = Operator::kEqual;
+                              else if (Accept("!="))
+                                  op = Operator::kNotEqual;
+                              else
+                                  return false;
+                              return true;
+                          });
     }
 
     std::unique_ptr<ValueBase> ParseRelational(int& height)
     {
         DepthScope depth(*this);
-        auto left = ParseAdditive(height);
-        for (;;)
-        {
-            Operator op;
-            if (Accept("<="))
-                op = Operator::kLessEqual;
-            else if (Accept(">="))
-                op = Operator::kGreaterEqual;
-            else if (Accept("<"))
-                op = Operator::kLess;
-            else if (Accept(">"))
-                op = Operator::kGreater;
-            else
-                return left;
-            int hr = 0;
-            auto right = ParseAdditive(hr);
-            left = Binary(op, std::move(left), height, std::move(right), hr, height);
-        }
+        return ParseChain(&Parser::ParseAdditive, height,
+                          [this](Operator& op)
+                          {
+                              if (Accept("<="))
+                                  op = Operator::kLessEqual;
+                              else if (Accept(">="))
+                                  op = Operator::kGreaterEqual;
+                              else if (Accept("<"))
+                                  op = Operator::kLess;
+                              else if (Accept(">"))
+                                  op = Operator::kGreater;
+                              else
+                                  return false;
+                              return true;
+                          });
     }
 
     std::unique_ptr<ValueBase> ParseAdditive(int& height)
     {
         DepthScope depth(*this);
-        auto left = ParseMultiplicative(height);
-        for (;;)
-        {
-            Operator op;
-            if (Accept("+"))
-                op = Operator::kAdd;
-            else if (Accept("-"))
-                op = Operator::kSub;
-            else
-                return left;
-            int hr = 0;
-            auto right = ParseMultiplicative(hr);
-            left = Binary(op, std::move(left), height, std::move(right), hr, height);
-        }
+        return ParseChain(&Parser::ParseMultiplicative, height,
+                          [this](Operator& op)
+                          {
+                              if (Accept("+"))
+                                  op = Operator::kAdd;
+                              else if (Accept("-"))
+                                  op = Operator::kSub;
+                              else
+                                  return false;
+                              return true;
+                          });
     }
 
     std::unique_ptr<ValueBase> ParseMultiplicative(int& height)
     {
         DepthScope depth(*this);
-        auto left = ParseUnary(height);
-        for (;;)
+        return ParseChain(&Parser::ParseUnary, height,
+                          [this](Operator& op)
+                          {
+                              SkipSpace();
+                              if (Peek() == '*' && Peek(1) != '*')
+                              {
+                                  ++m_Pos;
+                                  op = Operator::kMul;
+                              }
+                              else if (Accept("/"))
+                                  op = Operator::kDiv;
+                              else if (Accept("%"))
+                                  op = Operator::kMod;
+                              else
+                                  return false;
+                              return true;
+                          });
+    }
+
+    // One level of left-associative operators, parsed iteratively: the operands of `operand`
+    // joined by the operators that `next` accepts. A single operand is returned as it is, two
+    // make an Expression, more a flat OperatorChain, one level above its highest operand.
+    template <class Next> std::unique_ptr<ValueBase> ParseChain(Rule operand, int& height, Next next)
+    {
+        auto first = (this->*operand)(height);
+        Operator op;
+        if (!next(op))
+            return first;
+        std::vector<std::unique_ptr<ValueBase>> operands;
+        std::vector<Operator> operators;
+        operands.push_back(std::move(first));
+        const int firstHeight = height;
+        int secondHeight = 0;
+        int highest = height;
+        do
         {
-            Operator op;
-            SkipSpace();
-            if (Peek() == '*' && Peek(1) != '*')
-            {
-                ++m_Pos;
-                op = Operator::kMul;
-            }
-            else if (Accept("/"))
-                op = Operator::kDiv;
-            else if (Accept("%"))
-                op = Operator::kMod;
-            else
-                return left;
-            int hr = 0;
-            auto right = ParseUnary(hr);
-            left = Binary(op, std::move(left), height, std::move(right), hr, height);
-        }
+            int h = 0;
+            operands.push_back((this->*operand)(h));
+            operators.push_back(op);
+            if (operands.size() == 2)
+                secondHeight = h;
+            highest = std::max(highest, h);
+        } while (next(op));
+        if (operands.size() == 2)
+            return Binary(operators[0], std::move(operands[0]), firstHeight, std::move(operands[1]), secondHeight,
+                          height);
+        height = highest + 1;
+        if (height > kMaxTreeDepth)
+            Fail("The expression is nested too deeply");
+        return Fold(std::make_unique<OperatorChain>(std::move(operands), std::move(operators)));
     }
 
     std::unique_ptr<ValueBase> ParseUnary(int& height)

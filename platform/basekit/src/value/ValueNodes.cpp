@@ -131,9 +131,8 @@ const FunctionInfo kFunctions[] = {
 
 const char* const kReportOnly[] = {
     "s2y",      "s2z",       "y2s",  "y2z",   "z2s",     "z2y",       "deriv",       "integ", "intrx",
-    "intry",    "dBm",       "dBW",  "pk2pk", "rms",     "risetime",  "j0",          "j1",    "jn",
-    "y0",       "y1",        "yn",   "max2",  "min2",    "msmooth",   "message",     "rem",   "cang_deg",
-    "cang_rad", "normalize", "mean", "ddx",   "average", "overshoot", "settlingtime"};
+    "intry",    "pk2pk",     "rms",  "risetime", "msmooth", "message",   "normalize", "mean",  "ddx",
+    "average",  "overshoot", "settlingtime"};
 } // namespace
 
 const FunctionInfo* FindFunction(const std::string& name)
@@ -141,7 +140,7 @@ const FunctionInfo* FindFunction(const std::string& name)
     for (const FunctionInfo& f : kFunctions)
         if (CompareNoCase(name, f.name) == 0)
             return &f;
-    return nullptr;
+    return FindDesignFunction(name);
 }
 
 const FunctionInfo* FindFunction(FunctionId id)
@@ -149,7 +148,7 @@ const FunctionInfo* FindFunction(FunctionId id)
     for (const FunctionInfo& f : kFunctions)
         if (f.id == id)
             return &f;
-    return nullptr;
+    return FindDesignFunction(id);
 }
 
 bool IsReportOnlyFunction(const std::string& name)
@@ -206,6 +205,49 @@ inline double Magnitude(Number n)
 Units::UnitType KindOf(const ValueBase* v)
 {
     return v ? v->GetUnitType() : Units::kNoUnitType;
+}
+
+// The value of a binary operator on evaluated operands (detail::ApplyBinaryOperator), inlined
+// into the evaluation of expressions.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Number BinaryResult(Operator op, double are, double aim, double bre, double bim)
+{
+    switch (op)
+    {
+    case Operator::kAdd:
+        return {are + bre, aim + bim};
+    case Operator::kSub:
+        return {are - bre, aim - bim};
+    case Operator::kMul:
+        if (aim == 0.0 && bim == 0.0)
+            return {are * bre, 0.0};
+        return {are * bre - aim * bim, are * bim + aim * bre};
+    case Operator::kDiv:
+        if (aim == 0.0 && bim == 0.0)
+            return {are / bre, 0.0};
+        return FromC(C(are, aim) / C(bre, bim));
+    case Operator::kMod:
+        return Real(std::fmod(are, bre));
+    case Operator::kPow:
+        return Power({are, aim}, {bre, bim});
+    case Operator::kLess:
+        return Real(are < bre ? 1.0 : 0.0);
+    case Operator::kLessEqual:
+        return Real(are <= bre ? 1.0 : 0.0);
+    case Operator::kGreater:
+        return Real(are > bre ? 1.0 : 0.0);
+    case Operator::kGreaterEqual:
+        return Real(are >= bre ? 1.0 : 0.0);
+    case Operator::kEqual:
+        return Real(are == bre && aim == bim ? 1.0 : 0.0);
+    case Operator::kNotEqual:
+        return Real(are != bre || aim != bim ? 1.0 : 0.0);
+    default:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -437,7 +479,7 @@ Units::UnitType Function::GetUnitType() const
     case FunctionId::kArg:
         return Units::kAngle;
     default:
-        return Units::kNoUnitType;
+        return detail::DesignFunctionUnitType(m_Id, m_Args);
     }
 }
 
@@ -600,6 +642,8 @@ BK_VALUE_EVAL_FN Number Function::Compute(EvalContext& ctx) const
     case FunctionId::kDB10:
         return Real(10.0 * std::log10(Magnitude(a)));
     default:
+        if (detail::FindDesignFunction(m_Id))
+            return detail::EvaluateDesignFunction(m_Id, a, b, ctx);
         break;
     }
     ctx.Fail(AString("Function ") + GetName() + " cannot be evaluated");
@@ -719,31 +763,39 @@ Units::UnitType Expression::GetUnitType() const
         return Units::ConvertToUnitType(m_Unit);
     case Operator::kAdd:
     case Operator::kSub:
-    {
-        Units::UnitType k = m_A->GetUnitType();
-        return k != Units::kNoUnitType ? k : m_B->GetUnitType();
-    }
     case Operator::kMul:
+    case Operator::kDiv:
+    case Operator::kMod:
+        return detail::BinaryUnitType(m_Op, m_A->GetUnitType(), m_B->GetUnitType());
+    default:
+        return Units::kNoUnitType;
+    }
+}
+
+namespace detail
+{
+Units::UnitType BinaryUnitType(Operator op, Units::UnitType ka, Units::UnitType kb)
+{
+    switch (op)
     {
-        Units::UnitType ka = m_A->GetUnitType();
-        Units::UnitType kb = m_B->GetUnitType();
+    case Operator::kAdd:
+    case Operator::kSub:
+        return ka != Units::kNoUnitType ? ka : kb;
+    case Operator::kMul:
         if (ka == Units::kNoUnitType)
             return kb;
         if (kb == Units::kNoUnitType)
             return ka;
         return Units::kNoUnitType;
-    }
     case Operator::kDiv:
-    {
-        Units::UnitType kb = m_B->GetUnitType();
-        return kb == Units::kNoUnitType ? m_A->GetUnitType() : Units::kNoUnitType;
-    }
+        return kb == Units::kNoUnitType ? ka : Units::kNoUnitType;
     case Operator::kMod:
-        return m_A->GetUnitType();
+        return ka;
     default:
         return Units::kNoUnitType;
     }
 }
+} // namespace detail
 
 BK_VALUE_EVAL_FN Number Expression::Evaluate(EvalContext& ctx) const
 {
@@ -791,43 +843,16 @@ BK_VALUE_EVAL_FN Number Expression::Compute(EvalContext& ctx) const
     const Number rb = m_B->Evaluate(ctx);
     if (ctx.failed)
         return {};
-    const double bre = rb.re;
-    const double bim = rb.im;
-    switch (m_Op)
-    {
-    case Operator::kAdd:
-        return {are + bre, aim + bim};
-    case Operator::kSub:
-        return {are - bre, aim - bim};
-    case Operator::kMul:
-        if (aim == 0.0 && bim == 0.0)
-            return {are * bre, 0.0};
-        return {are * bre - aim * bim, are * bim + aim * bre};
-    case Operator::kDiv:
-        if (aim == 0.0 && bim == 0.0)
-            return {are / bre, 0.0};
-        return FromC(C(are, aim) / C(bre, bim));
-    case Operator::kMod:
-        return Real(std::fmod(are, bre));
-    case Operator::kPow:
-        return Power({are, aim}, {bre, bim});
-    case Operator::kLess:
-        return Real(are < bre ? 1.0 : 0.0);
-    case Operator::kLessEqual:
-        return Real(are <= bre ? 1.0 : 0.0);
-    case Operator::kGreater:
-        return Real(are > bre ? 1.0 : 0.0);
-    case Operator::kGreaterEqual:
-        return Real(are >= bre ? 1.0 : 0.0);
-    case Operator::kEqual:
-        return Real(are == bre && aim == bim ? 1.0 : 0.0);
-    case Operator::kNotEqual:
-        return Real(are != bre || aim != bim ? 1.0 : 0.0);
-    default:
-        break;
-    }
-    return {};
+    return BinaryResult(m_Op, are, aim, rb.re, rb.im);
 }
+
+namespace detail
+{
+BK_VALUE_EVAL_FN Number ApplyBinaryOperator(Operator op, double are, double aim, double bre, double bim)
+{
+    return BinaryResult(op, are, aim, bre, bim);
+}
+} // namespace detail
 
 } // namespace val
 

@@ -1,5 +1,7 @@
 #include "basekit/value/ValueTextGenerator.h"
 
+#include "basekit/value/OperatorChain.h"
+
 #include <memory>
 
 bool SimpleValueTextGeneratorStrategy::DoubleValueToString(AString& text, const val::DoubleConst& value)
@@ -191,6 +193,22 @@ ValueTextGenerator::Piece ValueTextGenerator::Generate(const ValueBase& node)
             plain.FunctionValueToString(text, f, args, false);
         }
         return {text, 10};
+    }
+    case val::NodeKind::kOperatorChain:
+    {
+        // Written as the nested binary expressions would be: the operands after the first are
+        // right operands of an operator of their own strength.
+        const auto& chain = static_cast<const val::OperatorChain&>(*n);
+        const int prec = chain.GetPrecedence();
+        Piece first = Generate(*chain.GetChild(0));
+        text = first.precedence < prec ? AString("(") + first.text + ")" : first.text;
+        for (size_t i = 1; i < chain.GetOperandCount(); ++i)
+        {
+            Piece b = Generate(*chain.GetChild(i));
+            text += val::OperatorSymbol(chain.GetOperatorBefore(i));
+            text += b.precedence <= prec || b.signedUnary ? AString("(") + b.text + ")" : b.text;
+        }
+        return {text, prec};
     }
     case val::NodeKind::kExpression:
         break;

@@ -19,7 +19,9 @@
 //                  pi c0 e0 u0 boltz elecq eta
 //   functions      sin cos tan asin acos atan atan2 sinh cosh tanh asinh acosh atanh exp ln log10
 //                  sqrt abs pow mod sgn nint int floor ceil even odd min max avg if re im mag ang
-//                  ang_deg ang_rad arg conjg cmplx polar rect dB dB10 dB20 pwl PWLX PWLY
+//                  ang_deg ang_rad arg conjg cmplx polar rect dB dB10 dB20 pwl PWLX PWLY, and
+//                  log20, rem (IEEE remainder), min2 max2, dBm dBW (power in W to dB), j0 j1
+//                  jn(n, x) y0 y1 yn(n, x) (Bessel functions of integer order), cang_deg cang_rad
 // Names are resolved when a text is set: a name that is neither a variable of the name space in
 // force nor an intrinsic, predefined or constant variable makes SetValueText fail.
 //
@@ -43,7 +45,8 @@
 // thread; intrinsic values are process-wide and may be assigned while other threads evaluate.
 //
 // Robustness limits: texts longer than `val::kMaxTextLength` characters, expression trees deeper
-// than `val::kMaxTreeDepth`, chains of variables deeper than `val::kMaxVariableDepth`, and
+// than `val::kMaxTreeDepth` (a chain of operators of one strength, such as a sum of any length,
+// is one level), chains of variables deeper than `val::kMaxVariableDepth`, and
 // evaluations whose values together are deeper than `val::kMaxEvaluationHeight` are refused with a
 // clear message.
 
@@ -230,7 +233,8 @@ enum class NodeKind
     kText,
     kLabel,
     kFunction,
-    kExpression
+    kExpression,
+    kOperatorChain // OperatorChain.h
 };
 
 // Base of tree nodes: folding of constant sub-expressions.
@@ -432,6 +436,20 @@ enum class FunctionId : int
     kPwl = 46,
     kPwlx = 47,
     kPwly = 48,
+    kLog20 = 49,
+    kRem = 50,
+    kMin2 = 51,
+    kMax2 = 52,
+    kDBm = 53,
+    kDBW = 54,
+    kJ0 = 55,
+    kJ1 = 56,
+    kJn = 57,
+    kY0 = 58,
+    kY1 = 59,
+    kYn = 60,
+    kCangDeg = 61,
+    kCangRad = 62,
     kLast = 72
 };
 

@@ -115,8 +115,21 @@ struct FunctionInfo
 // Function by name (ignoring case); null when unknown.
 const FunctionInfo* FindFunction(const std::string& name);
 const FunctionInfo* FindFunction(FunctionId id);
+// The further design-language functions (DesignFunctions.cpp), found by the two above as well:
+// the table entry, the unit kind of a call and the value of a call on its evaluated arguments
+// (b unused by one-argument functions); failures are recorded in ctx.
+const FunctionInfo* FindDesignFunction(const std::string& name);
+const FunctionInfo* FindDesignFunction(FunctionId id);
+Units::UnitType DesignFunctionUnitType(FunctionId id, const std::vector<std::unique_ptr<ValueBase>>& args);
+Number EvaluateDesignFunction(FunctionId id, Number a, Number b, EvalContext& ctx);
 // True for names of functions that exist only in reports (s2y, deriv, ...).
 bool IsReportOnlyFunction(const std::string& name);
+
+// The value of a binary arithmetic, comparison or power operator on evaluated operands (the
+// logical && and || short-circuit and are left to their nodes), and the unit kind of a result
+// of + - * / % from the kinds of its operands. Shared by Expression and OperatorChain.
+Number ApplyBinaryOperator(Operator op, double are, double aim, double bre, double bim);
+Units::UnitType BinaryUnitType(Operator op, Units::UnitType ka, Units::UnitType kb);
 
 // Number of intrinsic slots in use and their variables (in table order).
 int IntrinsicCount();
