@@ -1,0 +1,161 @@
+#include "qx3d/QxAssembler.h"
+
+#include "QxFaceQuadrature.h"
+
+#include <algorithm>
+
+namespace qx3d
+{
+using Dofs = std::array<int, CQxNedelecElement::kMaxDofs>;
+using Basis = std::array<Vec3, CQxNedelecElement::kMaxDofs>;
+
+CQxAssembler::CQxAssembler(const CQxFESpace& space, double k0, std::vector<CVec3> eps, std::vector<CVec3> mu)
+    : m_Space(space), m_K0(k0), m_Eps(std::move(eps)), m_Mu(std::move(mu))
+{
+}
+
+std::vector<std::vector<int>> CQxAssembler::ColourElements(const CQxMesh& mesh)
+{
+    std::vector<std::vector<int>> coloursAtNode(mesh.nodes.size());
+    std::vector<std::vector<int>> colours;
+    std::vector<char> used;
+    for (size_t t = 0; t < mesh.tets.size(); ++t)
+    {
+        used.assign(colours.size() + 1, 0);
+        for (int v : mesh.tets[t].v)
+            for (int c : coloursAtNode[static_cast<size_t>(v)])
+                used[static_cast<size_t>(c)] = 1;
+        const int c = static_cast<int>(std::find(used.begin(), used.end(), 0) - used.begin());
+        if (c == static_cast<int>(colours.size()))
+            colours.emplace_back();
+        colours[static_cast<size_t>(c)].push_back(static_cast<int>(t));
+        for (int v : mesh.tets[t].v)
+            coloursAtNode[static_cast<size_t>(v)].push_back(c);
+    }
+    return colours;
+}
+
+void CQxAssembler::BuildPattern(CQxSparseMatrix& A) const
+{
+    const int n = m_Space.UnknownCount();
+    const int nl = m_Space.LocalDofs();
+    std::vector<std::vector<int>> rows(static_cast<size_t>(n));
+    Dofs u{};
+    const int nt = static_cast<int>(m_Space.Mesh().tets.size());
+    for (int t = 0; t < nt; ++t)
+    {
+        m_Space.Unknowns(t, u);
+        for (int i = 0; i < nl; ++i)
+            for (int j = 0; j < nl; ++j)
+                if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= u[static_cast<size_t>(i)])
+                    rows[static_cast<size_t>(u[static_cast<size_t>(i)])].push_back(u[static_cast<size_t>(j)]);
+    }
+#pragma omp parallel for schedule(dynamic, 1024)
+    for (int r = 0; r < n; ++r)
+    {
+        auto& v = rows[static_cast<size_t>(r)];
+        v.push_back(r);
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+    A.BuildPattern(n, rows);
+}
+
+void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, CQxSparseMatrix& A) const
+{
+    BuildPattern(A);
+    const int nl = m_Space.LocalDofs();
+    const int degree = m_Space.Order() == 1 ? 2 : 5;
+    const double k02 = m_K0 * m_K0;
+    const auto colours = ColourElements(m_Space.Mesh());
+    for (const auto& colour : colours)
+    {
+        const int count = static_cast<int>(colour.size());
+#pragma omp parallel for schedule(static)
+        for (int k = 0; k < count; ++k)
+        {
+            const int t = colour[static_cast<size_t>(k)];
+            const CQxNedelecElement el = m_Space.Element(t);
+            const CVec3& eps = m_Eps[static_cast<size_t>(t)];
+            CVec3 nu;
+            for (size_t d = 0; d < 3; ++d)
+                nu[d] = 1.0 / m_Mu[static_cast<size_t>(t)][d];
+            std::array<Complex, CQxNedelecElement::kMaxDofs * CQxNedelecElement::kMaxDofs> ke{};
+            Basis val, curl;
+            for (const auto& q : TetRule(degree))
+            {
+                el.Evaluate(q.l, val, curl);
+                const double w = q.w * el.Volume();
+                for (int i = 0; i < nl; ++i)
+                    for (int j = i; j < nl; ++j)
+                    {
+                        Complex s{};
+                        for (size_t d = 0; d < 3; ++d)
+                            s += nu[d] * (curl[static_cast<size_t>(i)][d] * curl[static_cast<size_t>(j)][d]) -
+                                 k02 * eps[d] * (val[static_cast<size_t>(i)][d] * val[static_cast<size_t>(j)][d]);
+                        ke[static_cast<size_t>(i * nl + j)] += w * s;
+                    }
+            }
+            Dofs u{};
+            m_Space.Unknowns(t, u);
+            for (int i = 0; i < nl; ++i)
+                for (int j = i; j < nl; ++j)
+                    if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= 0)
+                        A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)], ke[static_cast<size_t>(i * nl + j)]);
+        }
+    }
+    // Face terms: few, in the given order.
+    for (const QxFaceTerm& term : faceTerms)
+    {
+        std::array<Complex, CQxNedelecElement::kMaxDofs * CQxNedelecElement::kMaxDofs> ke{};
+        const int tet = m_Space.FaceOwner(term.face).first;
+        const CQxNedelecElement el = m_Space.Element(tet);
+        Basis val, curl;
+        Vec3 normal{};
+        std::vector<std::pair<std::array<double, 4>, double>> points;
+        normal = ForFacePoints(m_Space, term.face, degree == 2 ? 2 : 4,
+                               [&](const std::array<double, 4>& l, double w) { points.push_back({l, w}); })
+                     .normal;
+        for (const auto& [l, w] : points)
+        {
+            el.Evaluate(l, val, curl);
+            for (int i = 0; i < nl; ++i)
+                for (int j = i; j < nl; ++j)
+                {
+                    const Vec3& a = val[static_cast<size_t>(i)];
+                    const Vec3& b = val[static_cast<size_t>(j)];
+                    const double s = term.alongDirection ? Dot(a, term.direction) * Dot(b, term.direction)
+                                                         : Dot(a, b) - Dot(a, normal) * Dot(b, normal);
+                    ke[static_cast<size_t>(i * nl + j)] += w * s;
+                }
+        }
+        Dofs u{};
+        m_Space.Unknowns(tet, u);
+        for (int i = 0; i < nl; ++i)
+            for (int j = i; j < nl; ++j)
+                if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= 0)
+                    A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)], term.beta * ke[static_cast<size_t>(i * nl + j)]);
+    }
+}
+
+void CQxAssembler::LineLoad(const std::vector<int>& faces, const Vec3& direction, std::vector<Complex>& f) const
+{
+    f.assign(static_cast<size_t>(m_Space.UnknownCount()), Complex(0.0, 0.0));
+    const int nl = m_Space.LocalDofs();
+    const int degree = m_Space.Order() == 1 ? 2 : 4;
+    Basis val, curl;
+    for (int face : faces)
+    {
+        const int tet = m_Space.FaceOwner(face).first;
+        const CQxNedelecElement el = m_Space.Element(tet);
+        Dofs u{};
+        m_Space.Unknowns(tet, u);
+        ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
+            el.Evaluate(l, val, curl);
+            for (int i = 0; i < nl; ++i)
+                if (u[static_cast<size_t>(i)] >= 0)
+                    f[static_cast<size_t>(u[static_cast<size_t>(i)])] += w * Dot(val[static_cast<size_t>(i)], direction);
+        });
+    }
+}
+} // namespace qx3d

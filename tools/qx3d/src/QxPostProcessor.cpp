@@ -1,0 +1,147 @@
+#include "qx3d/QxPostProcessor.h"
+
+#include "QxFaceQuadrature.h"
+
+#include <algorithm>
+
+namespace qx3d
+{
+using Dofs = std::array<int, CQxNedelecElement::kMaxDofs>;
+using Basis = std::array<Vec3, CQxNedelecElement::kMaxDofs>;
+
+namespace
+{
+// E and curl E of tetrahedron t at barycentric l.
+void Interpolate(const CQxFESpace& space, const CQxNedelecElement& el, int t, const Complex* x,
+                 const std::array<double, 4>& l, CVec3& E, CVec3& curlE)
+{
+    Basis val, curl;
+    el.Evaluate(l, val, curl);
+    Dofs u{};
+    space.Unknowns(t, u);
+    E = {};
+    curlE = {};
+    for (int i = 0; i < el.Dofs(); ++i)
+    {
+        if (u[static_cast<size_t>(i)] < 0)
+            continue;
+        const Complex c = x[u[static_cast<size_t>(i)]];
+        for (size_t d = 0; d < 3; ++d)
+        {
+            E[d] += c * val[static_cast<size_t>(i)][d];
+            curlE[d] += c * curl[static_cast<size_t>(i)][d];
+        }
+    }
+}
+} // namespace
+
+CQxPostProcessor::CQxPostProcessor(const CQxFESpace& space, const CQxAssembler& forms, double omega)
+    : m_Space(space), m_Forms(forms), m_Omega(omega)
+{
+}
+
+int CQxPostProcessor::Locate(const Vec3& p) const
+{
+    const int nt = static_cast<int>(m_Space.Mesh().tets.size());
+    int best = -1;
+    double bestMin = -1e-9;
+    for (int t = 0; t < nt; ++t)
+    {
+        const auto l = m_Space.Element(t).Barycentric(p);
+        const double m = std::min({l[0], l[1], l[2], l[3]});
+        if (m > bestMin)
+        {
+            bestMin = m;
+            best = t;
+        }
+    }
+    return best;
+}
+
+bool CQxPostProcessor::FieldsAt(const Complex* x, const Vec3& p, CVec3& E, CVec3& H) const
+{
+    const int t = Locate(p);
+    if (t < 0)
+        return false;
+    const CQxNedelecElement el = m_Space.Element(t);
+    CVec3 curlE;
+    Interpolate(m_Space, el, t, x, el.Barycentric(p), E, curlE);
+    const CVec3& mu = m_Forms.Permeability()[static_cast<size_t>(t)];
+    for (size_t d = 0; d < 3; ++d)
+        H[d] = -curlE[d] / (Complex(0.0, m_Omega * kMu0) * mu[d]);
+    return true;
+}
+
+double CQxPostProcessor::VolumeLoss(const Complex* x) const
+{
+    const int nt = static_cast<int>(m_Space.Mesh().tets.size());
+    const int degree = m_Space.Order() == 1 ? 2 : 5;
+    const double k02 = m_Forms.K0() * m_Forms.K0();
+    double total = 0.0;
+#pragma omp parallel for reduction(+ : total) schedule(static)
+    for (int t = 0; t < nt; ++t)
+    {
+        const CQxNedelecElement el = m_Space.Element(t);
+        const CVec3& eps = m_Forms.Permittivity()[static_cast<size_t>(t)];
+        const CVec3& mu = m_Forms.Permeability()[static_cast<size_t>(t)];
+        double s = 0.0;
+        for (const auto& q : TetRule(degree))
+        {
+            CVec3 E, C;
+            Interpolate(m_Space, el, t, x, q.l, E, C);
+            double v = 0.0;
+            for (size_t d = 0; d < 3; ++d)
+                v += (1.0 / mu[d]).imag() * std::norm(C[d]) - k02 * eps[d].imag() * std::norm(E[d]);
+            s += q.w * el.Volume() * v;
+        }
+        total += s;
+    }
+    return total / (2.0 * m_Omega * kMu0);
+}
+
+double CQxPostProcessor::FaceLoss(const Complex* x, const std::vector<int>& faces, Complex inverseZs) const
+{
+    const int degree = m_Space.Order() == 1 ? 2 : 4;
+    double total = 0.0;
+    for (int face : faces)
+    {
+        const int t = m_Space.FaceOwner(face).first;
+        const CQxNedelecElement el = m_Space.Element(t);
+        std::vector<std::pair<std::array<double, 4>, double>> pts;
+        const Vec3 n = ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
+                           pts.push_back({l, w});
+                       }).normal;
+        for (const auto& [l, w] : pts)
+        {
+            CVec3 E, C;
+            Interpolate(m_Space, el, t, x, l, E, C);
+            const Complex en = E[0] * n[0] + E[1] * n[1] + E[2] * n[2];
+            double et2 = 0.0;
+            for (size_t d = 0; d < 3; ++d)
+                et2 += std::norm(E[d] - en * n[d]);
+            total += w * et2;
+        }
+    }
+    return 0.5 * inverseZs.real() * total;
+}
+
+double CQxPostProcessor::PortPower(const Complex* x, const std::vector<int>& faces, const Vec3& direction,
+                                   double height, double width, Complex impedance, Complex sourceVoltage) const
+{
+    const int degree = m_Space.Order() == 1 ? 2 : 4;
+    Complex total{};
+    const Complex zw = std::conj(impedance * width);
+    for (int face : faces)
+    {
+        const int t = m_Space.FaceOwner(face).first;
+        const CQxNedelecElement el = m_Space.Element(t);
+        ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
+            CVec3 E, C;
+            Interpolate(m_Space, el, t, x, l, E, C);
+            const Complex el_ = E[0] * direction[0] + E[1] * direction[1] + E[2] * direction[2];
+            total += w * el_ * std::conj(sourceVoltage - height * el_) / zw;
+        });
+    }
+    return 0.5 * total.real();
+}
+} // namespace qx3d
