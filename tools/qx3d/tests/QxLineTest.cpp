@@ -6,6 +6,7 @@
 #include "qx3d/QxDrivenSolver.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 namespace qx3d
 {
@@ -77,6 +78,25 @@ void ExpectNetworkIdentities(const QxDrivenResult& r)
         EXPECT_LT(b.relativeError, 1e-6);
 }
 
+// Propagation constant and characteristic impedance of the section from its S (reference z):
+// the ABCD matrix gives cosh(gamma L) = A and Zc = sqrt(B / C).
+struct LineParameters
+{
+    Complex gamma;
+    Complex zc;
+};
+LineParameters FromS(const std::vector<std::vector<Complex>>& S, Complex z, double length)
+{
+    const Complex s11 = S[0][0], s12 = S[0][1], s21 = S[1][0], s22 = S[1][1];
+    const Complex a = ((1.0 + s11) * (1.0 - s22) + s12 * s21) / (2.0 * s21);
+    const Complex b = z * ((1.0 + s11) * (1.0 + s22) - s12 * s21) / (2.0 * s21);
+    const Complex c = ((1.0 - s11) * (1.0 - s22) - s12 * s21) / (2.0 * s21 * z);
+    Complex gl = std::acosh(a);
+    if (gl.real() < 0.0)
+        gl = -gl;
+    return {gl / length, std::sqrt(b / c)};
+}
+
 TEST(QxLine, MatchedLosslessLineTransmitsWithThePhaseOfTheLine)
 {
     const double f = 10e9;
@@ -98,6 +118,86 @@ TEST(QxLine, MatchedLosslessLineTransmitsWithThePhaseOfTheLine)
                     std::abs(s21), phaseErr, std::abs(s.r.S[0][0]), s.r.unknowns);
         ExpectNetworkIdentities(s.r);
     }
+}
+TEST(QxLine, DielectricLineHasTheImpedanceAndAttenuationOfTheClosedForm)
+{
+    // Ports of 50 ohm on a line of about 127 ohm: Zc and gamma from the section's S.
+    const double f = 3e9, epsr = 2.2, tand = 0.01;
+    const CQxMesh mesh = PlateLine(1.5e-3);
+    const double k = 2 * kPi * f / kC0 * std::sqrt(epsr);
+    {
+        const Solved s = SolveLine(mesh, PlateProblem(f, QxBasisOrder::kSecond, epsr, 0.0, 50.0));
+        ASSERT_TRUE(s.ok);
+        const LineParameters lp = FromS(s.r.S, 50.0, kL);
+        const double z0 = LineImpedance(epsr);
+        std::printf("lossless: Zc %.6f%+.6fj (closed form %.6f), beta %.6f (closed form %.6f)\n", lp.zc.real(),
+                    lp.zc.imag(), z0, lp.gamma.imag(), k);
+        EXPECT_NEAR(lp.zc.real() / z0, 1.0, 0.01);
+        EXPECT_NEAR(lp.gamma.imag() / k, 1.0, 1e-3);
+        ExpectNetworkIdentities(s.r);
+    }
+    {
+        const Solved s = SolveLine(mesh, PlateProblem(f, QxBasisOrder::kSecond, epsr, tand, 50.0));
+        ASSERT_TRUE(s.ok);
+        const LineParameters lp = FromS(s.r.S, 50.0, kL);
+        const double alpha = k * tand / 2;
+        std::printf("lossy: alpha %.6f Np/m (closed form %.6f), relative error %.2e\n", lp.gamma.real(), alpha,
+                    lp.gamma.real() / alpha - 1);
+        EXPECT_NEAR(lp.gamma.real() / alpha, 1.0, 0.02);
+        ExpectNetworkIdentities(s.r);
+        EXPECT_GT(s.r.balance[0].volumeLoss, 0.0);
+    }
+}
+
+TEST(QxLine, FieldsAlongAMatchedLineFollowTheTravellingWave)
+{
+    const double f = 6e9;
+    const CQxMesh mesh = PlateLine(1.0e-3);
+    const double z = LineImpedance(1.0);
+    CQxDrivenSolver solver(mesh, PlateProblem(f, QxBasisOrder::kSecond, 1.0, 0.0, z));
+    QxDrivenResult r;
+    ASSERT_TRUE(solver.Solve({}, r).Ok());
+    // Incident wave of 1 sqrt(W): V(0) = sqrt(Z), E_y = V / h (V integrates E from y = 0 to h).
+    const double k = 2 * kPi * f / kC0;
+    double worstE = 0.0, worstH = 0.0;
+    for (double zz : {3e-3, 7e-3, 11e-3, 17e-3})
+    {
+        CVec3 E, H;
+        ASSERT_TRUE(solver.FieldsAt(0, {1.3e-3, 0.7e-3, zz}, E, H));
+        const Complex v = std::sqrt(z) * std::exp(Complex(0, -k * zz));
+        const Complex ey = v / kH;
+        worstE = std::max(worstE, std::abs(E[1] - ey) / std::abs(ey));
+        // H_x = -E_y / eta0 for a wave along +z.
+        worstH = std::max(worstH, std::abs(H[0] + ey / kEta0) / std::abs(ey / kEta0));
+        EXPECT_LT(std::abs(E[0]) + std::abs(E[2]), 1e-2 * std::abs(ey));
+    }
+    std::printf("field errors: E %.2e, H %.2e\n", worstE, worstH);
+    EXPECT_LT(worstE, 1e-2);
+    EXPECT_LT(worstH, 3e-2);
+    // Port voltages and currents: V1 = sqrt(Z), I1 = V1 / Z into the line.
+    EXPECT_LT(std::abs(r.voltage[0][0] - std::sqrt(z)) / std::sqrt(z), 1e-2);
+    EXPECT_LT(std::abs(r.current[0][0] - 1.0 / std::sqrt(z)) * std::sqrt(z), 1e-2);
+    CVec3 E, H;
+    EXPECT_FALSE(solver.FieldsAt(0, {1.0, 1.0, 1.0}, E, H));
+}
+
+TEST(QxLine, ResultsDoNotDependOnTheThreadCount)
+{
+    const CQxMesh mesh = PlateLine(1.5e-3);
+    const QxProblem p = PlateProblem(8e9, QxBasisOrder::kSecond, 2.2, 0.01, 50.0);
+    const int saved = omp_get_max_threads();
+    std::vector<std::vector<Complex>> first;
+    for (int threads : {1, 3, 8})
+    {
+        omp_set_num_threads(threads);
+        const Solved s = SolveLine(mesh, p);
+        ASSERT_TRUE(s.ok);
+        if (first.empty())
+            first = s.r.S;
+        else
+            EXPECT_EQ(first, s.r.S) << threads << " threads";
+    }
+    omp_set_num_threads(saved);
 }
 } // namespace
 } // namespace qx3d
