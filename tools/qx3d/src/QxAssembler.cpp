@@ -35,7 +35,7 @@ std::vector<std::vector<int>> CQxAssembler::ColourElements(const CQxMesh& mesh)
     return colours;
 }
 
-void CQxAssembler::BuildPattern(CQxSparseMatrix& A) const
+void CQxAssembler::BuildPattern(const std::vector<QxRankOneTerm>& rankOne, CQxSparseMatrix& A) const
 {
     const int n = m_Space.UnknownCount();
     const int nl = m_Space.LocalDofs();
@@ -50,6 +50,11 @@ void CQxAssembler::BuildPattern(CQxSparseMatrix& A) const
                 if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= u[static_cast<size_t>(i)])
                     rows[static_cast<size_t>(u[static_cast<size_t>(i)])].push_back(u[static_cast<size_t>(j)]);
     }
+    for (const QxRankOneTerm& term : rankOne)
+        for (int i : term.index)
+            for (int j : term.index)
+                if (j >= i)
+                    rows[static_cast<size_t>(i)].push_back(j);
 #pragma omp parallel for schedule(dynamic, 1024)
     for (int r = 0; r < n; ++r)
     {
@@ -61,9 +66,10 @@ void CQxAssembler::BuildPattern(CQxSparseMatrix& A) const
     A.BuildPattern(n, rows);
 }
 
-void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, CQxSparseMatrix& A) const
+void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std::vector<QxRankOneTerm>& rankOne,
+                            CQxSparseMatrix& A) const
 {
-    BuildPattern(A);
+    BuildPattern(rankOne, A);
     const int nl = m_Space.LocalDofs();
     const int degree = m_Space.Order() == 1 ? 2 : 5;
     const double k02 = m_K0 * m_K0;
@@ -136,6 +142,11 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, CQxSparseM
                 if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= 0)
                     A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)], term.beta * ke[static_cast<size_t>(i * nl + j)]);
     }
+    for (const QxRankOneTerm& term : rankOne)
+        for (size_t a = 0; a < term.index.size(); ++a)
+            for (size_t b = 0; b < term.index.size(); ++b)
+                if (term.index[b] >= term.index[a])
+                    A.Add(term.index[a], term.index[b], term.beta * term.value[a] * term.value[b]);
 }
 
 void CQxAssembler::LineLoad(const std::vector<int>& faces, const Vec3& direction, std::vector<Complex>& f) const

@@ -7,6 +7,11 @@
 
 #include <mutex>
 
+#include <omp.h>
+
+// Thread control of OpenBLAS when that is the BLAS in use (weak: absent with other BLAS).
+extern "C" void openblas_set_num_threads(int) __attribute__((weak));
+
 namespace qx3d
 {
 namespace
@@ -21,6 +26,16 @@ constexpr int kSymmetricGeneral = 2;
 constexpr int kErrorSingular = -10;
 constexpr int kErrorWorkspace = -9;
 constexpr int kErrorWorkspace8 = -8;
+
+// The dense kernels of small factorisations lose more to thread start-up and spinning than
+// they gain; large fronts use the OpenMP thread count.
+constexpr int kThreadedBlasRows = 150000;
+
+void SetBlasThreads(int rows)
+{
+    if (openblas_set_num_threads)
+        openblas_set_num_threads(rows < kThreadedBlasRows ? 1 : omp_get_max_threads());
+}
 
 void EnsureMpi()
 {
@@ -98,6 +113,7 @@ QxStatus CQxDirectSolver::Factor(const CQxSparseMatrix& A, const QxMemoryLimits&
     s.id.jcn = s.jcn.data();
     s.id.a = s.a.data();
 
+    SetBlasThreads(n);
     s.id.job = kJobAnalyse;
     zmumps_c(&s.id);
     if (s.Infog(1) < 0)

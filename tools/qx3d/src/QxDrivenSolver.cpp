@@ -212,23 +212,29 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     for (const BoundFaces& w : m_Walls)
         for (int f : w.faces)
             terms.push_back({f, jk0eta0 * w.inverseZs, false, {}});
-    for (int i = 0; i < np; ++i)
-    {
-        const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
-        const Complex beta = jk0eta0 * bp.height / (p.ports[static_cast<size_t>(i)].impedance * bp.width);
-        for (int f : bp.faces)
-            terms.push_back({f, beta, true, bp.direction});
-    }
-    CQxSparseMatrix A;
-    m_Forms->Assemble(terms, A);
+    // Each port: a uniform current sheet driven by its source behind the port impedance, the
+    // voltage the average of E.l over the face times the height; in the weak form the rank-one
+    // term j k0 eta0 h / (Z w A) f f^T with f_i the integral of N_i . l over the face.
     std::vector<std::vector<Complex>> load(static_cast<size_t>(np));
+    std::vector<QxRankOneTerm> rankOne(static_cast<size_t>(np));
     m_Solutions.assign(static_cast<size_t>(n) * static_cast<size_t>(np), Complex(0.0, 0.0));
     for (int i = 0; i < np; ++i)
     {
-        m_Forms->LineLoad(m_Ports[static_cast<size_t>(i)].faces, m_Ports[static_cast<size_t>(i)].direction, load[static_cast<size_t>(i)]);
-        std::copy(load[static_cast<size_t>(i)].begin(), load[static_cast<size_t>(i)].end(),
-                  m_Solutions.begin() + static_cast<std::ptrdiff_t>(i) * n);
+        const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
+        auto& f = load[static_cast<size_t>(i)];
+        m_Forms->LineLoad(bp.faces, bp.direction, f);
+        QxRankOneTerm& term = rankOne[static_cast<size_t>(i)];
+        term.beta = jk0eta0 * bp.height / (p.ports[static_cast<size_t>(i)].impedance * bp.width * bp.area);
+        for (int k = 0; k < n; ++k)
+            if (f[static_cast<size_t>(k)] != Complex(0.0, 0.0))
+            {
+                term.index.push_back(k);
+                term.value.push_back(f[static_cast<size_t>(k)]);
+            }
+        std::copy(f.begin(), f.end(), m_Solutions.begin() + static_cast<std::ptrdiff_t>(i) * n);
     }
+    CQxSparseMatrix A;
+    m_Forms->Assemble(terms, rankOne, A);
     result.assemblySeconds = Seconds(t0);
 
     t0 = std::chrono::steady_clock::now();
@@ -283,7 +289,7 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
             result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = v;
             result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (source - v) / z;
             result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = v / std::sqrt(z) - (i == j ? 1.0 : 0.0);
-            b.input += m_Post->PortPower(x, bp.faces, bp.direction, bp.height, bp.width, z, source);
+            b.input += 0.5 * (v * std::conj(result.current[static_cast<size_t>(j)][static_cast<size_t>(i)])).real();
         }
         b.volumeLoss = m_Post->VolumeLoss(x);
         for (const BoundFaces& w : m_Walls)

@@ -125,23 +125,4 @@ double CQxPostProcessor::FaceLoss(const Complex* x, const std::vector<int>& face
     return 0.5 * inverseZs.real() * total;
 }
 
-double CQxPostProcessor::PortPower(const Complex* x, const std::vector<int>& faces, const Vec3& direction,
-                                   double height, double width, Complex impedance, Complex sourceVoltage) const
-{
-    const int degree = m_Space.Order() == 1 ? 2 : 4;
-    Complex total{};
-    const Complex zw = std::conj(impedance * width);
-    for (int face : faces)
-    {
-        const int t = m_Space.FaceOwner(face).first;
-        const CQxNedelecElement el = m_Space.Element(t);
-        ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
-            CVec3 E, C;
-            Interpolate(m_Space, el, t, x, l, E, C);
-            const Complex el_ = E[0] * direction[0] + E[1] * direction[1] + E[2] * direction[2];
-            total += w * el_ * std::conj(sourceVoltage - height * el_) / zw;
-        });
-    }
-    return 0.5 * total.real();
-}
 } // namespace qx3d

@@ -2,7 +2,7 @@
 // The forms of the time-harmonic E-field equation and their assembly into the complex
 // symmetric system
 //     (mu^-1 curl E, curl v) - k0^2 (eps E, v) + sum_S beta_S <E_t, v_t>_S
-//     + sum_ports beta_p <E.l, v.l>_port = sum_ports c_p <v.l>_port.
+//     + sum_ports beta_p <E.l>_port <v.l>_port = sum_ports c_p <v.l>_port.
 // Elements are assembled in colours (no two elements of a colour share a vertex), each colour
 // in parallel; every matrix entry therefore receives its contributions in colour order,
 // whatever the number of threads, and the result is bit-for-bit the same for any thread count.
@@ -15,7 +15,7 @@
 namespace qx3d
 {
 // A face term: impedance-type faces carry beta = j k0 eta0 / Zs on the full tangential field;
-// port faces carry beta on the component along the port's line direction.
+// with alongDirection only the component along direction is taken.
 struct QxFaceTerm
 {
     int face = -1;
@@ -24,13 +24,23 @@ struct QxFaceTerm
     Vec3 direction{};
 };
 
+// A rank-one term beta f f^T (f sparse: unknown indices and values), the coupling of a lumped
+// port through its averaged voltage.
+struct QxRankOneTerm
+{
+    std::vector<int> index;
+    std::vector<Complex> value;
+    Complex beta{};
+};
+
 class CQxAssembler
 {
 public:
     // eps and mu: relative values of each tetrahedron (diagonal).
     CQxAssembler(const CQxFESpace& space, double k0, std::vector<CVec3> eps, std::vector<CVec3> mu);
 
-    void Assemble(const std::vector<QxFaceTerm>& faceTerms, CQxSparseMatrix& A) const;
+    void Assemble(const std::vector<QxFaceTerm>& faceTerms, const std::vector<QxRankOneTerm>& rankOne,
+                  CQxSparseMatrix& A) const;
     // f_i = integral over the faces of N_i . direction (length: unknowns).
     void LineLoad(const std::vector<int>& faces, const Vec3& direction, std::vector<Complex>& f) const;
 
@@ -42,7 +52,7 @@ public:
     double K0() const { return m_K0; }
 
 private:
-    void BuildPattern(CQxSparseMatrix& A) const;
+    void BuildPattern(const std::vector<QxRankOneTerm>& rankOne, CQxSparseMatrix& A) const;
 
     const CQxFESpace& m_Space;
     double m_K0;

@@ -24,7 +24,7 @@ class CQxPostProcessor;
 
 struct QxPowerBalance
 {
-    double input = 0.0;       // net power into the volume through the port sheets, W
+    double input = 0.0;       // net power into the volume through the ports, 0.5 Re(V I*), W
     double volumeLoss = 0.0;  // dielectric and magnetic loss, W
     double wallLoss = 0.0;    // finite-conductivity and impedance faces, W
     double radiated = 0.0;    // absorbing faces, W

@@ -1,6 +1,6 @@
 #pragma once
 // Quantities from a solution vector (the E-field coefficients of the unknowns): E and H at
-// points, volume and face losses, and the power a port sheet delivers into the volume.
+// points, and volume and face losses.
 // Every integral uses the quadrature of the assembly, so the power balance of a solution
 // holds to the accuracy of the linear solve.
 
@@ -24,11 +24,6 @@ public:
     double VolumeLoss(const Complex* x) const;
     // 0.5 Re(1/Zs) times the integral of |E_t|^2 over the faces (wall loss or radiation), W.
     double FaceLoss(const Complex* x, const std::vector<int>& faces, Complex inverseZs) const;
-    // Power a lumped-port sheet delivers into the volume: 0.5 Re of the integral of
-    // E_l (Vg - h E_l)^* / (Z w)^*, W.
-    double PortPower(const Complex* x, const std::vector<int>& faces, const Vec3& direction, double height,
-                     double width, Complex impedance, Complex sourceVoltage) const;
-
 private:
     const CQxFESpace& m_Space;
     const CQxAssembler& m_Forms;
