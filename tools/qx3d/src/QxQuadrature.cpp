@@ -40,8 +40,8 @@ const std::vector<QxTetPoint>& TetRule(int degree)
     }();
     static const std::vector<QxTetPoint> rule5 = [] {
         std::vector<QxTetPoint> r;
-        AddTetOrbit4(r, 0.0927352503108912, 0.1126879257180159);
-        AddTetOrbit4(r, 0.3108859192633006, 0.0734930431163620);
+        AddTetOrbit4(r, 0.0927352503108912, 0.0734930431163620);
+        AddTetOrbit4(r, 0.3108859192633006, 0.1126879257180159);
         AddTetOrbit6(r, 0.0455037041256496, 0.0425460207770815);
         return r;
     }();

@@ -21,6 +21,36 @@ std::array<Vec3, CQxNedelecElement::kMaxDofs> ValuesAt(const CQxNedelecElement& 
     return v;
 }
 
+// Exactness of the quadrature rules on every monomial of barycentric coordinates up to their
+// degree: the integral of l^a over the simplex (volume 1) is a! dim! / (|a| + dim)!.
+TEST(QxElement, QuadratureRulesAreExactToTheirDegree)
+{
+    auto fact = [](int n) { return std::tgamma(n + 1.0); };
+    for (int degree : {2, 5})
+        for (int a = 0; a <= degree; ++a)
+            for (int b = 0; a + b <= degree; ++b)
+                for (int c = 0; a + b + c <= degree; ++c)
+                {
+                    const int d = degree - a - b - c;
+                    double q = 0.0;
+                    for (const auto& p : TetRule(degree))
+                        q += p.w * std::pow(p.l[0], a) * std::pow(p.l[1], b) * std::pow(p.l[2], c) * std::pow(p.l[3], d);
+                    const double exact = fact(a) * fact(b) * fact(c) * fact(d) * 6.0 / fact(degree + 3);
+                    EXPECT_NEAR(q / exact, 1.0, 1e-12) << degree << ": " << a << b << c << d;
+                }
+    for (int degree : {2, 4})
+        for (int a = 0; a <= degree; ++a)
+            for (int b = 0; a + b <= degree; ++b)
+            {
+                const int c = degree - a - b;
+                double q = 0.0;
+                for (const auto& p : TriRule(degree))
+                    q += p.w * std::pow(p.l[0], a) * std::pow(p.l[1], b) * std::pow(p.l[2], c);
+                const double exact = fact(a) * fact(b) * fact(c) * 2.0 / fact(degree + 2);
+                EXPECT_NEAR(q / exact, 1.0, 1e-12) << degree << ": " << a << b << c;
+            }
+}
+
 TEST(QxElement, CurlsMatchFiniteDifferences)
 {
     for (int order : {1, 2})
