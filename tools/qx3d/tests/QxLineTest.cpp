@@ -91,8 +91,9 @@ LineParameters FromS(const std::vector<std::vector<Complex>>& S, Complex z, doub
     const Complex a = ((1.0 + s11) * (1.0 - s22) + s12 * s21) / (2.0 * s21);
     const Complex b = z * ((1.0 + s11) * (1.0 + s22) - s12 * s21) / (2.0 * s21);
     const Complex c = ((1.0 - s11) * (1.0 - s22) - s12 * s21) / (2.0 * s21 * z);
+    // cosh is even: of +-gamma take the forward wave (beta > 0; beta L below pi here).
     Complex gl = std::acosh(a);
-    if (gl.real() < 0.0)
+    if (gl.imag() < 0.0)
         gl = -gl;
     return {gl / length, std::sqrt(b / c)};
 }

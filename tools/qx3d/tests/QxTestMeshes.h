@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Gmsh's tetrahedral mesher keeps a small allocation to the end of the process; it is not ours.
+extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() { return "leak:libgmsh.so\n"; }
+
 namespace qx3d::test
 {
 // Face of the box [0,a]x[0,b]x[0,c] by side: "x0", "x1", "y0", "y1", "z0", "z1".
