@@ -86,22 +86,40 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
             CVec3 nu;
             for (size_t d = 0; d < 3; ++d)
                 nu[d] = 1.0 / m_Mu[static_cast<size_t>(t)][d];
-            std::array<Complex, CQxNedelecElement::kMaxDofs * CQxNedelecElement::kMaxDofs> ke{};
+            // Real stiffness and mass integrals per field component; the complex material
+            // values enter once per entry afterwards.
+            constexpr size_t kPairs = CQxNedelecElement::kMaxDofs * CQxNedelecElement::kMaxDofs;
+            std::array<std::array<double, kPairs>, 3> stiff{}, mass{};
             Basis val, curl;
             for (const auto& q : TetRule(degree))
             {
                 el.Evaluate(q.l, val, curl);
                 const double w = q.w * el.Volume();
                 for (int i = 0; i < nl; ++i)
+                {
+                    const Vec3 ci = w * curl[static_cast<size_t>(i)];
+                    const Vec3 vi = w * val[static_cast<size_t>(i)];
                     for (int j = i; j < nl; ++j)
                     {
-                        Complex s{};
+                        const size_t ij = static_cast<size_t>(i * nl + j);
                         for (size_t d = 0; d < 3; ++d)
-                            s += nu[d] * (curl[static_cast<size_t>(i)][d] * curl[static_cast<size_t>(j)][d]) -
-                                 k02 * eps[d] * (val[static_cast<size_t>(i)][d] * val[static_cast<size_t>(j)][d]);
-                        ke[static_cast<size_t>(i * nl + j)] += w * s;
+                        {
+                            stiff[d][ij] += ci[d] * curl[static_cast<size_t>(j)][d];
+                            mass[d][ij] += vi[d] * val[static_cast<size_t>(j)][d];
+                        }
                     }
+                }
             }
+            std::array<Complex, kPairs> ke{};
+            for (int i = 0; i < nl; ++i)
+                for (int j = i; j < nl; ++j)
+                {
+                    const size_t ij = static_cast<size_t>(i * nl + j);
+                    Complex s{};
+                    for (size_t d = 0; d < 3; ++d)
+                        s += nu[d] * stiff[d][ij] - k02 * eps[d] * mass[d][ij];
+                    ke[ij] = s;
+                }
             Dofs u{};
             m_Space.Unknowns(t, u);
             for (int i = 0; i < nl; ++i)

@@ -235,6 +235,11 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     }
     CQxSparseMatrix A;
     m_Forms->Assemble(terms, rankOne, A);
+    if (m_KeepSystem)
+    {
+        m_System = std::make_unique<CQxSparseMatrix>(A);
+        m_Loads = m_Solutions;
+    }
     result.assemblySeconds = Seconds(t0);
 
     t0 = std::chrono::steady_clock::now();

@@ -21,6 +21,7 @@ namespace qx3d
 class CQxFESpace;
 class CQxAssembler;
 class CQxPostProcessor;
+class CQxSparseMatrix;
 
 struct QxPowerBalance
 {
@@ -65,6 +66,11 @@ public:
     bool FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H) const;
     // The space of the last solve (for inspection in tests and benchmarks).
     const CQxFESpace* Space() const { return m_Space.get(); }
+    // Keeps the assembled matrix and the port load vectors of the next solve for inspection
+    // (benchmarks compare the solver against the factorisation alone on the same system).
+    void SetKeepSystem(bool keep) { m_KeepSystem = keep; }
+    const CQxSparseMatrix* System() const { return m_System.get(); }
+    const std::vector<Complex>& Loads() const { return m_Loads; }
 
 private:
     QxStatus Bind();
@@ -96,5 +102,8 @@ private:
     std::vector<BoundFaces> m_Walls;
     std::vector<BoundPort> m_Ports;
     std::vector<Complex> m_Solutions; // unknowns x ports
+    bool m_KeepSystem = false;
+    std::unique_ptr<CQxSparseMatrix> m_System;
+    std::vector<Complex> m_Loads;
 };
 } // namespace qx3d
