@@ -82,10 +82,6 @@ QxStatus CQxDrivenSolver::Bind()
             return BadProblem("port \"" + port.name + "\": the integration line has no length");
     }
 
-    m_Space = std::make_unique<CQxFESpace>(m_Mesh, static_cast<int>(p.order), pec);
-    if (m_Space->UnknownCount() == 0)
-        return BadProblem("no unknowns are left after the perfect E faces are eliminated");
-
     const double omega = 2.0 * kPi * p.frequency;
     std::map<int, CVec3> epsOf, muOf;
     for (const auto& [tag, name] : m_Mesh.bodyNames)
@@ -103,6 +99,36 @@ QxStatus CQxDrivenSolver::Bind()
         eps[t] = epsOf.at(m_Mesh.tets[t].body);
         mu[t] = muOf.at(m_Mesh.tets[t].body);
     }
+
+    if (p.order == QxBasisOrder::kMixed)
+    {
+        std::vector<int> orders(m_Mesh.tets.size(), 1);
+        int second = 0;
+        for (size_t t = 0; t < m_Mesh.tets.size(); ++t)
+        {
+            Complex em{};
+            for (size_t d = 0; d < 3; ++d)
+                em += eps[t][d] * mu[t][d] / 3.0;
+            const double wavelength = kC0 / p.frequency / std::sqrt(std::abs(em));
+            double hmax = 0.0;
+            const auto& v = m_Mesh.tets[t].v;
+            for (size_t i = 0; i < 4; ++i)
+                for (size_t j = i + 1; j < 4; ++j)
+                    hmax = std::max(hmax, Norm(m_Mesh.nodes[static_cast<size_t>(v[i])] - m_Mesh.nodes[static_cast<size_t>(v[j])]));
+            if (hmax > wavelength / 10.0)
+            {
+                orders[t] = 2;
+                ++second;
+            }
+        }
+        Log("mixed order: " + std::to_string(second) + " of " + std::to_string(orders.size()) +
+            " tetrahedra of second order");
+        m_Space = std::make_unique<CQxFESpace>(m_Mesh, orders, pec);
+    }
+    else
+        m_Space = std::make_unique<CQxFESpace>(m_Mesh, static_cast<int>(p.order), pec);
+    if (m_Space->UnknownCount() == 0)
+        return BadProblem("no unknowns are left after the perfect E faces are eliminated");
 
     auto facesOf = [&](const std::string& group, std::vector<int>& faces) -> QxStatus {
         const int tag = m_Mesh.FaceTag(group);

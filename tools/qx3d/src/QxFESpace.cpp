@@ -7,6 +7,18 @@ namespace qx3d
 CQxFESpace::CQxFESpace(const CQxMesh& mesh, int order, const std::set<int>& pecFaceTags)
     : m_Mesh(mesh), m_Order(order == 2 ? 2 : 1)
 {
+    Build(nullptr, pecFaceTags);
+}
+
+CQxFESpace::CQxFESpace(const CQxMesh& mesh, const std::vector<int>& tetOrders, const std::set<int>& pecFaceTags)
+    : m_Mesh(mesh), m_Order(2)
+{
+    Build(&tetOrders, pecFaceTags);
+}
+
+void CQxFESpace::Build(const std::vector<int>* tetOrders, const std::set<int>& pecFaceTags)
+{
+    const CQxMesh& mesh = m_Mesh;
     const size_t nt = mesh.tets.size();
     m_Sorted.resize(nt);
     for (size_t t = 0; t < nt; ++t)
@@ -69,6 +81,20 @@ CQxFESpace::CQxFESpace(const CQxMesh& mesh, int order, const std::set<int>& pecF
         const int f = FindFace(tr.v);
         if (m_Order == 2 && f >= 0)
             fixed[2 * ne + 2 * static_cast<size_t>(f)] = fixed[2 * ne + 2 * static_cast<size_t>(f) + 1] = 1;
+    }
+    if (tetOrders && m_Order == 2)
+    {
+        // Second-order functions of entities touching a first-order tetrahedron are left out.
+        for (size_t t = 0; t < nt; ++t)
+        {
+            if ((*tetOrders)[t] == 2)
+                continue;
+            for (size_t e = 0; e < 6; ++e)
+                fixed[2 * static_cast<size_t>(m_TetEdges[t][e]) + 1] = 1;
+            for (size_t f = 0; f < 4; ++f)
+                fixed[2 * ne + 2 * static_cast<size_t>(m_TetFaces[t][f])] =
+                    fixed[2 * ne + 2 * static_cast<size_t>(m_TetFaces[t][f]) + 1] = 1;
+        }
     }
     m_UnknownOfDof.assign(ndof, -1);
     for (size_t d = 0; d < ndof; ++d)

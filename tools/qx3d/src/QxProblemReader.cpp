@@ -131,10 +131,18 @@ QxStatus ReadProblemText(const std::string& text, const std::string& folder, QxP
         return Bad("MeshFile is missing");
     std::filesystem::path mp(mesh.c_str());
     meshFile = (mp.is_relative() && !folder.empty() ? std::filesystem::path(folder) / mp : mp).string();
-    int order = 1;
-    if (block.FindItem("BasisOrder") && (!block.Query("BasisOrder", order) || (order != 1 && order != 2)))
-        return Bad("BasisOrder must be 1 or 2");
-    problem.order = order == 2 ? QxBasisOrder::kSecond : QxBasisOrder::kFirst;
+    problem.order = QxBasisOrder::kFirst;
+    if (block.FindItem("BasisOrder"))
+    {
+        int order = 0;
+        AString text;
+        if (block.Query("BasisOrder", order) && (order == 1 || order == 2))
+            problem.order = order == 2 ? QxBasisOrder::kSecond : QxBasisOrder::kFirst;
+        else if (block.Query("BasisOrder", text) && text == "Mixed")
+            problem.order = QxBasisOrder::kMixed;
+        else
+            return Bad("BasisOrder must be 1, 2 or 'Mixed'");
+    }
     for (const io::CBlock_item& item : block)
     {
         if (item.Kind() != io::ItemKind::kFunc)

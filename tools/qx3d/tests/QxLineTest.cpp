@@ -182,6 +182,32 @@ TEST(QxLine, FieldsAlongAMatchedLineFollowTheTravellingWave)
     EXPECT_FALSE(solver.FieldsAt(0, {1.0, 1.0, 1.0}, E, H));
 }
 
+TEST(QxLine, MixedOrderLiesBetweenFirstAndSecondOrder)
+{
+    // At 15 GHz a tenth of the wavelength (2 mm) falls inside the range of the mesh's edge
+    // lengths: part of the tetrahedra are of second order.
+    const double f = 15e9;
+    const CQxMesh mesh = PlateLine(2.0e-3);
+    int unknowns[3] = {};
+    double phaseError[3] = {};
+    const double beta = 2 * kPi * f / kC0;
+    for (int k = 0; k < 3; ++k)
+    {
+        const QxBasisOrder order = k == 0 ? QxBasisOrder::kFirst : k == 1 ? QxBasisOrder::kMixed : QxBasisOrder::kSecond;
+        const Solved s = SolveLine(mesh, PlateProblem(f, order, 1.0, 0.0, LineImpedance(1.0)));
+        ASSERT_TRUE(s.ok);
+        unknowns[k] = s.r.unknowns;
+        phaseError[k] = std::abs(std::arg(s.r.S[1][0] * std::exp(Complex(0, beta * kL))));
+        EXPECT_NEAR(std::abs(s.r.S[1][0]), 1.0, 1e-3);
+        ExpectNetworkIdentities(s.r);
+    }
+    std::printf("unknowns %d / %d / %d, phase errors %.2e / %.2e / %.2e rad\n", unknowns[0], unknowns[1], unknowns[2],
+                phaseError[0], phaseError[1], phaseError[2]);
+    EXPECT_LT(unknowns[0], unknowns[1]);
+    EXPECT_LT(unknowns[1], unknowns[2]);
+    EXPECT_LT(phaseError[1], phaseError[0]);
+}
+
 TEST(QxLine, ResultsDoNotDependOnTheThreadCount)
 {
     const CQxMesh mesh = PlateLine(1.5e-3);

@@ -2,6 +2,9 @@
 // The finite-element space on a mesh: global edges and faces (each oriented by ascending
 // global node numbers), the degrees of freedom of Nedelec elements of order 1 or 2 on them,
 // and the unknowns left after the degrees of freedom on perfect-E faces are eliminated.
+// Mixed order: each tetrahedron has its own order; the second-order functions of an edge or
+// face exist only when every tetrahedron on it is of order 2, which keeps the space conforming
+// (the basis is hierarchical, so a first-order element is the second-order one without them).
 
 #include "qx3d/QxMesh.h"
 #include "qx3d/QxNedelecElement.h"
@@ -17,6 +20,8 @@ class CQxFESpace
 public:
     // pecFaceTags: face groups whose tangential E is zero.
     CQxFESpace(const CQxMesh& mesh, int order, const std::set<int>& pecFaceTags);
+    // Mixed order: tetOrders holds 1 or 2 per tetrahedron.
+    CQxFESpace(const CQxMesh& mesh, const std::vector<int>& tetOrders, const std::set<int>& pecFaceTags);
 
     const CQxMesh& Mesh() const { return m_Mesh; }
     int Order() const { return m_Order; }
@@ -40,6 +45,7 @@ public:
     std::pair<int, int> FaceOwner(int face) const { return m_FaceOwner[static_cast<size_t>(face)]; }
 
 private:
+    void Build(const std::vector<int>* tetOrders, const std::set<int>& pecFaceTags);
     int FindEdge(int a, int b) const;
 
     const CQxMesh& m_Mesh;

@@ -56,10 +56,13 @@ struct QxLumpedPort
     Complex impedance{50.0, 0.0};
 };
 
+// Mixed: second order in tetrahedra whose longest edge exceeds a tenth of the wavelength in
+// their material, first order in the others.
 enum class QxBasisOrder
 {
     kFirst = 1,
     kSecond = 2,
+    kMixed = 3,
 };
 
 struct QxProblem

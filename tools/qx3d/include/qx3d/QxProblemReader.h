@@ -4,7 +4,7 @@
 //
 //   $begin 'QxProblem'
 //     MeshFile='line.msh'
-//     BasisOrder=2
+//     BasisOrder=2                        (1, 2 or 'Mixed')
 //     Material('Body', Epsr(2.2, 2.2, 2.2), Mur(1, 1, 1), Conductivity=0, LossTangent=0.01)
 //     Boundary('Plates', Kind='PerfectE')
 //     Boundary('Walls', Kind='FiniteConductivity', Conductivity=5.8e7)
