@@ -169,6 +169,12 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
 
 void CQxAssembler::LineLoad(const std::vector<int>& faces, const Vec3& direction, std::vector<Complex>& f) const
 {
+    WeightedLoad(faces, [&](const Vec3&) { return direction; }, f);
+}
+
+void CQxAssembler::WeightedLoad(const std::vector<int>& faces, const std::function<Vec3(const Vec3&)>& weight,
+                                std::vector<Complex>& f) const
+{
     f.assign(static_cast<size_t>(m_Space.UnknownCount()), Complex(0.0, 0.0));
     const int nl = m_Space.LocalDofs();
     const int degree = m_Space.Order() == 1 ? 2 : 4;
@@ -177,13 +183,18 @@ void CQxAssembler::LineLoad(const std::vector<int>& faces, const Vec3& direction
     {
         const int tet = m_Space.FaceOwner(face).first;
         const CQxNedelecElement el = m_Space.Element(tet);
+        const auto& sv = m_Space.SortedVertices(tet);
         Dofs u{};
         m_Space.Unknowns(tet, u);
         ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
             el.Evaluate(l, val, curl);
+            Vec3 x{0.0, 0.0, 0.0};
+            for (size_t k = 0; k < 4; ++k)
+                x = x + l[k] * m_Space.Mesh().nodes[static_cast<size_t>(sv[k])];
+            const Vec3 g = weight(x);
             for (int i = 0; i < nl; ++i)
                 if (u[static_cast<size_t>(i)] >= 0)
-                    f[static_cast<size_t>(u[static_cast<size_t>(i)])] += w * Dot(val[static_cast<size_t>(i)], direction);
+                    f[static_cast<size_t>(u[static_cast<size_t>(i)])] += w * Dot(val[static_cast<size_t>(i)], g);
         });
     }
 }

@@ -8,6 +8,7 @@
 #include "sparamlib/NetworkModalData.h"
 
 #include <chrono>
+#include <limits>
 #include <cstdio>
 #include <set>
 
@@ -189,10 +190,37 @@ QxStatus CQxDrivenSolver::Bind()
             const Vec3 n = Cross(m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[1])])] - a,
                                  m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[2])])] - a);
             bp.area += 0.5 * Norm(n);
+            bp.normal = (1.0 / Norm(n)) * n;
             if (std::abs(Dot(n, bp.direction)) > 1e-6 * Norm(n))
                 return BadProblem("port \"" + p.ports[i].name + "\": the integration line does not lie in the port face");
         }
         bp.width = bp.area / bp.height;
+        if (p.ports[i].shape == QxPortShape::kCoaxial)
+        {
+            // The axis lies on the line, at the inner radius a before its start: every vertex
+            // x of the face has |x - c| >= a, with equality on the inner conductor, so a is
+            // the least -|p|^2 / (2 p.l) over the vertices (p = x - start, p.l < 0).
+            double inner = std::numeric_limits<double>::infinity();
+            for (int f : bp.faces)
+            {
+                const auto [t, local] = m_Space->FaceOwner(f);
+                const auto& sv = m_Space->SortedVertices(t);
+                for (int k : CQxNedelecElement::kFaces[static_cast<size_t>(local)])
+                {
+                    const Vec3 d = m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(k)])] - p.ports[i].lineStart;
+                    const double along = Dot(d, bp.direction);
+                    if (along < -1e-12 * bp.height)
+                        inner = std::min(inner, -Dot(d, d) / (2.0 * along));
+                }
+            }
+            if (!std::isfinite(inner) || !(inner > 0.0))
+                return BadProblem("port \"" + p.ports[i].name +
+                                  "\": the face is no annulus around an axis behind the start of the integration line");
+            bp.coaxial = true;
+            bp.centre = p.ports[i].lineStart - inner * bp.direction;
+            // Sector area: angle / 2 (b^2 - a^2) = angle / 2 h (2 a + h).
+            bp.angle = 2.0 * bp.area / (bp.height * (2.0 * inner + bp.height));
+        }
     }
     // Radiation faces: impedance of the material behind each face, kept per face.
     std::vector<BoundFaces> split;
@@ -238,9 +266,12 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     for (const BoundFaces& w : m_Walls)
         for (int f : w.faces)
             terms.push_back({f, jk0eta0 * w.inverseZs, false, {}});
-    // Each port: a uniform current sheet driven by its source behind the port impedance, the
-    // voltage the average of E.l over the face times the height; in the weak form the rank-one
-    // term j k0 eta0 h / (Z w A) f f^T with f_i the integral of N_i . l over the face.
+    // Each port: a current sheet driven by its source behind the port impedance, the current
+    // density I g(x) spread by the port's weight g (l / width on a rectangle, the radial unit
+    // vector / (angle r) on an annulus or a sector of one), the voltage V the integral of
+    // E . g over the face (the line integral for the port's own field shape). In the weak
+    // form: the rank-one term j k0 eta0 / Z f f^T, f_i the integral of N_i . g, and the load
+    // j k0 eta0 Vg / Z f.
     std::vector<std::vector<Complex>> load(static_cast<size_t>(np));
     std::vector<QxRankOneTerm> rankOne(static_cast<size_t>(np));
     m_Solutions.assign(static_cast<size_t>(n) * static_cast<size_t>(np), Complex(0.0, 0.0));
@@ -248,9 +279,19 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     {
         const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
         auto& f = load[static_cast<size_t>(i)];
-        m_Forms->LineLoad(bp.faces, bp.direction, f);
+        if (bp.coaxial)
+            m_Forms->WeightedLoad(bp.faces,
+                                  [&bp](const Vec3& x) {
+                                      Vec3 r = x - bp.centre;
+                                      r = r - Dot(r, bp.normal) * bp.normal;
+                                      const double rr = Dot(r, r);
+                                      return (1.0 / (bp.angle * rr)) * r;
+                                  },
+                                  f);
+        else
+            m_Forms->WeightedLoad(bp.faces, [&bp](const Vec3&) { return (1.0 / bp.width) * bp.direction; }, f);
         QxRankOneTerm& term = rankOne[static_cast<size_t>(i)];
-        term.beta = jk0eta0 * bp.height / (p.ports[static_cast<size_t>(i)].impedance * bp.width * bp.area);
+        term.beta = jk0eta0 / p.ports[static_cast<size_t>(i)].impedance;
         for (int k = 0; k < n; ++k)
             if (f[static_cast<size_t>(k)] != Complex(0.0, 0.0))
             {
@@ -297,7 +338,7 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         result.portNames.push_back(p.ports[static_cast<size_t>(j)].name);
         result.portImpedance.push_back(z);
         vg[static_cast<size_t>(j)] = 2.0 * std::sqrt(z);
-        const Complex c = jk0eta0 * vg[static_cast<size_t>(j)] / (z * m_Ports[static_cast<size_t>(j)].width);
+        const Complex c = jk0eta0 * vg[static_cast<size_t>(j)] / z;
         Complex* x = m_Solutions.data() + static_cast<std::ptrdiff_t>(j) * n;
         for (int k = 0; k < n; ++k)
             x[k] *= c;
@@ -309,14 +350,13 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         QxPowerBalance b;
         for (int i = 0; i < np; ++i)
         {
-            const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
             const auto& f = load[static_cast<size_t>(i)];
             Complex fx{};
             for (int k = 0; k < n; ++k)
                 fx += f[static_cast<size_t>(k)] * x[k];
             const Complex z = p.ports[static_cast<size_t>(i)].impedance;
             const Complex source = i == j ? vg[static_cast<size_t>(j)] : Complex(0.0, 0.0);
-            const Complex v = bp.height / bp.area * fx;
+            const Complex v = fx;
             result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = v;
             result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (source - v) / z;
             result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = v / std::sqrt(z) - (i == j ? 1.0 : 0.0);

@@ -110,6 +110,13 @@ QxStatus ReadPort(const io::CBlock_func& f, QxProblem& p)
     if (!ReadNumber(f, "Resistance", r) || !ReadNumber(f, "Reactance", x))
         return Bad("port \"" + port.name + "\": Resistance and Reactance need numbers");
     port.impedance = {r, x};
+    AString shape;
+    if (f.FindItem("Shape"))
+    {
+        if (!f.Query("Shape", shape) || (shape != "Rectangular" && shape != "Coaxial"))
+            return Bad("port \"" + port.name + "\": Shape must be 'Rectangular' or 'Coaxial'");
+        port.shape = shape == "Coaxial" ? QxPortShape::kCoaxial : QxPortShape::kRectangular;
+    }
     p.ports.push_back(port);
     return QxStatus::Success();
 }

@@ -10,6 +10,7 @@
 #include "qx3d/QxFESpace.h"
 #include "qx3d/QxSparseMatrix.h"
 
+#include <functional>
 #include <vector>
 
 namespace qx3d
@@ -43,6 +44,9 @@ public:
                   CQxSparseMatrix& A) const;
     // f_i = integral over the faces of N_i . direction (length: unknowns).
     void LineLoad(const std::vector<int>& faces, const Vec3& direction, std::vector<Complex>& f) const;
+    // f_i = integral over the faces of N_i . weight(x).
+    void WeightedLoad(const std::vector<int>& faces, const std::function<Vec3(const Vec3&)>& weight,
+                      std::vector<Complex>& f) const;
 
     // Colours of the elements (exposed for tests).
     static std::vector<std::vector<int>> ColourElements(const CQxMesh& mesh);

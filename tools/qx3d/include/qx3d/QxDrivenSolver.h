@@ -91,6 +91,10 @@ private:
         std::vector<int> faces;
         Vec3 direction{};
         double height = 0.0, width = 0.0, area = 0.0;
+        bool coaxial = false;
+        Vec3 centre{}; // coaxial: the axis point in the face plane
+        double angle = 0.0; // coaxial: angle of the annulus sector (2 pi for a full annulus)
+        Vec3 normal{};
     };
 
     const CQxMesh& m_Mesh;

@@ -45,8 +45,17 @@ struct QxBoundary
     Complex impedance{0.0, 0.0};  // impedance boundary
 };
 
-// A lumped port: a rectangular face on the outer boundary, the integration line across it
-// (its length is the port's height, area / length its width) and the port impedance.
+// Shape of a lumped port face: a rectangle, the integration line across it (current spread
+// evenly over the width), or an annulus between coaxial conductors, the integration line
+// radial from the inner to the outer conductor (current spread evenly around the axis).
+enum class QxPortShape
+{
+    kRectangular,
+    kCoaxial,
+};
+
+// A lumped port: a face on the outer boundary, the integration line in it (its length is the
+// port's height) and the port impedance.
 struct QxLumpedPort
 {
     std::string name;
@@ -54,6 +63,7 @@ struct QxLumpedPort
     Vec3 lineStart{};
     Vec3 lineEnd{};
     Complex impedance{50.0, 0.0};
+    QxPortShape shape = QxPortShape::kRectangular;
 };
 
 // Mixed: second order in tetrahedra whose longest edge exceeds a tenth of the wavelength in

@@ -13,7 +13,8 @@
 //   $end 'QxProblem'
 //
 // Optional material items: EpsrImag(x, y, z) and MurImag(x, y, z) (imaginary parts),
-// MagneticLossTangent. Boundary kinds: PerfectE, PerfectH, FiniteConductivity (Conductivity,
+// MagneticLossTangent; Port: Shape='Rectangular' (default) or 'Coaxial' (annulus, integration
+// line radial from the inner to the outer conductor). Boundary kinds: PerfectE, PerfectH, FiniteConductivity (Conductivity,
 // Permeability), Impedance (Resistance, Reactance), Radiation, SymmetryE, SymmetryH. The
 // frequency comes from the command line.
 
