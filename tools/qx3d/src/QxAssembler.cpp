@@ -71,7 +71,7 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
 {
     BuildPattern(rankOne, A);
     const int nl = m_Space.LocalDofs();
-    const int degree = m_Space.Order() == 1 ? 2 : 5;
+    const int degree = m_Space.VolumeRuleDegree();
     const double k02 = m_K0 * m_K0;
     const auto colours = ColourElements(m_Space.Mesh());
     for (const auto& colour : colours)
@@ -94,7 +94,7 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
             for (const auto& q : TetRule(degree))
             {
                 el.Evaluate(q.l, val, curl);
-                const double w = q.w * el.Volume();
+                const double w = q.w * el.VolumeFactor(q.l);
                 for (int i = 0; i < nl; ++i)
                 {
                     const Vec3 ci = w * curl[static_cast<size_t>(i)];
@@ -135,24 +135,20 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
         const int tet = m_Space.FaceOwner(term.face).first;
         const CQxNedelecElement el = m_Space.Element(tet);
         Basis val, curl;
-        Vec3 normal{};
-        std::vector<std::pair<std::array<double, 4>, double>> points;
-        normal = ForFacePoints(m_Space, term.face, degree == 2 ? 2 : 4,
-                               [&](const std::array<double, 4>& l, double w) { points.push_back({l, w}); })
-                     .normal;
-        for (const auto& [l, w] : points)
-        {
-            el.Evaluate(l, val, curl);
-            for (int i = 0; i < nl; ++i)
-                for (int j = i; j < nl; ++j)
-                {
-                    const Vec3& a = val[static_cast<size_t>(i)];
-                    const Vec3& b = val[static_cast<size_t>(j)];
-                    const double s = term.alongDirection ? Dot(a, term.direction) * Dot(b, term.direction)
-                                                         : Dot(a, b) - Dot(a, normal) * Dot(b, normal);
-                    ke[static_cast<size_t>(i * nl + j)] += w * s;
-                }
-        }
+        ForFacePoints(m_Space, el, term.face, m_Space.FaceRuleDegree(),
+                      [&](const std::array<double, 4>& l, double w, const Vec3& normal) {
+                          el.Evaluate(l, val, curl);
+                          for (int i = 0; i < nl; ++i)
+                              for (int j = i; j < nl; ++j)
+                              {
+                                  const Vec3& a = val[static_cast<size_t>(i)];
+                                  const Vec3& b = val[static_cast<size_t>(j)];
+                                  const double s = term.alongDirection
+                                                       ? Dot(a, term.direction) * Dot(b, term.direction)
+                                                       : Dot(a, b) - Dot(a, normal) * Dot(b, normal);
+                                  ke[static_cast<size_t>(i * nl + j)] += w * s;
+                              }
+                      });
         Dofs u{};
         m_Space.Unknowns(tet, u);
         for (int i = 0; i < nl; ++i)
@@ -177,21 +173,17 @@ void CQxAssembler::WeightedLoad(const std::vector<int>& faces, const std::functi
 {
     f.assign(static_cast<size_t>(m_Space.UnknownCount()), Complex(0.0, 0.0));
     const int nl = m_Space.LocalDofs();
-    const int degree = m_Space.Order() == 1 ? 2 : 4;
+    const int degree = m_Space.FaceRuleDegree();
     Basis val, curl;
     for (int face : faces)
     {
         const int tet = m_Space.FaceOwner(face).first;
         const CQxNedelecElement el = m_Space.Element(tet);
-        const auto& sv = m_Space.SortedVertices(tet);
         Dofs u{};
         m_Space.Unknowns(tet, u);
-        ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
+        ForFacePoints(m_Space, el, face, degree, [&](const std::array<double, 4>& l, double w, const Vec3&) {
             el.Evaluate(l, val, curl);
-            Vec3 x{0.0, 0.0, 0.0};
-            for (size_t k = 0; k < 4; ++k)
-                x = x + l[k] * m_Space.Mesh().nodes[static_cast<size_t>(sv[k])];
-            const Vec3 g = weight(x);
+            const Vec3 g = weight(el.Position(l));
             for (int i = 0; i < nl; ++i)
                 if (u[static_cast<size_t>(i)] >= 0)
                     f[static_cast<size_t>(u[static_cast<size_t>(i)])] += w * Dot(val[static_cast<size_t>(i)], g);

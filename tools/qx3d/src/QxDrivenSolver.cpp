@@ -5,6 +5,8 @@
 #include "qx3d/QxFESpace.h"
 #include "qx3d/QxPostProcessor.h"
 
+#include "QxFaceQuadrature.h"
+
 #include "sparamlib/NetworkModalData.h"
 
 #include <chrono>
@@ -16,6 +18,14 @@ namespace qx3d
 {
 namespace
 {
+double FaceArea(const CQxFESpace& space, int face)
+{
+    double area = 0.0;
+    ForFacePoints(space, space.Element(space.FaceOwner(face).first), face, space.FaceRuleDegree(),
+                  [&area](const std::array<double, 4>&, double w, const Vec3&) { area += w; });
+    return area;
+}
+
 QxStatus BadProblem(const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); }
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -189,7 +199,7 @@ QxStatus CQxDrivenSolver::Bind()
             const Vec3& a = m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[0])])];
             const Vec3 n = Cross(m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[1])])] - a,
                                  m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[2])])] - a);
-            bp.area += 0.5 * Norm(n);
+            bp.area += FaceArea(*m_Space, f);
             bp.normal = (1.0 / Norm(n)) * n;
             if (std::abs(Dot(n, bp.direction)) > 1e-6 * Norm(n))
                 return BadProblem("port \"" + p.ports[i].name + "\": the integration line does not lie in the port face");

@@ -122,7 +122,25 @@ CQxNedelecElement CQxFESpace::Element(int t) const
     std::array<Vec3, 4> p;
     for (size_t i = 0; i < 4; ++i)
         p[i] = m_Mesh.nodes[static_cast<size_t>(s[i])];
-    return CQxNedelecElement(p, m_Order);
+    if (m_Mesh.geometryOrder != 2)
+        return CQxNedelecElement(p, m_Order);
+    // Edge nodes of the file's element (edges 0-1, 1-2, 2-0, 3-0, 3-2, 3-1) onto the local edges
+    // of the sorted vertices.
+    static constexpr int kFileEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {3, 0}, {3, 2}, {3, 1}};
+    const CQxMesh::Tet& tet = m_Mesh.tets[static_cast<size_t>(t)];
+    std::array<Vec3, 6> mid{};
+    for (size_t e = 0; e < 6; ++e)
+    {
+        const int a = s[static_cast<size_t>(CQxNedelecElement::kEdges[e][0])];
+        const int b = s[static_cast<size_t>(CQxNedelecElement::kEdges[e][1])];
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const int fa = tet.v[static_cast<size_t>(kFileEdges[k][0])], fb = tet.v[static_cast<size_t>(kFileEdges[k][1])];
+            if ((fa == a && fb == b) || (fa == b && fb == a))
+                mid[e] = m_Mesh.nodes[static_cast<size_t>(tet.mid[k])];
+        }
+    }
+    return CQxNedelecElement(p, mid, m_Order);
 }
 
 void CQxFESpace::Unknowns(int t, std::array<int, CQxNedelecElement::kMaxDofs>& out) const

@@ -6,41 +6,23 @@
 
 namespace qx3d
 {
-struct QxFaceGeometry
-{
-    int tet = -1;
-    double area = 0.0;
-    Vec3 normal{}; // unit, outward from the owning tetrahedron
-};
-
-// Calls f(l, weight) for each quadrature point (l barycentric in the owning tetrahedron,
-// weight including the area) and answers the face geometry.
+// Calls f(l, weight, normal) for each quadrature point of the face: l barycentric in the
+// owning tetrahedron, weight including the area element, normal the unit normal out of the
+// volume there. Answers the owning tetrahedron.
 template <class F>
-QxFaceGeometry ForFacePoints(const CQxFESpace& space, int face, int degree, F&& f)
+int ForFacePoints(const CQxFESpace& space, const CQxNedelecElement& el, int face, int degree, F&& f)
 {
     const auto [tet, local] = space.FaceOwner(face);
     const auto& lf = CQxNedelecElement::kFaces[static_cast<size_t>(local)];
-    const auto& sv = space.SortedVertices(tet);
-    const auto& nodes = space.Mesh().nodes;
-    const Vec3& a = nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[0])])];
-    const Vec3& b = nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[1])])];
-    const Vec3& c = nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[2])])];
-    Vec3 n = Cross(b - a, c - a);
-    QxFaceGeometry g;
-    g.tet = tet;
-    g.area = 0.5 * Norm(n);
-    n = (1.0 / Norm(n)) * n;
-    const Vec3& opp = nodes[static_cast<size_t>(sv[static_cast<size_t>(local)])];
-    if (Dot(n, opp - a) > 0.0)
-        n = (-1.0) * n;
-    g.normal = n;
+    Vec3 n{};
     for (const auto& q : TriRule(degree))
     {
         std::array<double, 4> l{0.0, 0.0, 0.0, 0.0};
         for (size_t i = 0; i < 3; ++i)
             l[static_cast<size_t>(lf[i])] = q.l[i];
-        f(l, q.w * g.area);
+        const double w = q.w * el.FaceFactor(local, l, n);
+        f(l, w, n);
     }
-    return g;
+    return tet;
 }
 } // namespace qx3d

@@ -13,6 +13,37 @@ double CQxMesh::SignedVolume(int t) const
            6.0;
 }
 
+bool CQxMesh::CurvedJacobianPositive(int t) const
+{
+    // Edge nodes in the file's order: edges 0-1, 1-2, 2-0, 3-0, 3-2, 3-1.
+    static constexpr int kFileEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {3, 0}, {3, 2}, {3, 1}};
+    const Tet& e = tets[static_cast<size_t>(t)];
+    auto x = [&](int i) { return nodes[static_cast<size_t>(i)]; };
+    // det of dx/d(l1, l2, l3) at the vertices, the edge midpoints and the centroid.
+    std::vector<std::array<double, 4>> points{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25, 0.25, 0.25, 0.25}};
+    for (const auto& fe : kFileEdges)
+    {
+        std::array<double, 4> l{};
+        l[static_cast<size_t>(fe[0])] = l[static_cast<size_t>(fe[1])] = 0.5;
+        points.push_back(l);
+    }
+    for (const auto& l : points)
+    {
+        std::array<Vec3, 4> dl{};
+        for (size_t i = 0; i < 4; ++i)
+            dl[i] = (4.0 * l[i] - 1.0) * x(e.v[i]);
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const auto i = static_cast<size_t>(kFileEdges[k][0]), j = static_cast<size_t>(kFileEdges[k][1]);
+            dl[i] = dl[i] + (4.0 * l[j]) * x(e.mid[k]);
+            dl[j] = dl[j] + (4.0 * l[i]) * x(e.mid[k]);
+        }
+        if (!(Dot(dl[1] - dl[0], Cross(dl[2] - dl[0], dl[3] - dl[0])) > 0.0))
+            return false;
+    }
+    return true;
+}
+
 namespace
 {
 int FindTag(const std::map<int, std::string>& names, const std::string& name)
@@ -54,6 +85,8 @@ QxStatus CQxMesh::Validate() const
             return bad("degenerate (zero volume) tetrahedron:", e.tag);
         if (vol < 0.0)
             return bad("inverted (negative volume) tetrahedron:", e.tag);
+        if (geometryOrder == 2 && !CurvedJacobianPositive(static_cast<int>(t)))
+            return bad("inverted (folded curved) tetrahedron:", e.tag);
     }
     // Duplicates: the same vertex set twice.
     std::vector<std::pair<std::array<int, 4>, size_t>> keys(tets.size());

@@ -75,7 +75,7 @@ bool CQxPostProcessor::FieldsAt(const Complex* x, const Vec3& p, CVec3& E, CVec3
 double CQxPostProcessor::VolumeLoss(const Complex* x) const
 {
     const int nt = static_cast<int>(m_Space.Mesh().tets.size());
-    const int degree = m_Space.Order() == 1 ? 2 : 5;
+    const int degree = m_Space.VolumeRuleDegree();
     const double k02 = m_Forms.K0() * m_Forms.K0();
     double total = 0.0;
 #pragma omp parallel for reduction(+ : total) schedule(static)
@@ -92,7 +92,7 @@ double CQxPostProcessor::VolumeLoss(const Complex* x) const
             double v = 0.0;
             for (size_t d = 0; d < 3; ++d)
                 v += (1.0 / mu[d]).imag() * std::norm(C[d]) - k02 * eps[d].imag() * std::norm(E[d]);
-            s += q.w * el.Volume() * v;
+            s += q.w * el.VolumeFactor(q.l) * v;
         }
         total += s;
     }
@@ -101,18 +101,13 @@ double CQxPostProcessor::VolumeLoss(const Complex* x) const
 
 double CQxPostProcessor::FaceLoss(const Complex* x, const std::vector<int>& faces, Complex inverseZs) const
 {
-    const int degree = m_Space.Order() == 1 ? 2 : 4;
+    const int degree = m_Space.FaceRuleDegree();
     double total = 0.0;
     for (int face : faces)
     {
         const int t = m_Space.FaceOwner(face).first;
         const CQxNedelecElement el = m_Space.Element(t);
-        std::vector<std::pair<std::array<double, 4>, double>> pts;
-        const Vec3 n = ForFacePoints(m_Space, face, degree, [&](const std::array<double, 4>& l, double w) {
-                           pts.push_back({l, w});
-                       }).normal;
-        for (const auto& [l, w] : pts)
-        {
+        ForFacePoints(m_Space, el, face, degree, [&](const std::array<double, 4>& l, double w, const Vec3& n) {
             CVec3 E, C;
             Interpolate(m_Space, el, t, x, l, E, C);
             const Complex en = E[0] * n[0] + E[1] * n[1] + E[2] * n[2];
@@ -120,7 +115,7 @@ double CQxPostProcessor::FaceLoss(const Complex* x, const std::vector<int>& face
             for (size_t d = 0; d < 3; ++d)
                 et2 += std::norm(E[d] - en * n[d]);
             total += w * et2;
-        }
+        });
     }
     return 0.5 * inverseZs.real() * total;
 }

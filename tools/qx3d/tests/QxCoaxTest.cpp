@@ -14,7 +14,7 @@ namespace
 {
 constexpr double kA = 1e-3, kB = 2.3e-3, kL = 5e-3, kEpsr = 2.2, kF = 3e9;
 
-CQxMesh QuarterCoax(double size, int perCircle)
+CQxMesh QuarterCoax(double size, int perCircle, int geometryOrder)
 {
     EnsureGmshInitialized();
     gmsh::clear();
@@ -56,6 +56,8 @@ CQxMesh QuarterCoax(double size, int perCircle)
     gmsh::option::setNumber("Mesh.MeshSizeMin", 0.0);
     gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", perCircle);
     gmsh::model::mesh::generate(3);
+    if (geometryOrder == 2)
+        gmsh::model::mesh::setOrder(2);
     gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", 0);
     CQxMesh mesh;
     const QxStatus st = MeshFromGmshModel(mesh);
@@ -64,11 +66,15 @@ CQxMesh QuarterCoax(double size, int perCircle)
     return mesh;
 }
 
-TEST(QxCoax, CharacteristicImpedanceOfTheDielectricFilledLine)
+struct CoaxResult
 {
-    // The elements are straight-sided: the conductors are polygons, whose impedance error falls
-    // as the square of the segments per circle (24: 1.5 %, 40: 0.8 %, 48: 0.6 %).
-    const CQxMesh mesh = QuarterCoax(1e-3, 48);
+    double z0Error;
+    double betaError;
+    int unknowns;
+};
+
+CoaxResult SolveCoax(const CQxMesh& mesh)
+{
     QxProblem p;
     p.frequency = kF;
     p.order = QxBasisOrder::kSecond;
@@ -82,7 +88,9 @@ TEST(QxCoax, CharacteristicImpedanceOfTheDielectricFilledLine)
     CQxDrivenSolver solver(mesh, p);
     QxDrivenResult r;
     const QxStatus st = solver.Solve({}, r);
-    ASSERT_TRUE(st.Ok()) << st.message;
+    EXPECT_TRUE(st.Ok()) << st.message;
+    if (!st.Ok())
+        return {1.0, 1.0, 0};
     // ABCD of the section: cosh(gamma L) = A, Zc = sqrt(B / C); the quarter carries a quarter
     // of the current, so its impedance is four times the line's.
     const auto& S = r.S;
@@ -96,10 +104,26 @@ TEST(QxCoax, CharacteristicImpedanceOfTheDielectricFilledLine)
     const double k = 2 * kPi * kF / kC0 * std::sqrt(kEpsr);
     std::printf("coax: Z0 %.5f ohm (closed form %.5f, relative error %.2e), beta %.4f (k %.4f), %d unknowns\n", z0,
                 expected, z0 / expected - 1, beta, k, r.unknowns);
-    EXPECT_NEAR(z0 / expected, 1.0, 0.01);
-    EXPECT_NEAR(beta / k, 1.0, 0.01);
     EXPECT_LT(r.balance[0].relativeError, 1e-6);
     EXPECT_LT(std::abs(S[0][1] - S[1][0]), 1e-8);
+    return {std::abs(z0 / expected - 1), std::abs(beta / k - 1), r.unknowns};
+}
+
+TEST(QxCoax, CurvedElementsGiveTheImpedanceOnACoarseMesh)
+{
+    // Second-order geometry follows the round conductors; 24 segments per circle.
+    const CoaxResult r = SolveCoax(QuarterCoax(1e-3, 24, 2));
+    EXPECT_LT(r.z0Error, 0.01);
+    EXPECT_LT(r.betaError, 0.01);
+}
+
+TEST(QxCoax, StraightElementsNeedFineCircles)
+{
+    // Straight-sided elements make the conductors polygons, whose impedance error falls as the
+    // square of the segments per circle (24: 1.5 %, 40: 0.8 %, 48: 0.6 %).
+    const CoaxResult r = SolveCoax(QuarterCoax(1e-3, 48, 1));
+    EXPECT_LT(r.z0Error, 0.01);
+    EXPECT_LT(r.betaError, 0.01);
 }
 } // namespace
 } // namespace qx3d

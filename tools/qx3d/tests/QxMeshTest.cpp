@@ -64,9 +64,26 @@ TEST(QxMesh, SecondOrderGeometryIsRead)
     const QxStatus st = ReadGmshMeshFile(path, mesh);
     ASSERT_TRUE(st.Ok()) << st.message;
     EXPECT_EQ(mesh.geometryOrder, 2);
+    // Edge nodes of a box's straight edges sit at the midpoints of the file's edges 0-1, 1-2,
+    // 2-0, 3-0, 3-2, 3-1.
+    const int edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {3, 0}, {3, 2}, {3, 1}};
     for (const auto& t : mesh.tets)
-        for (int m : t.mid)
-            ASSERT_GE(m, 0);
+        for (size_t k = 0; k < 6; ++k)
+        {
+            ASSERT_GE(t.mid[k], 0);
+            const Vec3 m = 0.5 * (mesh.nodes[static_cast<size_t>(t.v[static_cast<size_t>(edges[k][0])])] +
+                                  mesh.nodes[static_cast<size_t>(t.v[static_cast<size_t>(edges[k][1])])]);
+            ASSERT_LT(Norm(m - mesh.nodes[static_cast<size_t>(t.mid[k])]), 1e-12);
+        }
+    // A folded curved element is refused: an edge node pushed through the opposite face.
+    CQxMesh folded = mesh;
+    CQxMesh::Tet& t0 = folded.tets[0];
+    const Vec3 across = folded.nodes[static_cast<size_t>(t0.v[3])] - folded.nodes[static_cast<size_t>(t0.v[0])];
+    folded.nodes.push_back(folded.nodes[static_cast<size_t>(t0.mid[0])] + 1.5 * across);
+    t0.mid[0] = static_cast<int>(folded.nodes.size()) - 1;
+    const QxStatus bad = folded.Validate();
+    EXPECT_NE(bad.message.find("inverted (folded curved) tetrahedron: element " + std::to_string(t0.tag)), std::string::npos)
+        << bad.message;
     std::filesystem::remove(path);
 }
 

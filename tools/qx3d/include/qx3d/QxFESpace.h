@@ -25,6 +25,10 @@ public:
 
     const CQxMesh& Mesh() const { return m_Mesh; }
     int Order() const { return m_Order; }
+    // Degrees of the volume and face rules of the forms: exact for straight elements (the
+    // integrands are polynomials), degree 5 and 4 on curved ones.
+    int VolumeRuleDegree() const { return m_Order == 1 && m_Mesh.geometryOrder == 1 ? 2 : 5; }
+    int FaceRuleDegree() const { return m_Order == 1 && m_Mesh.geometryOrder == 1 ? 2 : 4; }
     int LocalDofs() const { return CQxNedelecElement::DofCount(m_Order); }
     int EdgeCount() const { return static_cast<int>(m_EdgeKeys.size()); }
     int FaceCount() const { return static_cast<int>(m_FaceKeys.size()); }

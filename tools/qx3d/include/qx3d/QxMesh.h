@@ -44,6 +44,9 @@ public:
     int BodyTag(const std::string& name) const;
     int FaceTag(const std::string& name) const;
 
+    // Second-order geometry: the Jacobian of tetrahedron t is positive at its vertices, edge
+    // midpoints and centroid.
+    bool CurvedJacobianPositive(int t) const;
     // Checks the elements; the first fault found is answered, naming the element.
     QxStatus Validate() const;
 };

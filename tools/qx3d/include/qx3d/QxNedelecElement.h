@@ -25,23 +25,41 @@ public:
     static int DofCount(int order) { return order == 1 ? 6 : 20; }
 
     CQxNedelecElement(const std::array<Vec3, 4>& vertices, int order);
+    // Curved (second-order geometry): edgeNodes on the local edges in kEdges order. The
+    // functions are mapped covariantly: grad l_k becomes J^-T of the reference gradient at each
+    // point, which keeps every formula above (and the curls) as they are.
+    CQxNedelecElement(const std::array<Vec3, 4>& vertices, const std::array<Vec3, 6>& edgeNodes, int order);
 
     int Order() const { return m_Order; }
     int Dofs() const { return DofCount(m_Order); }
-    double Volume() const { return m_Volume; }
-    const std::array<Vec3, 4>& Gradients() const { return m_Grad; }
+    bool Curved() const { return m_Curved; }
 
     // Values and curls of all basis functions at barycentric point l.
     void Evaluate(const std::array<double, 4>& l, std::array<Vec3, kMaxDofs>& value,
                   std::array<Vec3, kMaxDofs>& curl) const;
-
-    // Barycentric coordinates of a point.
+    // The factor that turns a tetrahedron rule's weight (summing to 1) at l into a volume:
+    // |det J| / 6 (the volume for a straight element).
+    double VolumeFactor(const std::array<double, 4>& l) const;
+    // On local face f at l (l of the opposite vertex zero): the factor that turns a triangle
+    // rule's weight into an area, and the unit normal pointing out of the element.
+    double FaceFactor(int f, const std::array<double, 4>& l, Vec3& normal) const;
+    // Position of barycentric point l.
+    Vec3 Position(const std::array<double, 4>& l) const;
+    // Barycentric coordinates of a point (Newton steps on a curved element).
     std::array<double, 4> Barycentric(const Vec3& p) const;
+    // det J at l (its sign gives the orientation of the vertex order).
+    double Jacobian(const std::array<double, 4>& l) const;
 
 private:
+    // J = dx / d(l1, l2, l3) at l (columns), and the physical gradients of l0..l3.
+    void Map(const std::array<double, 4>& l, std::array<Vec3, 3>& columns) const;
+    void Gradients(const std::array<double, 4>& l, std::array<Vec3, 4>& g, double& det) const;
+
     std::array<Vec3, 4> m_Vertices;
+    std::array<Vec3, 6> m_EdgeNodes{};
     std::array<Vec3, 4> m_Grad{};
     double m_Volume = 0.0;
     int m_Order;
+    bool m_Curved = false;
 };
 } // namespace qx3d
