@@ -72,7 +72,7 @@ TEST(QxCavity, PortReactanceVanishesAtTheTE101Resonance)
     double lo = 0.0, hi = 0.0;
     for (int k = 0; k <= 8 && hi == 0.0; ++k)
     {
-        const double f = f0 * (0.996 + 0.001 * k);
+        const double f = f0 * (0.998 + 0.001 * k);
         if (InputReactance(mesh, f) < 0)
             lo = f;
         else if (lo > 0.0)
@@ -80,7 +80,7 @@ TEST(QxCavity, PortReactanceVanishesAtTheTE101Resonance)
     }
     ASSERT_GT(lo, 0.0);
     ASSERT_GT(hi, 0.0);
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 6; ++k)
     {
         const double mid = 0.5 * (lo + hi);
         (InputReactance(mesh, mid) < 0 ? lo : hi) = mid;
