@@ -77,8 +77,9 @@ double CQxPostProcessor::VolumeLoss(const Complex* x) const
     const int nt = static_cast<int>(m_Space.Mesh().tets.size());
     const int degree = m_Space.VolumeRuleDegree();
     const double k02 = m_Forms.K0() * m_Forms.K0();
-    double total = 0.0;
-#pragma omp parallel for reduction(+ : total) schedule(static)
+    // Per-element values summed in element order afterwards: the same sum for any thread count.
+    std::vector<double> perElement(static_cast<size_t>(nt), 0.0);
+#pragma omp parallel for schedule(static)
     for (int t = 0; t < nt; ++t)
     {
         const CQxNedelecElement el = m_Space.Element(t);
@@ -94,8 +95,11 @@ double CQxPostProcessor::VolumeLoss(const Complex* x) const
                 v += (1.0 / mu[d]).imag() * std::norm(C[d]) - k02 * eps[d].imag() * std::norm(E[d]);
             s += q.w * el.VolumeFactor(q.l) * v;
         }
-        total += s;
+        perElement[static_cast<size_t>(t)] = s;
     }
+    double total = 0.0;
+    for (double v : perElement)
+        total += v;
     return total / (2.0 * m_Omega * kMu0);
 }
 

@@ -214,15 +214,22 @@ TEST(QxLine, ResultsDoNotDependOnTheThreadCount)
     const QxProblem p = PlateProblem(8e9, QxBasisOrder::kSecond, 2.2, 0.01, 50.0);
     const int saved = omp_get_max_threads();
     std::vector<std::vector<Complex>> first;
+    double firstLoss = 0.0;
     for (int threads : {1, 3, 8})
     {
         omp_set_num_threads(threads);
         const Solved s = SolveLine(mesh, p);
         ASSERT_TRUE(s.ok);
         if (first.empty())
+        {
             first = s.r.S;
+            firstLoss = s.r.balance[0].volumeLoss;
+        }
         else
+        {
             EXPECT_EQ(first, s.r.S) << threads << " threads";
+            EXPECT_EQ(firstLoss, s.r.balance[0].volumeLoss) << threads << " threads";
+        }
     }
     omp_set_num_threads(saved);
 }
