@@ -2,6 +2,8 @@
 
 #include <gmsh.h>
 
+#include <omp.h>
+
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -18,13 +20,34 @@ constexpr int kGmshTet10 = 11;
 QxStatus Fail(const std::string& text) { return QxStatus::Error(QxStatusCode::kBadMesh, text); }
 } // namespace
 
+namespace
+{
+// Gmsh sets the OpenMP thread count to its own "General.NumThreads" (1 by default) when it
+// starts and when it meshes; the solver's count is put back after every Gmsh call of ours.
+int s_SolverThreads = 0;
+
+void RestoreSolverThreads()
+{
+    if (s_SolverThreads > 0)
+        omp_set_num_threads(s_SolverThreads);
+}
+} // namespace
+
 void EnsureGmshInitialized()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        s_SolverThreads = omp_get_max_threads();
         gmsh::initialize(0, nullptr, false);
         gmsh::option::setNumber("General.Terminal", 0);
         gmsh::option::setNumber("General.Verbosity", 1);
+        // Meshing on one thread: the same mesh whatever the machine (Gmsh's threaded meshing
+        // is not reproducible).
+        gmsh::option::setNumber("General.NumThreads", 1);
+        gmsh::option::setNumber("Mesh.MaxNumThreads1D", 1);
+        gmsh::option::setNumber("Mesh.MaxNumThreads2D", 1);
+        gmsh::option::setNumber("Mesh.MaxNumThreads3D", 1);
+        RestoreSolverThreads();
     });
 }
 
@@ -134,10 +157,12 @@ QxStatus MeshFromGmshModel(CQxMesh& mesh)
     }
     catch (...)
     {
+        RestoreSolverThreads();
         std::string err;
         gmsh::logger::getLastError(err);
         return Fail("the mesh could not be taken from Gmsh" + (err.empty() ? std::string() : ": " + err));
     }
+    RestoreSolverThreads();
     return mesh.Validate();
 }
 
@@ -164,6 +189,7 @@ QxStatus ReadGmshMeshFile(const std::string& path, CQxMesh& mesh)
     }
     catch (...)
     {
+        RestoreSolverThreads();
         std::string err;
         gmsh::logger::getLastError(err);
         return Fail("cannot read mesh file \"" + path + "\"" + (err.empty() ? std::string() : ": " + err));

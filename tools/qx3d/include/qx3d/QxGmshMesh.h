@@ -10,7 +10,8 @@
 
 namespace qx3d
 {
-// Initialises the Gmsh library once per process (quiet, errors as exceptions).
+// Initialises the Gmsh library once per process (quiet, errors as exceptions). Gmsh sets the
+// OpenMP thread count to its own setting; the functions here put the solver's count back.
 void EnsureGmshInitialized();
 
 QxStatus ReadGmshMeshFile(const std::string& path, CQxMesh& mesh);
