@@ -9,6 +9,14 @@ namespace qx3d
 using Dofs = std::array<int, CQxNedelecElement::kMaxDofs>;
 using Basis = std::array<Vec3, CQxNedelecElement::kMaxDofs>;
 
+namespace
+{
+// Below these sizes a parallel region (one per colour) costs more than it saves, the more so
+// on a busy machine where a descheduled thread holds up the region's end.
+constexpr int kParallelRows = 20000;
+constexpr int kParallelWork = 200000; // elements x local functions^2 of a colour
+} // namespace
+
 CQxAssembler::CQxAssembler(const CQxFESpace& space, double k0, std::vector<CVec3> eps, std::vector<CVec3> mu)
     : m_Space(space), m_K0(k0), m_Eps(std::move(eps)), m_Mu(std::move(mu))
 {
@@ -55,7 +63,7 @@ void CQxAssembler::BuildPattern(const std::vector<QxRankOneTerm>& rankOne, CQxSp
             for (int j : term.index)
                 if (j >= i)
                     rows[static_cast<size_t>(i)].push_back(j);
-#pragma omp parallel for schedule(dynamic, 1024)
+#pragma omp parallel for schedule(dynamic, 1024) if (n > kParallelRows)
     for (int r = 0; r < n; ++r)
     {
         auto& v = rows[static_cast<size_t>(r)];
@@ -77,7 +85,7 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
     for (const auto& colour : colours)
     {
         const int count = static_cast<int>(colour.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count * nl * nl > kParallelWork)
         for (int k = 0; k < count; ++k)
         {
             const int t = colour[static_cast<size_t>(k)];

@@ -79,7 +79,7 @@ double CQxPostProcessor::VolumeLoss(const Complex* x) const
     const double k02 = m_Forms.K0() * m_Forms.K0();
     // Per-element values summed in element order afterwards: the same sum for any thread count.
     std::vector<double> perElement(static_cast<size_t>(nt), 0.0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nt > 2000)
     for (int t = 0; t < nt; ++t)
     {
         const CQxNedelecElement el = m_Space.Element(t);
