@@ -1,0 +1,113 @@
+#pragma once
+// One driven solve: binds the problem to the mesh (every named group must be on it), builds
+// the space and the forms, factors once and excites every lumped port in turn (all
+// right-hand sides solved together). Port i excited by an incident wave of 1 sqrt(W) behind
+// its impedance Zi (source voltage 2 sqrt(Zi)) gives S_ji = V_j / sqrt(Zj) - delta_ij; the
+// power balance of every excitation is checked and logged.
+
+#include "qx3d/QxMemoryLimits.h"
+#include "qx3d/QxMesh.h"
+#include "qx3d/QxProblem.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CNetworkModalData;
+
+namespace qx3d
+{
+class CQxFESpace;
+class CQxAssembler;
+class CQxPostProcessor;
+class CQxSparseMatrix;
+
+struct QxPowerBalance
+{
+    double input = 0.0;       // net power into the volume through the ports, 0.5 Re(V I*), W
+    double volumeLoss = 0.0;  // dielectric and magnetic loss, W
+    double wallLoss = 0.0;    // finite-conductivity and impedance faces, W
+    double radiated = 0.0;    // absorbing faces, W
+    double relativeError = 0.0; // |input - losses| / incident power (0.5 W)
+};
+
+struct QxDrivenResult
+{
+    double frequency = 0.0;
+    int unknowns = 0;
+    std::vector<std::string> portNames;
+    std::vector<Complex> portImpedance;
+    std::vector<std::vector<Complex>> S;       // S[row][col]
+    std::vector<std::vector<Complex>> voltage; // voltage[excitation][port]
+    std::vector<std::vector<Complex>> current; // current into the volume
+    std::vector<QxPowerBalance> balance;       // per excitation
+    double assemblySeconds = 0.0;
+    double factorSeconds = 0.0;
+    double solveSeconds = 0.0;
+    double solverKBytes = 0.0;
+
+    // The network data point: S with its port impedances.
+    std::unique_ptr<CNetworkModalData> MakeNetworkPoint() const;
+};
+
+class CQxDrivenSolver
+{
+public:
+    using Logger = std::function<void(const std::string&)>;
+
+    CQxDrivenSolver(const CQxMesh& mesh, QxProblem problem);
+    ~CQxDrivenSolver();
+
+    void SetLogger(Logger logger) { m_Log = std::move(logger); }
+    QxStatus Solve(const QxMemoryLimits& limits, QxDrivenResult& result);
+
+    // After a solve: E and H at a point for the excitation of a port.
+    bool FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H) const;
+    // The space of the last solve (for inspection in tests and benchmarks).
+    const CQxFESpace* Space() const { return m_Space.get(); }
+    // Keeps the assembled matrix and the port load vectors of the next solve for inspection
+    // (benchmarks compare the solver against the factorisation alone on the same system).
+    void SetKeepSystem(bool keep) { m_KeepSystem = keep; }
+    const CQxSparseMatrix* System() const { return m_System.get(); }
+    const std::vector<Complex>& Loads() const { return m_Loads; }
+
+private:
+    QxStatus Bind();
+    void Log(const std::string& text) const
+    {
+        if (m_Log)
+            m_Log(text);
+    }
+
+    struct BoundFaces
+    {
+        std::vector<int> faces;
+        Complex inverseZs{};
+        bool radiation = false;
+    };
+    struct BoundPort
+    {
+        std::vector<int> faces;
+        Vec3 direction{};
+        double height = 0.0, width = 0.0, area = 0.0;
+        bool coaxial = false;
+        Vec3 centre{}; // coaxial: the axis point in the face plane
+        double angle = 0.0; // coaxial: angle of the annulus sector (2 pi for a full annulus)
+        Vec3 normal{};
+    };
+
+    const CQxMesh& m_Mesh;
+    QxProblem m_Problem;
+    Logger m_Log;
+    std::unique_ptr<CQxFESpace> m_Space;
+    std::unique_ptr<CQxAssembler> m_Forms;
+    std::unique_ptr<CQxPostProcessor> m_Post;
+    std::vector<BoundFaces> m_Walls;
+    std::vector<BoundPort> m_Ports;
+    std::vector<Complex> m_Solutions; // unknowns x ports
+    bool m_KeepSystem = false;
+    std::unique_ptr<CQxSparseMatrix> m_System;
+    std::vector<Complex> m_Loads;
+};
+} // namespace qx3d

@@ -1,0 +1,401 @@
+#include "qx3d/QxDrivenSolver.h"
+
+#include "qx3d/QxAssembler.h"
+#include "qx3d/QxDirectSolver.h"
+#include "qx3d/QxFESpace.h"
+#include "qx3d/QxPostProcessor.h"
+
+#include "QxFaceQuadrature.h"
+
+#include "sparamlib/CNetworkModalData.h"
+
+#include <chrono>
+#include <limits>
+#include <cstdio>
+#include <set>
+
+namespace qx3d
+{
+namespace
+{
+double FaceArea(const CQxFESpace& space, int face)
+{
+    double area = 0.0;
+    ForFacePoints(space, space.Element(space.FaceOwner(face).first), face, space.FaceRuleDegree(),
+                  [&area](const std::array<double, 4>&, double w, const Vec3&) { area += w; });
+    return area;
+}
+
+QxStatus BadProblem(const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); }
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+} // namespace
+
+std::unique_ptr<CNetworkModalData> QxDrivenResult::MakeNetworkPoint() const
+{
+    auto point = std::make_unique<CNetworkModalData>();
+    point->SetFrequency(frequency);
+    const int n = static_cast<int>(S.size());
+    auto* s = new sparam::ComplexMatrix(n, n);
+    auto* zo = new sparam::ComplexVector(n);
+    for (int i = 0; i < n; ++i)
+    {
+        (*zo)[i] = AComplex<double>(portImpedance[static_cast<size_t>(i)].real(), portImpedance[static_cast<size_t>(i)].imag());
+        for (int j = 0; j < n; ++j)
+            (*s)[i][j] = AComplex<double>(S[static_cast<size_t>(i)][static_cast<size_t>(j)].real(),
+                                          S[static_cast<size_t>(i)][static_cast<size_t>(j)].imag());
+    }
+    point->SetSMatrix(s, false);
+    point->SetPortImpedanceVector(zo, false);
+    point->SetDataType(CNetworkData::kExactPoint);
+    return point;
+}
+
+CQxDrivenSolver::CQxDrivenSolver(const CQxMesh& mesh, QxProblem problem) : m_Mesh(mesh), m_Problem(std::move(problem)) {}
+CQxDrivenSolver::~CQxDrivenSolver() = default;
+
+QxStatus CQxDrivenSolver::Bind()
+{
+    const QxProblem& p = m_Problem;
+    if (!(p.frequency > 0.0) || !std::isfinite(p.frequency))
+        return BadProblem("a driven solve needs a frequency above 0 Hz (given " + std::to_string(p.frequency) + ")");
+    if (p.ports.empty())
+        return BadProblem("a driven solve needs at least one port");
+    for (const auto& [name, m] : p.materials)
+        if (m_Mesh.BodyTag(name) < 0)
+            return BadProblem("body group \"" + name + "\" is not on the mesh");
+    for (const auto& [tag, name] : m_Mesh.bodyNames)
+        if (!p.materials.count(name))
+            return BadProblem("body group \"" + name + "\" has no material");
+    std::set<int> pec;
+    for (const QxBoundary& b : p.boundaries)
+    {
+        const int tag = m_Mesh.FaceTag(b.group);
+        if (tag < 0)
+            return BadProblem("face group \"" + b.group + "\" is not on the mesh");
+        if (b.kind == QxBoundaryKind::kPerfectE || b.kind == QxBoundaryKind::kSymmetryE)
+            pec.insert(tag);
+        if (b.kind == QxBoundaryKind::kFiniteConductivity && !(b.conductivity > 0.0))
+            return BadProblem("face group \"" + b.group + "\": the conductivity must be above 0");
+        if (b.kind == QxBoundaryKind::kImpedance && b.impedance == Complex(0.0, 0.0))
+            return BadProblem("face group \"" + b.group + "\": an impedance of 0 is a perfect E boundary");
+    }
+    for (const QxLumpedPort& port : p.ports)
+    {
+        if (m_Mesh.FaceTag(port.group) < 0)
+            return BadProblem("port \"" + port.name + "\": face group \"" + port.group + "\" is not on the mesh");
+        if (!(port.impedance.real() > 0.0))
+            return BadProblem("port \"" + port.name + "\": the port impedance needs a positive real part");
+        if (!(Norm(port.lineEnd - port.lineStart) > 0.0))
+            return BadProblem("port \"" + port.name + "\": the integration line has no length");
+    }
+
+    const double omega = 2.0 * kPi * p.frequency;
+    std::map<int, CVec3> epsOf, muOf;
+    for (const auto& [tag, name] : m_Mesh.bodyNames)
+    {
+        const QxMaterial& m = p.materials.at(name);
+        epsOf[tag] = m.EffectivePermittivity(omega);
+        muOf[tag] = m.EffectivePermeability();
+        for (size_t d = 0; d < 3; ++d)
+            if (muOf[tag][d] == Complex(0.0, 0.0))
+                return BadProblem("body group \"" + name + "\": the permeability must not be 0");
+    }
+    std::vector<CVec3> eps(m_Mesh.tets.size()), mu(m_Mesh.tets.size());
+    for (size_t t = 0; t < m_Mesh.tets.size(); ++t)
+    {
+        eps[t] = epsOf.at(m_Mesh.tets[t].body);
+        mu[t] = muOf.at(m_Mesh.tets[t].body);
+    }
+
+    if (p.order == QxBasisOrder::kMixed)
+    {
+        std::vector<int> orders(m_Mesh.tets.size(), 1);
+        int second = 0;
+        for (size_t t = 0; t < m_Mesh.tets.size(); ++t)
+        {
+            Complex em{};
+            for (size_t d = 0; d < 3; ++d)
+                em += eps[t][d] * mu[t][d] / 3.0;
+            const double wavelength = kC0 / p.frequency / std::sqrt(std::abs(em));
+            double hmax = 0.0;
+            const auto& v = m_Mesh.tets[t].v;
+            for (size_t i = 0; i < 4; ++i)
+                for (size_t j = i + 1; j < 4; ++j)
+                    hmax = std::max(hmax, Norm(m_Mesh.nodes[static_cast<size_t>(v[i])] - m_Mesh.nodes[static_cast<size_t>(v[j])]));
+            if (hmax > wavelength / 10.0)
+            {
+                orders[t] = 2;
+                ++second;
+            }
+        }
+        Log("mixed order: " + std::to_string(second) + " of " + std::to_string(orders.size()) +
+            " tetrahedra of second order");
+        m_Space = std::make_unique<CQxFESpace>(m_Mesh, orders, pec);
+    }
+    else
+        m_Space = std::make_unique<CQxFESpace>(m_Mesh, static_cast<int>(p.order), pec);
+    if (m_Space->UnknownCount() == 0)
+        return BadProblem("no unknowns are left after the perfect E faces are eliminated");
+
+    auto facesOf = [&](const std::string& group, std::vector<int>& faces) -> QxStatus {
+        const int tag = m_Mesh.FaceTag(group);
+        for (const auto& tr : m_Mesh.tris)
+            if (tr.group == tag)
+            {
+                const int f = m_Space->FindFace(tr.v);
+                if (m_Space->FaceTetCount(f) != 1)
+                    return BadProblem("face group \"" + group + "\" lies inside the volume (triangle " +
+                                      std::to_string(tr.tag) + ")");
+                faces.push_back(f);
+            }
+        return QxStatus::Success();
+    };
+
+    const double k0 = omega / kC0;
+    m_Walls.clear();
+    for (const QxBoundary& b : p.boundaries)
+    {
+        if (b.kind != QxBoundaryKind::kFiniteConductivity && b.kind != QxBoundaryKind::kImpedance &&
+            b.kind != QxBoundaryKind::kRadiation)
+            continue;
+        BoundFaces w;
+        QxStatus st = facesOf(b.group, w.faces);
+        if (!st.Ok())
+            return st;
+        if (b.kind == QxBoundaryKind::kFiniteConductivity)
+            w.inverseZs = 1.0 / (Complex(1.0, 1.0) * std::sqrt(omega * kMu0 * b.permeability / (2.0 * b.conductivity)));
+        else if (b.kind == QxBoundaryKind::kImpedance)
+            w.inverseZs = 1.0 / b.impedance;
+        w.radiation = b.kind == QxBoundaryKind::kRadiation;
+        m_Walls.push_back(std::move(w));
+    }
+    m_Ports.clear();
+    for (const QxLumpedPort& port : p.ports)
+    {
+        BoundPort bp;
+        QxStatus st = facesOf(port.group, bp.faces);
+        if (!st.Ok())
+            return BadProblem("port \"" + port.name + "\": " + st.message);
+        const Vec3 line = port.lineEnd - port.lineStart;
+        bp.height = Norm(line);
+        bp.direction = (1.0 / bp.height) * line;
+        m_Ports.push_back(std::move(bp));
+    }
+
+    m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
+    // Port geometry (area, width) and line direction in the face.
+    for (size_t i = 0; i < m_Ports.size(); ++i)
+    {
+        BoundPort& bp = m_Ports[i];
+        for (int f : bp.faces)
+        {
+            const auto [t, local] = m_Space->FaceOwner(f);
+            const auto& sv = m_Space->SortedVertices(t);
+            const auto& lf = CQxNedelecElement::kFaces[static_cast<size_t>(local)];
+            const Vec3& a = m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[0])])];
+            const Vec3 n = Cross(m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[1])])] - a,
+                                 m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(lf[2])])] - a);
+            bp.area += FaceArea(*m_Space, f);
+            bp.normal = (1.0 / Norm(n)) * n;
+            if (std::abs(Dot(n, bp.direction)) > 1e-6 * Norm(n))
+                return BadProblem("port \"" + p.ports[i].name + "\": the integration line does not lie in the port face");
+        }
+        bp.width = bp.area / bp.height;
+        if (p.ports[i].shape == QxPortShape::kCoaxial)
+        {
+            // The axis lies on the line, at the inner radius a before its start: every vertex
+            // x of the face has |x - c| >= a, with equality on the inner conductor, so a is
+            // the least -|p|^2 / (2 p.l) over the vertices (p = x - start, p.l < 0).
+            double inner = std::numeric_limits<double>::infinity();
+            for (int f : bp.faces)
+            {
+                const auto [t, local] = m_Space->FaceOwner(f);
+                const auto& sv = m_Space->SortedVertices(t);
+                for (int k : CQxNedelecElement::kFaces[static_cast<size_t>(local)])
+                {
+                    const Vec3 d = m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(k)])] - p.ports[i].lineStart;
+                    const double along = Dot(d, bp.direction);
+                    if (along < -1e-12 * bp.height)
+                        inner = std::min(inner, -Dot(d, d) / (2.0 * along));
+                }
+            }
+            if (!std::isfinite(inner) || !(inner > 0.0))
+                return BadProblem("port \"" + p.ports[i].name +
+                                  "\": the face is no annulus around an axis behind the start of the integration line");
+            bp.coaxial = true;
+            bp.centre = p.ports[i].lineStart - inner * bp.direction;
+            // Sector area: angle / 2 (b^2 - a^2) = angle / 2 h (2 a + h).
+            bp.angle = 2.0 * bp.area / (bp.height * (2.0 * inner + bp.height));
+        }
+    }
+    // Radiation faces: impedance of the material behind each face, kept per face.
+    std::vector<BoundFaces> split;
+    for (BoundFaces& w : m_Walls)
+    {
+        if (!w.radiation)
+        {
+            split.push_back(std::move(w));
+            continue;
+        }
+        for (int f : w.faces)
+        {
+            const int t = m_Space->FaceOwner(f).first;
+            Complex e{}, m{};
+            for (size_t d = 0; d < 3; ++d)
+            {
+                e += m_Forms->Permittivity()[static_cast<size_t>(t)][d] / 3.0;
+                m += m_Forms->Permeability()[static_cast<size_t>(t)][d] / 3.0;
+            }
+            split.push_back({{f}, 1.0 / (kEta0 * std::sqrt(m / e)), true});
+        }
+    }
+    m_Walls = std::move(split);
+    m_Post = std::make_unique<CQxPostProcessor>(*m_Space, *m_Forms, omega);
+    return QxStatus::Success();
+}
+
+QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& result)
+{
+    result = QxDrivenResult();
+    QxStatus st = Bind();
+    if (!st.Ok())
+        return st;
+    const QxProblem& p = m_Problem;
+    const double omega = 2.0 * kPi * p.frequency;
+    const double k0 = omega / kC0;
+    const Complex jk0eta0(0.0, k0 * kEta0);
+    const int n = m_Space->UnknownCount();
+    const int np = static_cast<int>(m_Ports.size());
+
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<QxFaceTerm> terms;
+    for (const BoundFaces& w : m_Walls)
+        for (int f : w.faces)
+            terms.push_back({f, jk0eta0 * w.inverseZs, false, {}});
+    // Each port: a current sheet driven by its source behind the port impedance, the current
+    // density I g(x) spread by the port's weight g (l / width on a rectangle, the radial unit
+    // vector / (angle r) on an annulus or a sector of one), the voltage V the integral of
+    // E . g over the face (the line integral for the port's own field shape). In the weak
+    // form: the rank-one term j k0 eta0 / Z f f^T, f_i the integral of N_i . g, and the load
+    // j k0 eta0 Vg / Z f.
+    std::vector<std::vector<Complex>> load(static_cast<size_t>(np));
+    std::vector<QxRankOneTerm> rankOne(static_cast<size_t>(np));
+    m_Solutions.assign(static_cast<size_t>(n) * static_cast<size_t>(np), Complex(0.0, 0.0));
+    for (int i = 0; i < np; ++i)
+    {
+        const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
+        auto& f = load[static_cast<size_t>(i)];
+        if (bp.coaxial)
+            m_Forms->WeightedLoad(bp.faces,
+                                  [&bp](const Vec3& x) {
+                                      Vec3 r = x - bp.centre;
+                                      r = r - Dot(r, bp.normal) * bp.normal;
+                                      const double rr = Dot(r, r);
+                                      return (1.0 / (bp.angle * rr)) * r;
+                                  },
+                                  f);
+        else
+            m_Forms->WeightedLoad(bp.faces, [&bp](const Vec3&) { return (1.0 / bp.width) * bp.direction; }, f);
+        QxRankOneTerm& term = rankOne[static_cast<size_t>(i)];
+        term.beta = jk0eta0 / p.ports[static_cast<size_t>(i)].impedance;
+        for (int k = 0; k < n; ++k)
+            if (f[static_cast<size_t>(k)] != Complex(0.0, 0.0))
+            {
+                term.index.push_back(k);
+                term.value.push_back(f[static_cast<size_t>(k)]);
+            }
+        std::copy(f.begin(), f.end(), m_Solutions.begin() + static_cast<std::ptrdiff_t>(i) * n);
+    }
+    CQxSparseMatrix A;
+    m_Forms->Assemble(terms, rankOne, A);
+    if (m_KeepSystem)
+    {
+        m_System = std::make_unique<CQxSparseMatrix>(A);
+        m_Loads = m_Solutions;
+    }
+    result.assemblySeconds = Seconds(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    CQxDirectSolver solver;
+    std::string warning;
+    st = solver.Factor(A, limits, warning);
+    if (!warning.empty())
+        Log("warning: " + warning);
+    if (!st.Ok())
+        return st;
+    result.factorSeconds = Seconds(t0);
+    result.solverKBytes = solver.EstimatedKBytes();
+    t0 = std::chrono::steady_clock::now();
+    st = solver.Solve(m_Solutions, np);
+    if (!st.Ok())
+        return st;
+    result.solveSeconds = Seconds(t0);
+
+    // Scale each solution to its source, then ports' voltages, currents and S.
+    result.frequency = p.frequency;
+    result.unknowns = n;
+    result.S.assign(static_cast<size_t>(np), std::vector<Complex>(static_cast<size_t>(np)));
+    result.voltage.assign(static_cast<size_t>(np), std::vector<Complex>(static_cast<size_t>(np)));
+    result.current = result.voltage;
+    std::vector<Complex> vg(static_cast<size_t>(np));
+    for (int j = 0; j < np; ++j)
+    {
+        const Complex z = p.ports[static_cast<size_t>(j)].impedance;
+        result.portNames.push_back(p.ports[static_cast<size_t>(j)].name);
+        result.portImpedance.push_back(z);
+        vg[static_cast<size_t>(j)] = 2.0 * std::sqrt(z);
+        const Complex c = jk0eta0 * vg[static_cast<size_t>(j)] / z;
+        Complex* x = m_Solutions.data() + static_cast<std::ptrdiff_t>(j) * n;
+        for (int k = 0; k < n; ++k)
+            x[k] *= c;
+    }
+    double worst = 0.0;
+    for (int j = 0; j < np; ++j)
+    {
+        const Complex* x = m_Solutions.data() + static_cast<std::ptrdiff_t>(j) * n;
+        QxPowerBalance b;
+        for (int i = 0; i < np; ++i)
+        {
+            const auto& f = load[static_cast<size_t>(i)];
+            Complex fx{};
+            for (int k = 0; k < n; ++k)
+                fx += f[static_cast<size_t>(k)] * x[k];
+            const Complex z = p.ports[static_cast<size_t>(i)].impedance;
+            const Complex source = i == j ? vg[static_cast<size_t>(j)] : Complex(0.0, 0.0);
+            const Complex v = fx;
+            result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = v;
+            result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (source - v) / z;
+            result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = v / std::sqrt(z) - (i == j ? 1.0 : 0.0);
+            b.input += 0.5 * (v * std::conj(result.current[static_cast<size_t>(j)][static_cast<size_t>(i)])).real();
+        }
+        b.volumeLoss = m_Post->VolumeLoss(x);
+        for (const BoundFaces& w : m_Walls)
+            (w.radiation ? b.radiated : b.wallLoss) += m_Post->FaceLoss(x, w.faces, w.inverseZs);
+        b.relativeError = std::abs(b.input - b.volumeLoss - b.wallLoss - b.radiated) / 0.5;
+        worst = std::max(worst, b.relativeError);
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "power balance, port %s excited: input %.9g W, volume loss %.9g W, wall loss %.9g W, "
+                      "radiated %.9g W, relative error %.3g",
+                      p.ports[static_cast<size_t>(j)].name.c_str(), b.input, b.volumeLoss, b.wallLoss, b.radiated,
+                      b.relativeError);
+        Log(line);
+        result.balance.push_back(b);
+    }
+    if (worst > 1e-6)
+        Log("warning: the power balance is off by " + std::to_string(worst) + " of the incident power");
+    return QxStatus::Success();
+}
+
+bool CQxDrivenSolver::FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H) const
+{
+    if (!m_Post || excitation < 0 || excitation >= static_cast<int>(m_Ports.size()))
+        return false;
+    return m_Post->FieldsAt(m_Solutions.data() + static_cast<std::ptrdiff_t>(excitation) * m_Space->UnknownCount(), p,
+                            E, H);
+}
+} // namespace qx3d
