@@ -1,5 +1,7 @@
 #include "OrvaneCOM/OrvaneCOMPacket.h"
 
+#include "rpcbridge/OrvaneCOM.h"
+
 #include "basekit/diag/Assert.h"
 
 namespace OrvaneCOM
@@ -81,6 +83,19 @@ int StubArguments::GetInterface(int position, IOrvaneCOMStub& stub, IOrvaneCOMUn
 void StubReply::SetObject(int position, const io::CStreamio_object& object)
 {
     m_Block.Add(ArgumentKey(position), object.Pack(kPackFlags, kPackPrecision));
+}
+
+AString NotSupportedReply()
+{
+    io::CBlock block(kPacketName);
+    block.Add(kResultKey, static_cast<int>(ZUL_NOTSUPPORTED));
+    return block.Pack();
+}
+
+ReceivedInterfaces::~ReceivedInterfaces()
+{
+    for (IOrvaneCOMUnknown* object : m_Objects)
+        ReleaseInstance(object);
 }
 
 } // namespace OrvaneCOM
