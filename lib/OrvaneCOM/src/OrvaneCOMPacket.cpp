@@ -92,10 +92,22 @@ AString NotSupportedReply()
     return block.Pack();
 }
 
+int ReleaseReference(IOrvaneCOMUnknown* object)
+{
+    if (!object)
+        return ZUL_NOTSUPPORTED;
+    auto* proxy = dynamic_cast<OrvaneCOMProxyBase*>(object);
+    if (!proxy)
+        return object->Release();
+    if (proxy->GetRefCount() > 1)
+        return proxy->Release();
+    return ReleaseInstance(object);
+}
+
 ReceivedInterfaces::~ReceivedInterfaces()
 {
     for (IOrvaneCOMUnknown* object : m_Objects)
-        ReleaseInstance(object);
+        ReleaseReference(object);
 }
 
 } // namespace OrvaneCOM

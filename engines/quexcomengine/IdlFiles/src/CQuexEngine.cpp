@@ -29,7 +29,7 @@ CQuexEngine::~CQuexEngine()
 {
     for (IOrvaneCOMUnknown* cb : {m_ProgressUnknown, m_SolutionUnknown, m_FileXferUnknown})
         if (cb)
-            OrvaneCOM::ReleaseInstance(cb);
+            OrvaneCOM::ReleaseReference(cb);
 }
 
 int CQuexEngine::ClampPriority(int level)
@@ -419,7 +419,7 @@ bool CQuexEngine::HasSolveLoop() const
 CQuexEngine::SolveLoopRecord CQuexEngine::GetSolveLoop() const
 {
     std::lock_guard lock(m_Mutex);
-    return m_CurrentSolveLoop ? *m_CurrentSolveLoop : SolveLoopRecord{};
+    return m_CurrentSolveLoop ? *m_CurrentSolveLoop : SolveLoopRecord();
 }
 
 AString CQuexEngine::GetRegistryPath() const

@@ -168,6 +168,10 @@ private:
 // with the packer's default arguments.
 AString NotSupportedReply();
 
+// Gives up one reference to an object: a proxy's last reference goes through its factory (which
+// deletes the proxy), any other just drops the count; a local object only drops its count.
+int ReleaseReference(IOrvaneCOMUnknown* object);
+
 // Stub side: the interface arguments of one call, released when the dispatch ends (the called
 // method adds a reference to what it keeps).
 class ReceivedInterfaces
