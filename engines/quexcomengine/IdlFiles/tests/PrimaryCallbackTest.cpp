@@ -1,6 +1,9 @@
 // The primary engine's callback object: directory answers, the service requests it queues for
 // the auxiliary thread, and the answers of an object without a solve loop.
 #include "IdlFiles/CQuexPrimaryEngineCBInterface.h"
+#include "IdlFiles/QuexComInterfaces.h"
+
+#include "OrvaneCOM/OrvaneCOMObject.h"
 
 #include "basekit/diag/Assert.h"
 
@@ -177,4 +180,19 @@ TEST_F(PrimaryCallbackTest, StringListBlockThroughTheStub)
     ASSERT_TRUE(OrvaneCOM::UnpackPacket(reply, back));
     EXPECT_TRUE(back.Query("1", text));
     EXPECT_EQ(text, AString("/runs/primary/fd"));
+}
+
+TEST_F(PrimaryCallbackTest, CreatedObjectIsServedUnderInterfaceTwo)
+{
+    QuexCom::RegisterQuexComInterfaces();
+    OrvaneCOMObject<CQuexPrimaryEngineCBInterface>* served = nullptr;
+    ASSERT_EQ(OrvaneCOMObject<CQuexPrimaryEngineCBInterface>::CreateInstance(&served), 0);
+    ASSERT_NE(served, nullptr);
+    served->mSolveLoop = &loop;
+    EXPECT_EQ(served->GetInterfaceID(), 2);
+    EXPECT_EQ(served->GetProxyStubFactoryName(), AString("QuexComEngineProxyStubFactory"));
+    io::CBlock marshalled("Callback");
+    EXPECT_EQ(OrvaneCOM::MarshallInterfaceToBlock(served, marshalled), 0);
+    EXPECT_FALSE(marshalled.Empty());
+    EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(served), OrvaneCOM::ZUL_CLOSE); // the last reference: deleted
 }
