@@ -244,3 +244,46 @@ TEST(WireMapTest, EveryWireRoundTripsThroughProxyAndStub)
         QuexWire::kIQuexPrimaryEngineCBInterface,
         [](auto& p, auto& c, auto pr) { DriveIQuexPrimaryEngineCBInterface(p, c, pr); });
 }
+
+namespace
+{
+// A proxy whose two-way calls come back with the given transport result and reply text.
+class CannedProxy : public QuexSolutionCBInterfaceProxy
+{
+public:
+    int GetData(unsigned, AString& reply, const AString&, long) override
+    {
+        reply = cannedReply;
+        return cannedResult;
+    }
+    int cannedResult = 0;
+    AString cannedReply;
+};
+} // namespace
+
+TEST(WireMapTest, RepliesThatFailLeaveReturnedValuesAlone)
+{
+    struct Case
+    {
+        int transport;
+        const char* reply;
+        int result;
+        bool changed;
+    };
+    const Case cases[] = {
+        {OrvaneCOM::ZUL_OK, "$begin 'OrvaneCOM'\n'0'=", OrvaneCOM::ZUL_TRANSPORT_ERROR, false}, // garbled
+        {OrvaneCOM::ZUL_OK, "", OrvaneCOM::ZUL_TRANSPORT_ERROR, false},                      // empty
+        {OrvaneCOM::ZUL_TRANSPORT_ERROR, "", OrvaneCOM::ZUL_TRANSPORT_ERROR, false},
+        {OrvaneCOM::ZUL_OK, "$begin 'OrvaneCOM'\n$end 'OrvaneCOM'\n", 0, false}, // no keys: success
+        {OrvaneCOM::ZUL_OK, "$begin 'OrvaneCOM'\n'ZUL_HRESULT'=1\n'0'='/d'\n$end 'OrvaneCOM'\n", 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        CannedProxy proxy;
+        proxy.cannedResult = c.transport;
+        proxy.cannedReply = c.reply;
+        AString dir = "preset";
+        EXPECT_EQ(proxy.GetInitialMeshDir(dir, true), c.result) << c.reply;
+        EXPECT_EQ(dir != AString("preset"), c.changed) << c.reply;
+    }
+}
