@@ -5,7 +5,7 @@
 
 #include "IdlFiles/WireSpec.h"
 
-#include "basekit/io/Block.h"
+#include "OrvaneCOM/OrvaneCOMPacket.h" // io::CBlock
 #include "basekit/AString.h"
 
 #include <functional>
