@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libopenblas-dev
   libboost-dev libssl-dev
-  python3-numpy python3-scikit-rf
+  python3 python3-numpy python3-scikit-rf
   libocct-data-exchange-dev libtbb-dev libgmsh-dev libmumps-seq-dev getdp
 )
 

@@ -1,5 +1,7 @@
 #include "OrvaneCOM/OrvaneCOMPacket.h"
 
+#include "rpcbridge/OrvaneCOM.h"
+
 #include "basekit/diag/Assert.h"
 
 namespace OrvaneCOM
@@ -81,6 +83,31 @@ int StubArguments::GetInterface(int position, IOrvaneCOMStub& stub, IOrvaneCOMUn
 void StubReply::SetObject(int position, const io::CStreamio_object& object)
 {
     m_Block.Add(ArgumentKey(position), object.Pack(kPackFlags, kPackPrecision));
+}
+
+AString NotSupportedReply()
+{
+    io::CBlock block(kPacketName);
+    block.Add(kResultKey, static_cast<int>(ZUL_NOTSUPPORTED));
+    return block.Pack();
+}
+
+int ReleaseReference(IOrvaneCOMUnknown* object)
+{
+    if (!object)
+        return ZUL_NOTSUPPORTED;
+    auto* proxy = dynamic_cast<OrvaneCOMProxyBase*>(object);
+    if (!proxy)
+        return object->Release();
+    if (proxy->GetRefCount() > 1)
+        return proxy->Release();
+    return ReleaseInstance(object);
+}
+
+ReceivedInterfaces::~ReceivedInterfaces()
+{
+    for (IOrvaneCOMUnknown* object : m_Objects)
+        ReleaseReference(object);
 }
 
 } // namespace OrvaneCOM

@@ -20,6 +20,7 @@
 #include "basekit/io/CBlock.h"
 
 #include <type_traits>
+#include <vector>
 
 namespace OrvaneCOM
 {
@@ -161,6 +162,33 @@ public:
 
 private:
     io::CBlock m_Block;
+};
+
+// Stub side: the reply of a wire the stub has no method for: only "ZUL_HRESULT" = -3, packed
+// with the packer's default arguments.
+AString NotSupportedReply();
+
+// Gives up one reference to an object: a proxy's last reference goes through its factory (which
+// deletes the proxy), any other just drops the count; a local object only drops its count.
+int ReleaseReference(IOrvaneCOMUnknown* object);
+
+// Stub side: the interface arguments of one call, released when the dispatch ends (the called
+// method adds a reference to what it keeps).
+class ReceivedInterfaces
+{
+public:
+    ReceivedInterfaces() = default;
+    ~ReceivedInterfaces();
+    ReceivedInterfaces(const ReceivedInterfaces&) = delete;
+    ReceivedInterfaces& operator=(const ReceivedInterfaces&) = delete;
+    void Add(IOrvaneCOMUnknown* object)
+    {
+        if (object)
+            m_Objects.push_back(object);
+    }
+
+private:
+    std::vector<IOrvaneCOMUnknown*> m_Objects;
 };
 
 } // namespace OrvaneCOM

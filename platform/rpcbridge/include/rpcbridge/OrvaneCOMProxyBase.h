@@ -56,6 +56,8 @@ public:
     void InUse();
     void NotInUse();
     bool IsInUse() const { return m_InUse.load() > 0; }
+    // The references held on the proxy now.
+    int GetRefCount() const { return m_RefCount.load(); }
 
     // What the proxy is connected to (empty before SetStubParams).
     const rpcbridge::ObjectRef& GetTarget() const { return m_Target; }
