@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ ninja-build ccache
+  cmake g++ ninja-build ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libopenblas-dev
   libboost-dev libssl-dev

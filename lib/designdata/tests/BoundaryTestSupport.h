@@ -264,8 +264,7 @@ public:
         auto entities = std::make_unique<CEntityIDList>();
         for (id::ID f : faces)
             entities->AddFace(f);
-        CBoundary* b = CreateBoundary(kind, std::move(entities), name);
-        return AddBoundary(b, nullptr);
+        return AddBoundary(CreateBoundary(kind, std::move(entities), name), nullptr);
     }
 };
 

@@ -32,9 +32,9 @@ public:
         auto entities = std::make_unique<CEntityIDList>();
         for (id::ID f : faces)
             entities->AddFace(f);
-        auto* b = new CBoundary(std::move(data), std::move(entities));
+        auto b = std::make_unique<CBoundary>(std::move(data), std::move(entities));
         b->SetName(name);
-        return AddBoundary(b, nullptr);
+        return AddBoundary(std::move(b), nullptr);
     }
 };
 

@@ -404,9 +404,9 @@ public:
             entities->AddBody(b);
         for (id::ID e : edges)
             entities->AddEdge(e);
-        auto* b = new CBoundary(std::move(data), std::move(entities));
+        auto b = std::make_unique<CBoundary>(std::move(data), std::move(entities));
         b->SetName(name);
-        return AddBoundary(b, nullptr);
+        return AddBoundary(std::move(b), nullptr);
     }
 };
 

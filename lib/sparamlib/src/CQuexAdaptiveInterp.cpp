@@ -760,7 +760,9 @@ int CQuexAdaptiveInterp::maxSingularValue(const sparam::ComplexMatrix& A, sparam
     largest = 0;
     if (n == 0)
         return 0;
-    ComputeComplexSVD(A, U, sigma, V);
+    // A failed decomposition is a failed check, never a passive sample.
+    if (!ComputeComplexSVD(A, U, sigma, V))
+        return 1;
     for (int i = 0; i < sigma.size(); ++i)
         largest = std::max(largest, sigma[i].Abs());
     return 0;

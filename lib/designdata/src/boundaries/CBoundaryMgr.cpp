@@ -499,8 +499,8 @@ bool CBoundaryMgr::ValidateBoundaryName(const AString& name, id::ID boundaryID, 
 
 // ---------------------------------------------------------------- list edits
 
-CBoundary* CBoundaryMgr::CreateBoundary(int kind, std::unique_ptr<CEntityIDList> entities,
-                                        const AString& name)
+std::unique_ptr<CBoundary> CBoundaryMgr::CreateBoundary(int kind, std::unique_ptr<CEntityIDList> entities,
+                                                        const AString& name)
 {
     std::unique_ptr<CBoundary> boundary = NewBoundary(kind, std::move(entities));
     if (!boundary)
@@ -529,15 +529,20 @@ CBoundary* CBoundaryMgr::CreateBoundary(int kind, std::unique_ptr<CEntityIDList>
             }
         }
     }
-    return boundary.release();
+    return boundary;
 }
 
-CBoundary* CBoundaryMgr::AddBoundary(CBoundary* theBoundary, BoundaryDeltaState* deltaState)
+CBoundary* CBoundaryMgr::AddBoundary(std::unique_ptr<CBoundary> theBoundary, BoundaryDeltaState* deltaState)
 {
     if (!BK_ASSERT_MSG(theBoundary != nullptr, "theBoundary"))
     {
         return nullptr;
     }
+    return InsertBoundary(theBoundary.release(), deltaState);
+}
+
+CBoundary* CBoundaryMgr::InsertBoundary(CBoundary* theBoundary, BoundaryDeltaState* deltaState)
+{
     if (theBoundary->GetID() == id::invalidID)
     {
         theBoundary->SetID(FetchNextUniqueID());
@@ -590,7 +595,7 @@ void CBoundaryMgr::ReinsertBoundaries(const std::vector<CBoundary*>& boundaries,
     }
     for (auto it = boundaries.rbegin(); it != boundaries.rend(); ++it)
     {
-        AddBoundary(*it, deltaState);
+        InsertBoundary(*it, deltaState);
     }
 }
 

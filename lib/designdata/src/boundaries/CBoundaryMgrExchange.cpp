@@ -36,7 +36,7 @@ io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& boundariesBlock)
             result = io::kMissing;
             continue;
         }
-        CBoundary* boundary = CreateBoundary(GetBoundaryTypeByName(typeName), nullptr, AString());
+        std::unique_ptr<CBoundary> boundary = CreateBoundary(GetBoundaryTypeByName(typeName), nullptr, AString());
         if (!boundary)
         {
             result = io::kNotMade;
@@ -46,15 +46,13 @@ io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& boundariesBlock)
         const io::ReadError status = boundary->Read(*sub);
         if (status < 0)
         {
-            delete boundary;
             return status;
         }
         if (status > 0)
         {
             result = status;
         }
-        AddBoundary(boundary, nullptr);
-        SyncRelatedBoundaries(boundary, nullptr);
+        SyncRelatedBoundaries(AddBoundary(std::move(boundary), nullptr), nullptr);
     }
     return result;
 }

@@ -157,9 +157,10 @@ id::ID CTerminalCreator::CreateTerminal(IOrvaneCommand* command, DeltaState* del
         return id::invalidID;
     }
     data->SetBoundaryMgr(&m_Mgr);
-    auto* terminal = new CBoundary(std::move(data), std::move(assignment));
-    terminal->SetName(name);
-    if (!m_Mgr.AddBoundary(terminal, command ? deltaState : nullptr))
+    auto owned = std::make_unique<CBoundary>(std::move(data), std::move(assignment));
+    owned->SetName(name);
+    CBoundary* terminal = m_Mgr.AddBoundary(std::move(owned), command ? deltaState : nullptr);
+    if (!terminal)
     {
         return id::invalidID;
     }

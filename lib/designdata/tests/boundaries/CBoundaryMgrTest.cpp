@@ -58,10 +58,9 @@ TEST_F(BoundaryMgrFixture, InsertPositionsAndUndoOrderAndOwnership)
     m_Mgr.RemoveBoundary(b, undo.get());
     ASSERT_EQ(undo->GetChanges()[0].nodePos, 3u);
     ASSERT_EQ(undo->GetChanges()[1].nodePos, 0u);
-    CBoundary* missing = m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "Out");
-    m_Mgr.RemoveBoundary(missing, undo.get()); // not in the list: nothing recorded
+    std::unique_ptr<CBoundary> missing = m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "Out");
+    m_Mgr.RemoveBoundary(missing.get(), undo.get()); // not in the list: nothing recorded
     EXPECT_EQ(undo->GetChanges().size(), 2u);
-    delete missing;
 
     diag::AssertionCapture asserts;
     undo->UndoIt();

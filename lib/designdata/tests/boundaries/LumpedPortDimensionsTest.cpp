@@ -212,9 +212,9 @@ TEST_F(DimensionsFixture, ModalAndTerminalMeasurements)
     model.AddEdge(50, {0, 0, 0}, {2, 0, 0});
     auto edgeTerminal = std::make_unique<CEntityIDList>();
     edgeTerminal->AddEdge(50);
-    auto* t = new CBoundary(std::make_unique<CTerminalDataBase>(), std::move(edgeTerminal));
-    t->SetName("T1");
-    mgr.AddBoundary(t, nullptr);
+    auto owned = std::make_unique<CBoundary>(std::make_unique<CTerminalDataBase>(), std::move(edgeTerminal));
+    owned->SetName("T1");
+    CBoundary* t = mgr.AddBoundary(std::move(owned), nullptr);
     modal->AddTerminal(t->GetID(), -1);
     ASSERT_TRUE(
         GetLumpedPortDimensions(mgr, nullptr, mgr.GetBoundaryByName("P1")->GetID(), false, length, width));

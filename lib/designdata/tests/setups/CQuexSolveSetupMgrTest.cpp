@@ -54,9 +54,9 @@ protected:
 
     CBoundary* AddBoundary(int kind, const AString& name)
     {
-        auto* b = new CBoundary(std::make_unique<KindData>(kind), nullptr);
+        auto b = std::make_unique<CBoundary>(std::make_unique<KindData>(kind), nullptr);
         b->SetName(name);
-        return m_Boundaries.AddBoundary(b, nullptr);
+        return m_Boundaries.AddBoundary(std::move(b), nullptr);
     }
 
     CTransientSweep* AddTransientSweep(CSolveSetup* setup)

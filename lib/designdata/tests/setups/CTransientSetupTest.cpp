@@ -46,9 +46,9 @@ protected:
 
     CBoundary* AddSource(int kind, const AString& name, const CTimeProfile* profile)
     {
-        auto* b = new CBoundary(std::make_unique<SourceData>(kind), nullptr);
-        b->SetName(name);
-        m_Boundaries.AddBoundary(b, nullptr);
+        auto owned = std::make_unique<CBoundary>(std::make_unique<SourceData>(kind), nullptr);
+        owned->SetName(name);
+        CBoundary* b = m_Boundaries.AddBoundary(std::move(owned), nullptr);
         if (profile)
         {
             m_Boundaries.SetBoundaryTimeProfile(b->GetID(), *profile);
@@ -216,9 +216,9 @@ TEST_F(TransientSetupTest, PortsSelectMaxDeltaS)
         bool IsPort() const override { return true; }
         std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<PortData>(*this); }
     };
-    auto* port = new CBoundary(std::make_unique<PortData>(), nullptr);
+    auto port = std::make_unique<CBoundary>(std::make_unique<PortData>(), nullptr);
     port->SetName("P1");
-    m_Boundaries.AddBoundary(port, nullptr);
+    m_Boundaries.AddBoundary(std::move(port), nullptr);
     io::CBlock block("Setup1");
     m_Setup->Write(block);
     EXPECT_TRUE(block.FindValue("MaxDeltaS"));

@@ -77,9 +77,9 @@ protected:
     {
         auto data = std::make_unique<SourceData>(kind);
         SourceData* raw = data.get();
-        CBoundary* b = new CBoundary(std::move(data), nullptr);
+        auto b = std::make_unique<CBoundary>(std::move(data), nullptr);
         b->SetName(name);
-        boundaries.AddBoundary(b, nullptr);
+        boundaries.AddBoundary(std::move(b), nullptr);
         return raw;
     }
 

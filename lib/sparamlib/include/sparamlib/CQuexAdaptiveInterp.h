@@ -86,7 +86,8 @@ public:
     // ---- passivity -----------------------------------------------------------------
     bool checkSamplesPassive();
     int checkInterpolantPassivity(int type, const std::vector<double>& checkFreqs, double& spacing);
-    // 1 when A, U, V are not square of one size or sigma has another length; else 0 with
+    // 1 when A, U, V are not square of one size, sigma has another length or the
+    // decomposition fails; else 0 with
     // largest = the largest singular value of A.
     static int maxSingularValue(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U,
                                 sparam::ComplexMatrix& V, sparam::ComplexVector& sigma, double& largest);

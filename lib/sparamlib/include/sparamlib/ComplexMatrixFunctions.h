@@ -39,13 +39,13 @@ int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::Compl
 
 // A = U diag(S) VH (full U m x m and VH k x k; S the min(m, k) singular values with zero
 // imaginary parts). False when LAPACK reports a failure (or A is empty).
-bool ComputeComplexSVD(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U, sparam::ComplexVector& S,
+[[nodiscard]] bool ComputeComplexSVD(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U, sparam::ComplexVector& S,
                        sparam::ComplexMatrix& VH);
 
 // Right eigenvectors (columns of V) and eigenvalues of a square non-empty M. A failure is
 // reported through the assertion handler ("Failure in ComputeEigenVectorsAndValues") and
 // answered false.
-bool ComputeEigenVectorsAndValues(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& V,
+[[nodiscard]] bool ComputeEigenVectorsAndValues(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& V,
                                   sparam::ComplexVector& lambda);
 
 // Principal square root X of the square matrix A (X * X = A), through the balanced

@@ -174,10 +174,11 @@ public:
 
     // --- list edits
     // Creates a boundary of the kind with defaults and the group's shared settings; not added.
-    CBoundary* CreateBoundary(int kind, std::unique_ptr<CEntityIDList> entities, const AString& name);
-    // Adds (the list owns the boundary); numbered when it has no identifier. Null: assertion
-    // "theBoundary".
-    CBoundary* AddBoundary(CBoundary* theBoundary, BoundaryDeltaState* deltaState);
+    std::unique_ptr<CBoundary> CreateBoundary(int kind, std::unique_ptr<CEntityIDList> entities,
+                                              const AString& name);
+    // Adds (the list takes the boundary over); numbered when it has no identifier. Answers the
+    // boundary. Null: assertion "theBoundary".
+    CBoundary* AddBoundary(std::unique_ptr<CBoundary> theBoundary, BoundaryDeltaState* deltaState);
     // Takes the boundary out of the list (not deleted: the delta state, or without one the
     // caller, owns it).
     void RemoveBoundary(CBoundary* theBoundary, BoundaryDeltaState* deltaState);
@@ -205,6 +206,9 @@ public:
     void SetBoundaryDataError(bool error) { m_BoundaryDataError = error; }
 
 protected:
+    // Puts a boundary the list owns (again) at its place in the list.
+    CBoundary* InsertBoundary(CBoundary* theBoundary, BoundaryDeltaState* deltaState);
+
     BoundaryList m_BoundaryList;
     std::unique_ptr<CGlobalBoundData> m_pGlobalBoundData;
     bool m_BoundaryDataError = false;
