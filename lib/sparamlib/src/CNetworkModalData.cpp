@@ -3,9 +3,9 @@
 
 #include "DenseKernels.h"
 #include "basekit/diag/Assert.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkTerminalData.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <cmath>
 #include <memory>

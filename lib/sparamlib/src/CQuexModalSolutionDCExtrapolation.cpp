@@ -9,9 +9,9 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
-#include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/CQuexInterpolator.h"
 #include "sparamlib/CQuexTerminalData.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
 
 #include <optional>
 
@@ -67,7 +67,8 @@ ComplexMatrix LeastSquaresOperator(DCBasis basis, double fLow, int order, int nu
 }
 
 // c_j = Re (Lre y_re)_j + i Re (Lim y_im)_j over the samples of one element.
-ComplexVector FitElement(const std::vector<Complex>& samples, const ComplexMatrix& Lre, const ComplexMatrix& Lim)
+ComplexVector FitElement(const std::vector<Complex>& samples, const ComplexMatrix& Lre,
+                         const ComplexMatrix& Lim)
 {
     const int cols = Lre.num_rows();
     ComplexVector c(cols);
@@ -277,25 +278,29 @@ void CQuexModalSolution::FitDCExtrapolation()
     const DCSample& first = samples.front();
     if (first.S)
     {
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.S; }, evenOp, oddOp, m_DCSCoefficients);
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.Y; }, evenOp, dampedOp,
-                    m_DCYCoefficients);
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.Z; }, evenOp, dampedOp,
-                    m_DCZCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.S; }, evenOp, oddOp, m_DCSCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.Y; }, evenOp, dampedOp, m_DCYCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.Z; }, evenOp, dampedOp, m_DCZCoefficients);
     }
     if (first.modal)
     {
         if (first.gamma)
-            FitVectors(samples, n, [](const DCSample& s) -> auto& { return s.gamma; }, evenOp, dampedOp,
-                       m_DCGammaCoefficients);
+            FitVectors(
+                samples, n, [](const DCSample& s) -> auto& { return s.gamma; }, evenOp, dampedOp,
+                m_DCGammaCoefficients);
         if (first.portImpedance)
-            FitVectors(samples, n, [](const DCSample& s) -> auto& { return s.portImpedance; }, evenOp, dampedOp,
-                       m_DCPortImpedanceCoefficients);
+            FitVectors(
+                samples, n, [](const DCSample& s) -> auto& { return s.portImpedance; }, evenOp, dampedOp,
+                m_DCPortImpedanceCoefficients);
     }
     else
     {
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.terminalImpedance; }, evenOp, dampedOp,
-                    m_DCTerminalImpedanceCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.terminalImpedance; }, evenOp, dampedOp,
+            m_DCTerminalImpedanceCoefficients);
     }
     m_DCFitNeeded = false;
 }
@@ -317,7 +322,8 @@ void CQuexModalSolution::EvaluateDCExtrapolation(CNetworkData& point) const
             return;
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
-                point.SetElement(kind, EvaluateFit(coefficients[static_cast<size_t>(r) * n + c], e, odd), r, c);
+                point.SetElement(kind, EvaluateFit(coefficients[static_cast<size_t>(r) * n + c], e, odd), r,
+                                 c);
     };
     if (!m_DCSCoefficients.empty())
     {

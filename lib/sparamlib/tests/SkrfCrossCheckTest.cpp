@@ -61,8 +61,8 @@ TEST(SkrfCrossCheck, ConversionsAndRenormalisationAgree)
                 WritePair(out, z);
     }
     const std::string script = std::string(QX_TEST_DATA_DIR) + "/skrf_convert.py";
-    const std::string cmd = std::string(kPython) + " '" + script + "' '" + in.string() + "' '" + outPath.string() +
-                            "' 2>'" + (dir / "err.txt").string() + "'";
+    const std::string cmd = std::string(kPython) + " '" + script + "' '" + in.string() + "' '" +
+                            outPath.string() + "' 2>'" + (dir / "err.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
     if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) == 3)
     {

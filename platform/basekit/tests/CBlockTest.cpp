@@ -31,7 +31,9 @@ void ExpectStableRoundTrip(const CBlock& block)
     CBlock back;
     AString err;
     ASSERT_TRUE(CBlock::FromText(text, back, &err)) << err << "\n" << text;
-    EXPECT_TRUE(back.IsEqual(block)) << "written:\n" << text << "read back:\n" << back.ToText(DoubleFormat{0, 17});
+    EXPECT_TRUE(back.IsEqual(block)) << "written:\n"
+                                     << text << "read back:\n"
+                                     << back.ToText(DoubleFormat{0, 17});
     EXPECT_EQ(back.ToText(DoubleFormat{0, 17}), text);
 }
 
@@ -139,9 +141,10 @@ TEST(BlockTextTest, ReadsNumbersAndKeywordsByKind)
     {
         const char* key;
         CScalar::Kind kind;
-    } cases[] = {{"a", CScalar::kInt},    {"b", CScalar::kInt},    {"c", CScalar::kDouble}, {"d", CScalar::kDouble},
-                 {"e", CScalar::kInt},    {"f", CScalar::kDouble}, {"g", CScalar::kDouble}, {"h", CScalar::kDouble},
-                 {"i", CScalar::kBool},   {"j", CScalar::kBool},   {"k", CScalar::kDouble}, {"l", CScalar::kDouble},
+    } cases[] = {{"a", CScalar::kInt},    {"b", CScalar::kInt},    {"c", CScalar::kDouble},
+                 {"d", CScalar::kDouble}, {"e", CScalar::kInt},    {"f", CScalar::kDouble},
+                 {"g", CScalar::kDouble}, {"h", CScalar::kDouble}, {"i", CScalar::kBool},
+                 {"j", CScalar::kBool},   {"k", CScalar::kDouble}, {"l", CScalar::kDouble},
                  {"m", CScalar::kUInt},   {"n", CScalar::kString}};
     for (const Case& c : cases)
     {
@@ -155,11 +158,28 @@ TEST(BlockTextTest, ReadsNumbersAndKeywordsByKind)
 
 TEST(BlockTextTest, FastNumberScanAgreesWithTokenParsing)
 {
-    const char* tokens[] = {"0",      "-0",      "007",       "-12",      ".5",       "5.",
-                            "1e5",    "1E-5",    "-1.5e+300", "0.1",      "-0.0",     "123456789012345678",
-                            "1234567890123456789",  "9007199254740993",    "9007199254740993.0",
-                            "1.7976931348623157e308", "4.9e-324", "2.2250738585072014e-308", "1e22", "1e23",
-                            "123.456e-20", "0.000000000000000000000001"};
+    const char* tokens[] = {"0",
+                            "-0",
+                            "007",
+                            "-12",
+                            ".5",
+                            "5.",
+                            "1e5",
+                            "1E-5",
+                            "-1.5e+300",
+                            "0.1",
+                            "-0.0",
+                            "123456789012345678",
+                            "1234567890123456789",
+                            "9007199254740993",
+                            "9007199254740993.0",
+                            "1.7976931348623157e308",
+                            "4.9e-324",
+                            "2.2250738585072014e-308",
+                            "1e22",
+                            "1e23",
+                            "123.456e-20",
+                            "0.000000000000000000000001"};
     for (const char* token : tokens)
     {
         CScalar expected;
@@ -172,8 +192,8 @@ TEST(BlockTextTest, FastNumberScanAgreesWithTokenParsing)
             CBlock b = Parse(text);
             const CBlock_item& item = b.GetItem(0);
             const CScalar& got = item.IsValue() ? item.AsValue()->GetValue()
-                                 : item.IsVec()  ? item.AsVec()->Get(0)
-                                                 : item.AsFunc()->GetArg(0).AsValue()->GetValue();
+                                 : item.IsVec() ? item.AsVec()->Get(0)
+                                                : item.AsFunc()->GetArg(0).AsValue()->GetValue();
             EXPECT_TRUE(got.IsEqual(expected)) << text;
         }
     }
@@ -307,7 +327,8 @@ TEST(BlockTextTest, HugeStringsAreRefusedAboveTheLimit)
 
 TEST(BlockTest, LookupIgnoresCaseFindsTheFirstMatchOfTheKind)
 {
-    CBlock b = Parse("$begin 'L'\n Key=1\n key=2\n Key(3)\n KEY[1: 4]\n $begin 'key'\n $end 'key'\n $end 'L'");
+    CBlock b =
+        Parse("$begin 'L'\n Key=1\n key=2\n Key(3)\n KEY[1: 4]\n $begin 'key'\n $end 'key'\n $end 'L'");
     ASSERT_NE(b.FindValue("KEY"), nullptr);
     int v = 0;
     EXPECT_TRUE(b.Query("kEy", v));
@@ -358,7 +379,7 @@ TEST(BlockTest, FoundFlagIsStickyUntilReset)
     outer >> other;
     EXPECT_FALSE(outer.Found());
     int x = 0;
-    outer.FindBlock("Inner") ->ResetFound();
+    outer.FindBlock("Inner")->ResetFound();
     *outer.FindBlock("Inner") >> NamedValue("X", x);
     EXPECT_EQ(x, 5);
 }

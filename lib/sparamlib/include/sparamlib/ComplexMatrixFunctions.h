@@ -37,14 +37,14 @@ int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::Compl
 
 // A = U diag(S) VH (full U m x m and VH k x k; S the min(m, k) singular values with zero
 // imaginary parts). False when LAPACK reports a failure (or A is empty).
-[[nodiscard]] bool ComputeComplexSVD(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U, sparam::ComplexVector& S,
-                       sparam::ComplexMatrix& VH);
+[[nodiscard]] bool ComputeComplexSVD(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U,
+                                     sparam::ComplexVector& S, sparam::ComplexMatrix& VH);
 
 // Right eigenvectors (columns of V) and eigenvalues of a square non-empty M. A failure is
 // reported through the assertion handler ("Failure in ComputeEigenVectorsAndValues") and
 // answered false.
 [[nodiscard]] bool ComputeEigenVectorsAndValues(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& V,
-                                  sparam::ComplexVector& lambda);
+                                                sparam::ComplexVector& lambda);
 
 // Principal square root X of the square matrix A (X * X = A), through the balanced
 // eigen-decomposition A = V diag(l) V^-1, X = V diag(sqrt l) V^-1.
@@ -52,7 +52,8 @@ int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::Compl
 // Returns false, leaving out unchanged, when A is empty or not square, LAPACK fails, or A is
 // not diagonalisable to working accuracy (singular eigenvector matrix or |X X - A| too large,
 // e.g. a defective matrix): such a matrix is never answered with a zero root.
-[[nodiscard]] bool MatrixSquareRoot(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out, bool transposed);
+[[nodiscard]] bool MatrixSquareRoot(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out,
+                                    bool transposed);
 
 // out := A^-1 (InvertComplexMatrix); a zero matrix when A is singular or not square.
 sparam::ComplexMatrix& InverseOf(sparam::ComplexMatrix& out, const sparam::ComplexMatrix& A);
@@ -61,7 +62,8 @@ sparam::ComplexMatrix& InverseOf(sparam::ComplexMatrix& out, const sparam::Compl
 sparam::ComplexMatrix MultiplyComplexMatrices(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B);
 
 // y = A x (x must have A's columns; a mismatch is reported and gives zeros).
-sparam::ComplexVector MultiplyComplexMatrixVector(const sparam::ComplexMatrix& A, const sparam::ComplexVector& x);
+sparam::ComplexVector MultiplyComplexMatrixVector(const sparam::ComplexMatrix& A,
+                                                  const sparam::ComplexVector& x);
 // a + b (equal lengths); a := a + b; every element of v multiplied by z.
 sparam::ComplexVector AddComplexVectors(const sparam::ComplexVector& a, const sparam::ComplexVector& b);
 void AddToComplexVector(sparam::ComplexVector& a, const sparam::ComplexVector& b);
