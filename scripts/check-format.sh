@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that every C++ source of the tree (platform/, lib/, tools/) is laid out as
+# Checks that every C++ source of the tree (platform/, lib/, engines/, tools/) is laid out as
 # .clang-format says. Prints the differences and exits non-zero when a file differs.
 # Usage: scripts/check-format.sh            check
 #        scripts/check-format.sh --fix      rewrite the files in place
@@ -14,7 +14,7 @@ fi
 
 # The files git knows and the new ones it does not ignore.
 mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- \
-  'platform/*.cpp' 'platform/*.h' 'lib/*.cpp' 'lib/*.h' 'tools/*.cpp' 'tools/*.h')
+  'platform/*.cpp' 'platform/*.h' 'lib/*.cpp' 'lib/*.h' 'tools/*.cpp' 'tools/*.h' 'engines/*.cpp' 'engines/*.h')
 if ((${#files[@]} == 0)); then
   exit 0
 fi

@@ -14,14 +14,14 @@
 #include "basekit/material/CMaterialDefinitionMgr.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/design/SolutionTypes.h"
-#include "designdata/setups/CDrivenSetup.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/design/CQuexDomainMgr.h"
+#include "designdata/design/SimulationData.h"
+#include "designdata/design/SolutionTypes.h"
+#include "designdata/setups/CDrivenSetup.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolutionSweep.h"
-#include "designdata/design/SimulationData.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +34,8 @@ namespace
 class StoredGeometry : public ISimDataGeometryManager
 {
 public:
-    io::ReadError ReadManagerBlock(const io::CBlock& block, const VariableValues*, CDataExchangeContext&) override
+    io::ReadError ReadManagerBlock(const io::CBlock& block, const VariableValues*,
+                                   CDataExchangeContext&) override
     {
         m_Block = block;
         return io::kNoError;
@@ -105,7 +106,8 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     CQuexSimulationData sim;
     const io::ReadError simResult = sim.ReadDesignData(design);
     std::cout << "== " << label << "\n";
-    std::cout << "SimData read: " << static_cast<int>(simResult) << (simResult == 0 ? "" : " (keys missing)") << "\n";
+    std::cout << "SimData read: " << static_cast<int>(simResult) << (simResult == 0 ? "" : " (keys missing)")
+              << "\n";
 
     RecordingMessageManager messages;
     MessageManagerScope scope(messages);
@@ -130,11 +132,13 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     managers.solveSetup = &setups;
     const io::ReadError managersResult = sim.ReadManagerBlocks(nullptr, managers);
     std::cout << "managers read: " << static_cast<int>(managersResult) << "\n";
-    std::cout << "solution type: " << CQuexDesignDataMgr::GetSolutionTypeNames().at(
-                                          static_cast<size_t>(std::clamp(designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))
+    std::cout << "solution type: "
+              << CQuexDesignDataMgr::GetSolutionTypeNames().at(static_cast<size_t>(std::clamp(
+                     designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))
               << "\n";
-    std::cout << "materials: " << materials.GetNumMaterials() << ", boundaries: " << boundaries.GetBoundaryCount()
-              << ", setups: " << setups.GetNumSetups() << "\n";
+    std::cout << "materials: " << materials.GetNumMaterials()
+              << ", boundaries: " << boundaries.GetBoundaryCount() << ", setups: " << setups.GetNumSetups()
+              << "\n";
 
     const bool boundariesOK = boundaries.ValidateBoundaries(nullptr, nullptr, 0, 100);
     const bool setupsOK = setups.Validate(nullptr, nullptr);

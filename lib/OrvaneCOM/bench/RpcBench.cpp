@@ -19,7 +19,8 @@ namespace
 
 const fs::path& BenchDir()
 {
-    static const fs::path dir = [] {
+    static const fs::path dir = []
+    {
         fs::path d = fs::temp_directory_path() / ("qxrpcbench-" + std::to_string(::getpid()));
         fs::create_directories(d / "served");
         return d;
@@ -29,7 +30,8 @@ const fs::path& BenchDir()
 
 RpcTestServiceProxy* ChildService()
 {
-    static RpcTestServiceProxy* proxy = [] {
+    static RpcTestServiceProxy* proxy = []
+    {
         RegisterRpcTestFactory();
         ::setenv("QX_RPC_TEST_FILE_ROOT", (BenchDir() / "served").c_str(), 1);
         rpcbridge::EngineTable table;
@@ -45,7 +47,8 @@ RpcTestServiceProxy* ChildService()
 
 RpcTestServiceProxy* LocalService()
 {
-    static RpcTestServiceProxy* proxy = [] {
+    static RpcTestServiceProxy* proxy = []
+    {
         RegisterRpcTestFactory();
         if (OrvaneCOM::ConnectLoopback() != 0)
             return static_cast<RpcTestServiceProxy*>(nullptr);
@@ -104,7 +107,8 @@ BENCHMARK(BM_TwoWayCallLoopback)->UseRealTime();
 
 const fs::path& BigFile()
 {
-    static const fs::path file = [] {
+    static const fs::path file = []
+    {
         fs::path p = BenchDir() / "big.bin";
         std::ofstream out(p, std::ios::binary);
         std::string chunk(1 << 20, '\0');

@@ -78,7 +78,8 @@ class NotQueriable
 {
 };
 
-class FakeFactory : public OrvaneCOMProxyStubFactory<FakeFactory>, public OrvaneCOMInstanceCreator<FakeFactory>
+class FakeFactory : public OrvaneCOMProxyStubFactory<FakeFactory>,
+                    public OrvaneCOMInstanceCreator<FakeFactory>
 {
 public:
     static constexpr const char* kFactoryName = "FakeFactory";
@@ -190,8 +191,9 @@ TEST_F(FactoryTest, ReleaseProxyWarnsAndKeepsEntriesThatStayReferenced)
     static_cast<FakeProxy*>(out)->fixedRelease = 1;
     EXPECT_EQ(factory.ReleaseProxy(out), 1);
     EXPECT_EQ(factory.GetProxyCount(), 1u);
-    EXPECT_NE(log.str().find("*Warning: OrvaneCOMProxyStubFactory template ReleaseProxy: Unexpected result 1."),
-              std::string::npos);
+    EXPECT_NE(
+        log.str().find("*Warning: OrvaneCOMProxyStubFactory template ReleaseProxy: Unexpected result 1."),
+        std::string::npos);
     EXPECT_TRUE(asserts.Contains("ret == ZUL_CLOSE"));
 
     // A proxy this factory did not file: warned, kept alive, 0.
@@ -220,7 +222,8 @@ TEST_F(FactoryTest, ReleaseAllReleasesEachReferenceAndEnds)
     EXPECT_EQ(factory.CanClose(), OrvaneCOM::ZUL_CLOSE);
     const std::string text = log.str();
     size_t warnings = 0;
-    for (size_t at = text.find("Unexpected result 0."); at != std::string::npos; at = text.find("Unexpected result 0.", at + 1))
+    for (size_t at = text.find("Unexpected result 0."); at != std::string::npos;
+         at = text.find("Unexpected result 0.", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, 2u) << "three ReleaseProxy calls: two warnings, then the deletion";
 }

@@ -134,15 +134,19 @@ TEST_F(FileTransferTest, RequestsOutsideTheObjectsFolderAreRefused)
     // An object without a folder serves no files at all.
     service->SetFileAccessRoot("");
     WriteFile(Served("plain.txt").c_str(), "x");
-    EXPECT_EQ(OrvaneCOM::GetFile(proxy, "plain.txt", Local("got.bin")), OrvaneCOM::ZUL_CANNOT_OPEN_REMOTE_FILE);
+    EXPECT_EQ(OrvaneCOM::GetFile(proxy, "plain.txt", Local("got.bin")),
+              OrvaneCOM::ZUL_CANNOT_OPEN_REMOTE_FILE);
 }
 
 TEST_F(FileTransferTest, MissingFilesTable)
 {
-    EXPECT_EQ(OrvaneCOM::GetFile(proxy, "absent.bin", Local("x.bin")), OrvaneCOM::ZUL_CANNOT_OPEN_REMOTE_FILE);
+    EXPECT_EQ(OrvaneCOM::GetFile(proxy, "absent.bin", Local("x.bin")),
+              OrvaneCOM::ZUL_CANNOT_OPEN_REMOTE_FILE);
     EXPECT_EQ(OrvaneCOM::PutFile(proxy, Local("absent.bin"), "x.bin"), OrvaneCOM::ZUL_CANNOT_OPEN_LOCAL_FILE);
     WriteFile(Served("there.bin").c_str(), "abc");
-    EXPECT_EQ(OrvaneCOM::GetFile(proxy, "there.bin", Local("no/such/dir/x.bin")), OrvaneCOM::ZUL_CANNOT_OPEN_LOCAL_FILE);
-    EXPECT_EQ(OrvaneCOM::PutFile(proxy, Local(""), "x.bin"), OrvaneCOM::ZUL_CANNOT_OPEN_LOCAL_FILE) << "a folder";
+    EXPECT_EQ(OrvaneCOM::GetFile(proxy, "there.bin", Local("no/such/dir/x.bin")),
+              OrvaneCOM::ZUL_CANNOT_OPEN_LOCAL_FILE);
+    EXPECT_EQ(OrvaneCOM::PutFile(proxy, Local(""), "x.bin"), OrvaneCOM::ZUL_CANNOT_OPEN_LOCAL_FILE)
+        << "a folder";
     EXPECT_EQ(OrvaneCOM::GetFile(nullptr, "there.bin", Local("x.bin")), OrvaneCOM::ZUL_NOTSUPPORTED);
 }

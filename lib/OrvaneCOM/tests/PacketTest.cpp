@@ -64,11 +64,13 @@ int CallAll(RecordingProxy& proxy, int i, double d, bool b, const AString& s, co
     packet.AddObject(4, block);
     if (const int r = packet.AddInterface(5, callback); r != 0)
         return r;
-    return OrvaneCOM::CallTwoWay(proxy, 7, packet, [&](const OrvaneCOM::ReplyPacket& in) {
-        in.Read(6, outText);
-        in.Read(7, outInt);
-        in.ReadObject(8, outBlock);
-    });
+    return OrvaneCOM::CallTwoWay(proxy, 7, packet,
+                                 [&](const OrvaneCOM::ReplyPacket& in)
+                                 {
+                                     in.Read(6, outText);
+                                     in.Read(7, outInt);
+                                     in.ReadObject(8, outBlock);
+                                 });
 }
 
 io::CBlock AwkwardBlock()
@@ -161,8 +163,10 @@ TEST(Packet, RepliesTable)
     const Case cases[] = {
         {"transport error leaves outs", -4, "", -4, "preset", 42},
         {"refused call leaves outs", -19, "", -19, "preset", 42},
-        {"result and outs", 0, "$begin 'OrvaneCOM'\nZUL_HRESULT=7\n6='new'\n7=3\n$end 'OrvaneCOM'\n", 7, "new", 3},
-        {"missing out key keeps preset", 0, "$begin 'OrvaneCOM'\nZUL_HRESULT=1\n6='new'\n$end 'OrvaneCOM'\n", 1, "new", 42},
+        {"result and outs", 0, "$begin 'OrvaneCOM'\nZUL_HRESULT=7\n6='new'\n7=3\n$end 'OrvaneCOM'\n", 7,
+         "new", 3},
+        {"missing out key keeps preset", 0, "$begin 'OrvaneCOM'\nZUL_HRESULT=1\n6='new'\n$end 'OrvaneCOM'\n",
+         1, "new", 42},
         {"missing result gives 0", 0, "$begin 'OrvaneCOM'\n7=5\n$end 'OrvaneCOM'\n", 0, "preset", 5},
         {"unparsable reply is a transport error", 0, "$begin 'OrvaneCOM'\n7=5\n", -4, "preset", 42},
         {"garbage reply is a transport error", 0, "\x01\x02 not a block", -4, "preset", 42},

@@ -55,7 +55,8 @@ protected:
 
 long long MsSince(std::chrono::steady_clock::time_point t)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t)
+        .count();
 }
 
 } // namespace
@@ -94,7 +95,8 @@ TEST_F(ProcessTest, ChildServesTheThreeWiresAndCallsBack)
     EXPECT_NE(::kill(pid, 0), 0) << "the child ended";
     while (callback->GetRefCount() != 1 && MsSince(start) < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE) << "the child let go of the callback";
+    EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE)
+        << "the child let go of the callback";
 }
 
 TEST_F(ProcessTest, KillingTheChildFailsThePendingCallPromptly)
@@ -103,10 +105,12 @@ TEST_F(ProcessTest, KillingTheChildFailsThePendingCallPromptly)
     ASSERT_NE(proxy, nullptr);
     const int pid = proxy->GetServerProcessID();
     ASSERT_GT(pid, 0);
-    std::thread killer([pid] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(pid, SIGKILL);
-    });
+    std::thread killer(
+        [pid]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(pid, SIGKILL);
+        });
     int posts = -1;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(proxy->Hold(10000, nullptr, posts), OrvaneCOM::ZUL_TRANSPORT_ERROR);

@@ -94,8 +94,7 @@ protected:
         return r == 0 ? dynamic_cast<RpcTestServiceProxy*>(out) : nullptr;
     }
 
-    template <class F>
-    static bool WaitFor(F condition)
+    template <class F> static bool WaitFor(F condition)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!condition())
@@ -193,30 +192,34 @@ TEST_F(TransportTest, IdleOwnerThreadIsToldAndPumpsItsCalls)
     // A user-interface thread that waits in its own loop, not in an RPC call.
     std::promise<CRpcTestCallback*> made;
     std::atomic<bool> stop{false};
-    std::thread ui([&] {
-        std::mutex m;
-        std::condition_variable cv;
-        bool posted = false;
-        OrvaneCOM::SetThreadMessageNotifier([&] {
-            std::lock_guard lock(m);
-            posted = true;
-            cv.notify_all();
-        });
-        auto* callback = new CRpcTestCallback();
-        EXPECT_EQ(OrvaneCOM::CreateObject(callback, 2, kRpcTestFactoryName, 100), 0);
-        made.set_value(callback);
-        while (!stop)
+    std::thread ui(
+        [&]
         {
-            std::unique_lock lock(m);
-            cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return posted; });
-            posted = false;
-            lock.unlock();
-            OrvaneCOM::PumpMessages();
-        }
-        WaitFor([&] { return callback->GetRefCount() == 1; });
-        EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE);
-        OrvaneCOM::SetThreadMessageNotifier({});
-    });
+            std::mutex m;
+            std::condition_variable cv;
+            bool posted = false;
+            OrvaneCOM::SetThreadMessageNotifier(
+                [&]
+                {
+                    std::lock_guard lock(m);
+                    posted = true;
+                    cv.notify_all();
+                });
+            auto* callback = new CRpcTestCallback();
+            EXPECT_EQ(OrvaneCOM::CreateObject(callback, 2, kRpcTestFactoryName, 100), 0);
+            made.set_value(callback);
+            while (!stop)
+            {
+                std::unique_lock lock(m);
+                cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return posted; });
+                posted = false;
+                lock.unlock();
+                OrvaneCOM::PumpMessages();
+            }
+            WaitFor([&] { return callback->GetRefCount() == 1; });
+            EXPECT_EQ(OrvaneCOM::ReleaseStubInstance(callback), OrvaneCOM::ZUL_CLOSE);
+            OrvaneCOM::SetThreadMessageNotifier({});
+        });
     CRpcTestCallback* callback = made.get_future().get();
     int posts = -1;
     EXPECT_EQ(proxy->Hold(0, callback, posts), 0);
@@ -293,16 +296,18 @@ TEST_F(TransportTest, ParallelCallersAllGetTheirAnswers)
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 50; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                AString text;
-                io::CBlock back;
-                const AString mine = AString::Fmt("%d-%d", t, i);
-                if (proxy->Echo(mine, io::CBlock("D"), text, back) != 0 || text != mine)
-                    ++failures;
-            }
-        });
+                for (int i = 0; i < 50; ++i)
+                {
+                    AString text;
+                    io::CBlock back;
+                    const AString mine = AString::Fmt("%d-%d", t, i);
+                    if (proxy->Echo(mine, io::CBlock("D"), text, back) != 0 || text != mine)
+                        ++failures;
+                }
+            });
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(failures.load(), 0);
@@ -317,7 +322,9 @@ TEST_F(TransportTest, CallsOfDifferentThreadsRunInParallel)
     std::thread other([&] { EXPECT_EQ(second->Hold(400, nullptr, postsB), 0); });
     EXPECT_EQ(proxy->Hold(400, nullptr, postsA), 0);
     other.join();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     EXPECT_LT(ms, 750) << "two 400 ms calls of two threads overlap";
     EXPECT_EQ(OrvaneCOM::ReleaseInstance(second), 0);
 }
@@ -328,7 +335,8 @@ TEST_F(TransportTest, HostileClientsAreCutOffWithoutHarm)
     ASSERT_TRUE(marshalled.Query("Endpoint", endpoint));
     ASSERT_FALSE(endpoint.empty());
 
-    auto header = [](rpcbridge::FrameType type, uint32_t length) {
+    auto header = [](rpcbridge::FrameType type, uint32_t length)
+    {
         rpcbridge::FrameHeader h;
         h.type = type;
         h.payloadLength = length;
@@ -346,16 +354,19 @@ TEST_F(TransportTest, HostileClientsAreCutOffWithoutHarm)
         "$begin 'Hello'\nProcess=1\nLaunchToken='00112233445566778899aabbccddeeff'\n$end 'Hello'\n");
     const Case cases[] = {
         {"oversized frame", header(rpcbridge::FrameType::kHello, 0xFFFFFFF0u)},
-        {"call before hello", rpcbridge::EncodeFrame(rpcbridge::FrameHeader{rpcbridge::FrameType::kCallTwoWay}, "")},
+        {"call before hello",
+         rpcbridge::EncodeFrame(rpcbridge::FrameHeader{rpcbridge::FrameType::kCallTwoWay}, "")},
         {"forged launch token", forgedHello},
         {"garbage", std::string(200, '\x7f')},
-        {"hello that is no block", rpcbridge::EncodeFrame(rpcbridge::FrameHeader{rpcbridge::FrameType::kHello}, "$begin 'x")},
+        {"hello that is no block",
+         rpcbridge::EncodeFrame(rpcbridge::FrameHeader{rpcbridge::FrameType::kHello}, "$begin 'x")},
     };
     for (const Case& c : cases)
     {
         const int fd = ConnectRaw(endpoint);
         ASSERT_GE(fd, 0) << c.name;
-        ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size())) << c.name;
+        ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()))
+            << c.name;
         EXPECT_TRUE(ClosedByPeer(fd)) << c.name;
         ::close(fd);
     }

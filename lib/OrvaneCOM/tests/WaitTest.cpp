@@ -63,19 +63,21 @@ TEST(Wait, UnlimitedWaitReturnsOnlyOnTheEventAndServesPostedCalls)
     DesktopScope scope(&desktop);
     auto mailbox = rpcbridge::ThreadMailbox::Current();
     int served = 0;
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // A call queued to the waiting thread: served during the wait, on that thread.
-        const auto waiter = mailbox->GetOwner();
-        mailbox->Post({[&, waiter] {
-                           EXPECT_EQ(std::this_thread::get_id(), waiter);
-                           ++served;
-                       },
-                       0,
-                       nullptr});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        proxy.SetProxyCallbackEvent();
-    });
+    std::thread other(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // A call queued to the waiting thread: served during the wait, on that thread.
+            const auto waiter = mailbox->GetOwner();
+            mailbox->Post({[&, waiter]
+                           {
+                               EXPECT_EQ(std::this_thread::get_id(), waiter);
+                               ++served;
+                           },
+                           0, nullptr});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            proxy.SetProxyCallbackEvent();
+        });
     const auto start = Clock::now();
     EXPECT_EQ(proxy.WaitForProxyCallbackEvent(-1), 0);
     EXPECT_GE(MsSince(start), 140);
@@ -124,14 +126,15 @@ TEST(Wait, WithoutADesktopTheWaitWarnsAndServesTheCallItself)
     diag::AssertionCapture asserts;
     auto mailbox = rpcbridge::ThreadMailbox::Current();
     bool served = false;
-    mailbox->Post({[&] {
+    mailbox->Post({[&]
+                   {
                        served = true;
                        proxy.SetProxyCallbackEvent();
                    },
-                   0,
-                   nullptr});
+                   0, nullptr});
     EXPECT_EQ(proxy.WaitForProxyCallbackEvent(5000), 0);
     EXPECT_TRUE(served);
-    EXPECT_NE(log.str().find("*Warning: OrvaneCOMProxy WaitForProxyCallbackEvent: No PV Desktop."), std::string::npos);
+    EXPECT_NE(log.str().find("*Warning: OrvaneCOMProxy WaitForProxyCallbackEvent: No PV Desktop."),
+              std::string::npos);
     EXPECT_TRUE(asserts.Contains("idt"));
 }

@@ -5,16 +5,19 @@
 #include <chrono>
 #include <cstdlib>
 
-int RpcTestServiceProxy::Echo(const AString& text, const io::CBlock& data, AString& outText, io::CBlock& outData)
+int RpcTestServiceProxy::Echo(const AString& text, const io::CBlock& data, AString& outText,
+                              io::CBlock& outData)
 {
     OrvaneCOM::ProxyInUse use(*this);
     OrvaneCOM::CallPacket packet;
     packet.Add(0, text);
     packet.AddObject(1, data);
-    return OrvaneCOM::CallTwoWay(*this, 1, packet, [&](const OrvaneCOM::ReplyPacket& in) {
-        in.Read(2, outText);
-        in.ReadObject(3, outData);
-    });
+    return OrvaneCOM::CallTwoWay(*this, 1, packet,
+                                 [&](const OrvaneCOM::ReplyPacket& in)
+                                 {
+                                     in.Read(2, outText);
+                                     in.ReadObject(3, outData);
+                                 });
 }
 
 int RpcTestServiceProxy::Post(int value)
@@ -32,7 +35,8 @@ int RpcTestServiceProxy::Hold(int milliseconds, IOrvaneCOMUnknown* callback, int
     packet.Add(0, milliseconds);
     if (const int r = packet.AddInterface(1, callback); r != OrvaneCOM::ZUL_OK)
         return r;
-    return OrvaneCOM::CallTwoWay(*this, 3, packet, [&](const OrvaneCOM::ReplyPacket& in) { in.Read(2, outPosts); });
+    return OrvaneCOM::CallTwoWay(*this, 3, packet,
+                                 [&](const OrvaneCOM::ReplyPacket& in) { in.Read(2, outPosts); });
 }
 
 int RpcTestCallbackProxy::Notify(int value, int& outValue)
@@ -40,7 +44,8 @@ int RpcTestCallbackProxy::Notify(int value, int& outValue)
     OrvaneCOM::ProxyInUse use(*this);
     OrvaneCOM::CallPacket packet;
     packet.Add(0, value);
-    return OrvaneCOM::CallTwoWay(*this, 1, packet, [&](const OrvaneCOM::ReplyPacket& in) { in.Read(1, outValue); });
+    return OrvaneCOM::CallTwoWay(*this, 1, packet,
+                                 [&](const OrvaneCOM::ReplyPacket& in) { in.Read(1, outValue); });
 }
 
 CRpcTestService::CRpcTestService()
@@ -98,9 +103,10 @@ int CRpcTestCallback::Notify(int value, int& outValue)
 
 void RegisterRpcTestFactory()
 {
-    OrvaneCOM::GetOrvaneCOMGlobalsInitializer()->SetFactoryCreator(kRpcTestFactoryName,
-                                                                   &QuexRpcTestProxyStubFactory::CreateInstance);
+    OrvaneCOM::GetOrvaneCOMGlobalsInitializer()->SetFactoryCreator(
+        kRpcTestFactoryName, &QuexRpcTestProxyStubFactory::CreateInstance);
     QuexRpcTestProxyStubFactory::RegisterProxyCreator(1, &RpcTestServiceProxy::CreateInstance);
     QuexRpcTestProxyStubFactory::RegisterProxyCreator(2, &RpcTestCallbackProxy::CreateInstance);
-    QuexRpcTestProxyStubFactory::RegisterStubCreator(1, &OrvaneCOMInstanceCreator<CRpcTestService>::CreateInstance);
+    QuexRpcTestProxyStubFactory::RegisterStubCreator(
+        1, &OrvaneCOMInstanceCreator<CRpcTestService>::CreateInstance);
 }

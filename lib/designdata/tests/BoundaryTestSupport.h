@@ -3,14 +3,14 @@
 // and interrogation interfaces, a few minimal boundary kinds and a manager that makes them.
 
 #include "basekit/geom/CBox3D.h"
-#include "designdata/boundaries/BoundaryKinds.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/Value.h"
 #include "basekit/value/ValueExchange.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/design/IInterrogationManager.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/IGeometryManager.h"
-#include "designdata/design/IInterrogationManager.h"
 
 #include <map>
 #include <memory>
@@ -186,7 +186,10 @@ public:
     bool IsExcitation() const override { return m_Excitation; }
     bool IsPort() const override { return m_Port; }
     bool RequiresAssignment() const override { return m_Kind != boundarykind::kIncidentWave; }
-    bool IsActive() const override { return m_Kind == boundarykind::kTerminal ? IsActiveWithParent() : CBoundData::IsActive(); }
+    bool IsActive() const override
+    {
+        return m_Kind == boundarykind::kTerminal ? IsActiveWithParent() : CBoundData::IsActive();
+    }
     std::unique_ptr<CBoundData> Clone() const override
     {
         auto copy = std::make_unique<TestData>(m_Kind, m_Excitation, m_Port);

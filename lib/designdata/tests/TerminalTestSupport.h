@@ -11,11 +11,11 @@
 #include "designdata/boundaries/BoundaryKinds.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
-#include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/boundaries/CQxPortBase.h"
-#include "designdata/terminals/CTerminalGeometryAccess.h"
-#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/IGeometryManager.h"
+#include "designdata/terminals/CTerminalGeometryAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,8 @@ public:
             }
     }
     // A rectangle sheet (one flat face).
-    void AddSheet(id::ID body, const AString& name, CPos3D lo, CPos3D hi, const AString& material = "insulator")
+    void AddSheet(id::ID body, const AString& name, CPos3D lo, CPos3D hi,
+                  const AString& material = "insulator")
     {
         AddPart(body, name, material, kSheetBody, lo, hi);
         AddFace(body * 100 + 1, body, lo, hi);
@@ -178,7 +179,8 @@ public:
         ++m_ExactQueries;
         const Face* a = FindFace(f1);
         const Face* b = FindFace(f2);
-        return a && b && a->box.TestBox(b->box, kTol) != CBox3D::kBoxesApart && !DoFaceOverlaping(f1, f2, kTol);
+        return a && b && a->box.TestBox(b->box, kTol) != CBox3D::kBoxesApart &&
+               !DoFaceOverlaping(f1, f2, kTol);
     }
     int WhereInFace(id::ID face, const CPos3D& p, double tol) const override
     {
@@ -190,7 +192,8 @@ public:
         const int n = Normal(f->box);
         int onSides = 0;
         for (int k = 0; k < 3; ++k)
-            if (k != n && (std::abs(p[k] - f->box.GetLow()[k]) <= tol || std::abs(p[k] - f->box.GetHigh()[k]) <= tol))
+            if (k != n &&
+                (std::abs(p[k] - f->box.GetLow()[k]) <= tol || std::abs(p[k] - f->box.GetHigh()[k]) <= tol))
                 ++onSides;
         return onSides >= 2 ? kOnVertex : onSides == 1 ? kOnBoundary : kInterior;
     }
@@ -234,8 +237,8 @@ public:
             return 1e30;
         return SegmentBoxDistance(a->second.a, a->second.b, b->second.a, b->second.b);
     }
-    bool FindEdgesOfFace1OnFace2(id::ID f1, id::ID f2, std::vector<id::ID>& edges1, std::vector<id::ID>& edges2,
-                                 double) const override
+    bool FindEdgesOfFace1OnFace2(id::ID f1, id::ID f2, std::vector<id::ID>& edges1,
+                                 std::vector<id::ID>& edges2, double) const override
     {
         ++m_ExactQueries;
         const size_t before = edges1.size() + edges2.size();
@@ -329,7 +332,8 @@ private:
         for (id::ID e : a->edges)
         {
             const Edge& edge = m_Edges.at(e);
-            if ((WhereInFace(f2, edge.a, kTol) & kOnFaceBits) && (WhereInFace(f2, edge.b, kTol) & kOnFaceBits))
+            if ((WhereInFace(f2, edge.a, kTol) & kOnFaceBits) &&
+                (WhereInFace(f2, edge.b, kTol) & kOnFaceBits))
                 out.push_back(e);
         }
     }
@@ -385,8 +389,8 @@ public:
     // The design whose solution type decides whether terminals are kept paired with ports.
     CQuexDesignDataMgr* m_pDesign = nullptr;
     CQuexDesignDataMgr* GetDesignDataMgr() const override { return m_pDesign; }
-    CBoundary* AddKind(int kind, const AString& name, std::vector<id::ID> faces, std::vector<id::ID> bodies = {},
-                       std::vector<id::ID> edges = {})
+    CBoundary* AddKind(int kind, const AString& name, std::vector<id::ID> faces,
+                       std::vector<id::ID> bodies = {}, std::vector<id::ID> edges = {})
     {
         std::unique_ptr<CBoundData> data;
         if (kind == boundarykind::kWavePort || kind == boundarykind::kLumpedPort)
@@ -417,7 +421,8 @@ public:
 // the ground; reference conductor (body 6, copper) far away.
 struct Microstrip : qxtest::QuexFixtureBase
 {
-    static constexpr id::ID kSubstrate = 1, kTrace = 2, kGround = 3, kLumpedSheet = 4, kWaveSheet = 5, kRef = 6;
+    static constexpr id::ID kSubstrate = 1, kTrace = 2, kGround = 3, kLumpedSheet = 4, kWaveSheet = 5,
+                            kRef = 6;
     static constexpr id::ID kTraceEnd = 202;   // trace face at x = 20
     static constexpr id::ID kTraceStart = 201; // trace face at x = 2
     static constexpr id::ID kGroundFace = 301, kLumpedFace = 401, kWaveFace = 501, kRefFace = 601;

@@ -50,7 +50,8 @@ CGeometryManager* NewManager()
 // The block of the 1,000-box model, made once.
 const io::CBlock& ModelBlock()
 {
-    static const io::CBlock block = [] {
+    static const io::CBlock block = []
+    {
         io::CBlock parent("Design");
         CGeometryManager* manager = NewManager();
         manager->StartOperation(nullptr, true);

@@ -59,7 +59,8 @@ IEditableBody* CBoxOperation::CreateLCSBody(COperationEvaluationContext& context
     {
         return nullptr;
     }
-    if (!kernel->TransformBody(body, CTransf3D::Translation(x + 0.5 * dx, y + 0.5 * dy, z + 0.5 * dz), version))
+    if (!kernel->TransformBody(body, CTransf3D::Translation(x + 0.5 * dx, y + 0.5 * dy, z + 0.5 * dz),
+                               version))
     {
         halvex::DisposeBody(body);
         return nullptr;

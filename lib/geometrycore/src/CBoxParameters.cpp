@@ -7,7 +7,8 @@
 
 CBoxParameters::CBoxParameters(const IBasicGeometryManager* manager, Units::FullUnitType lengthUnits)
     : COperationParameter(manager), m_XPosition(0.0, lengthUnits), m_YPosition(0.0, lengthUnits),
-      m_ZPosition(0.0, lengthUnits), m_XSize(0.0, lengthUnits), m_YSize(0.0, lengthUnits), m_ZSize(0.0, lengthUnits)
+      m_ZPosition(0.0, lengthUnits), m_XSize(0.0, lengthUnits), m_YSize(0.0, lengthUnits),
+      m_ZSize(0.0, lengthUnits)
 {
 }
 
@@ -22,7 +23,8 @@ void CBoxParameters::SetParameters(const Value& x, const Value& y, const Value& 
     m_ZSize = zSize;
 }
 
-void CBoxParameters::GetParameters(Value& x, Value& y, Value& z, Value& xSize, Value& ySize, Value& zSize) const
+void CBoxParameters::GetParameters(Value& x, Value& y, Value& z, Value& xSize, Value& ySize,
+                                   Value& zSize) const
 {
     x = m_XPosition;
     y = m_YPosition;
@@ -56,8 +58,8 @@ bool CBoxParameters::Validate() const
     return true;
 }
 
-void CBoxParameters::ScaleForUnitChange(Units::FullUnitType fromUnits, Units::FullUnitType toUnits, bool scaleValues,
-                                        double factor)
+void CBoxParameters::ScaleForUnitChange(Units::FullUnitType fromUnits, Units::FullUnitType toUnits,
+                                        bool scaleValues, double factor)
 {
     for (Value* value : {&m_XPosition, &m_YPosition, &m_ZPosition, &m_XSize, &m_YSize, &m_ZSize})
     {

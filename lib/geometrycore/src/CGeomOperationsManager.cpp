@@ -32,16 +32,16 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
     m_Names.AddKeyword("background");
     m_Names.AddKeyword("bounding_box");
 
-    m_IDServer.InitializeIDRanges({{0, {id::initialID, kLastObjectID}}, {1, {kFirstBackgroundFaceID, kLastBackgroundFaceID}}},
-                                  false);
+    m_IDServer.InitializeIDRanges(
+        {{0, {id::initialID, kLastObjectID}}, {1, {kFirstBackgroundFaceID, kLastBackgroundFaceID}}}, false);
     for (int i = 0; i < kReservedObjectIDs; ++i)
     {
         m_IDServer.FetchNextUniqueID(0);
     }
     const id::ID globalID = GetGlobalCSID();
-    m_CoordinateSystems.emplace(globalID, std::make_unique<CCoordinateSystem>(
-                                              globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global",
-                                              CTransf3D()));
+    m_CoordinateSystems.emplace(
+        globalID, std::make_unique<CCoordinateSystem>(
+                      globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global", CTransf3D()));
     SetCurrentCS(globalID);
 
     BK_ASSERT(m_IsStartBackGroundFaceIDAllocated == false);
@@ -177,12 +177,14 @@ std::unique_ptr<CPart> CGeomOperationsManager::TakePart(id::ID partID)
 }
 
 CPart* CGeomOperationsManager::AddNewPartWithOperation(std::unique_ptr<CGeometryOperation> operation,
-                                                       const CPartAttributes& attributes, bool updateModelObjects)
+                                                       const CPartAttributes& attributes,
+                                                       bool updateModelObjects)
 {
     const id::ID partID = operation->GetID();
     BK_ASSERT(m_Parts.find(partID) == m_Parts.end());
     operation->SetParentPartID(partID);
-    auto state = std::make_unique<CPartMapDeltaState>(*this, std::make_unique<CPart>(std::move(operation), attributes, this));
+    auto state = std::make_unique<CPartMapDeltaState>(
+        *this, std::make_unique<CPart>(std::move(operation), attributes, this));
     state->RedoIt();
     if (IOrvaneCommand* undo = m_pGeomManager->GetUndoMgr())
     {
@@ -197,7 +199,8 @@ CPart* CGeomOperationsManager::AddNewPartWithOperation(std::unique_ptr<CGeometry
 
 IPart* CGeomOperationsManager::CreateBox(const CBoxParameters& record)
 {
-    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(), "m_geomManager->IsStartOperationCalled() == true");
+    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(),
+                  "m_geomManager->IsStartOperationCalled() == true");
     const id::ID csID = GetCurrentCSID();
     BK_ASSERT_MSG(FindCoordinateSystem(csID) != nullptr, "cs");
     auto operation = std::make_unique<CBoxOperation>(FetchNextObjectID(), this, csID);
@@ -213,10 +216,11 @@ IPart* CGeomOperationsManager::CreateBox(const CBoxParameters& record)
     return part;
 }
 
-id::ID CGeomOperationsManager::CreateBox(const CBoxParameters& record, const AString& name, const AString& material,
-                                        id::ID csID)
+id::ID CGeomOperationsManager::CreateBox(const CBoxParameters& record, const AString& name,
+                                         const AString& material, id::ID csID)
 {
-    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(), "m_geomManager->IsStartOperationCalled() == true");
+    BK_ASSERT_MSG(m_pGeomManager->IsStartOperationCalled(),
+                  "m_geomManager->IsStartOperationCalled() == true");
     AString reason;
     if (!IsNameValid(name, reason) || !IsNameUnique(name))
     {
@@ -323,7 +327,7 @@ void CGeomOperationsManager::WritePartMap(io::CBlock& parent, const char* key,
 }
 
 io::ReadError CGeomOperationsManager::ReadPartMap(io::CBlock& parent, const char* key,
-                                                 std::map<id::ID, std::unique_ptr<CPart>>& parts)
+                                                  std::map<id::ID, std::unique_ptr<CPart>>& parts)
 {
     io::CBlock* block = parent.FindBlock(key);
     if (!block)
@@ -388,7 +392,8 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
         version = 1.0;
     }
     OrvaneRangedIDServerManager ids = m_IDServer;
-    io::ReadError idError = version < 2.0 ? ids.ReadLegacyIDServer(block, 0) : ids.DoDataExchange(block, true);
+    io::ReadError idError =
+        version < 2.0 ? ids.ReadLegacyIDServer(block, 0) : ids.DoDataExchange(block, true);
     BK_ASSERT(idError == io::kNoError);
     result += idError;
     id::ID startBackground = m_StartBackGroundFaceID;
@@ -399,7 +404,8 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     if (partsError != io::kBadValue)
     {
         io::ReadError operandError = ReadPartMap(block, "OperandParts", operandParts);
-        partsError = operandError == io::kBadValue ? io::kBadValue : io::WorseReadError(partsError, operandError);
+        partsError =
+            operandError == io::kBadValue ? io::kBadValue : io::WorseReadError(partsError, operandError);
     }
     if (partsError == io::kBadValue)
     {
@@ -461,7 +467,8 @@ bool CGeomOperationsManager::WriteDependencies(io::CBlock& block) const
                 for (id::ID parentID : operation->GetParents())
                 {
                     io::CBlock_func& parent = record.AddFunc(kDependencyObject);
-                    parent.AddValue(AString(FindCoordinateSystem(parentID) ? "CoordinateSystem" : "GeometryBodyOperation"));
+                    parent.AddValue(AString(FindCoordinateSystem(parentID) ? "CoordinateSystem"
+                                                                           : "GeometryBodyOperation"));
                     parent.AddValue(parentID);
                 }
                 block.AddBlock(std::move(record));
@@ -494,7 +501,8 @@ io::ReadError CGeomOperationsManager::ReadDependencyGraph(const io::CBlock& bloc
             ids.push_back(value);
         }
         int numParents = -1;
-        if (ids.empty() || !record->Query("NumParents", numParents) || numParents != static_cast<int>(ids.size()) - 1)
+        if (ids.empty() || !record->Query("NumParents", numParents) ||
+            numParents != static_cast<int>(ids.size()) - 1)
         {
             return io::kBadValue;
         }

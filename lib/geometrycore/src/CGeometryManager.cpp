@@ -49,7 +49,8 @@ io::ReadError ExchangeValidationOptions(io::CBlock& block, bool reading, Validat
     {
         options.entityCheckLevel = level;
     }
-    result += io::DoDataExchange(block, reading, "IgnoreUnclassifiedObjects", options.ignoreUnclassifiedObjects);
+    result +=
+        io::DoDataExchange(block, reading, "IgnoreUnclassifiedObjects", options.ignoreUnclassifiedObjects);
     result += io::DoDataExchange(block, reading, "SkipIntersectionChecks", options.skipIntersectionChecks);
     return result;
 }
@@ -79,7 +80,8 @@ AString CGeometryManager::GetKernelKindName(int kernelKind)
     return kernelKind >= 0 && kernelKind <= kDummyKernel ? AString(kKernelNames[kernelKind]) : AString();
 }
 
-IGeometryManager* CGeometryManager::CreateGeometryManager(bool isSolveManager, int kernelKind, int kernelVersion)
+IGeometryManager* CGeometryManager::CreateGeometryManager(bool isSolveManager, int kernelKind,
+                                                          int kernelVersion)
 {
     FactoryState& state = Factory();
     state.lastError.clear();
@@ -110,8 +112,9 @@ IGeometryManager* CGeometryManager::CreateGeometryManager(bool isSolveManager, i
     return CreateGeometryManagerForFactory(factory, isSolveManager, kernelKind, kernelVersion);
 }
 
-IGeometryManager* CGeometryManager::CreateGeometryManagerForFactory(INativeKernelFactory* factory, bool isSolveManager,
-                                                                   int kernelKind, int kernelVersion)
+IGeometryManager* CGeometryManager::CreateGeometryManagerForFactory(INativeKernelFactory* factory,
+                                                                    bool isSolveManager, int kernelKind,
+                                                                    int kernelVersion)
 {
     if (!factory)
     {
@@ -196,7 +199,8 @@ bool CGeometryManager::EnsureMainInstance()
 
 INativeKernel* CGeometryManager::CreateNativeKernel()
 {
-    INativeKernel* kernel = m_pKernelFactory ? m_pKernelFactory->CreateNativeKernel(halvex::kManagerKernel) : nullptr;
+    INativeKernel* kernel =
+        m_pKernelFactory ? m_pKernelFactory->CreateNativeKernel(halvex::kManagerKernel) : nullptr;
     BK_ASSERT_MSG(kernel != nullptr, "kernel");
     return kernel;
 }
@@ -318,17 +322,20 @@ const IPart* CGeometryManager::FindPart(id::ID bodyID) const
 
 id::ID CGeometryManager::GetBodyOfFace(id::ID faceID) const
 {
-    return m_MainInstance ? m_MainInstance->GetGeomInterrogationManager().GetBodyOfFace(faceID) : id::invalidID;
+    return m_MainInstance ? m_MainInstance->GetGeomInterrogationManager().GetBodyOfFace(faceID)
+                          : id::invalidID;
 }
 
 id::ID CGeometryManager::GetBodyOfEdge(id::ID edgeID) const
 {
-    return m_MainInstance ? m_MainInstance->GetGeomInterrogationManager().GetBodyOfEdge(edgeID) : id::invalidID;
+    return m_MainInstance ? m_MainInstance->GetGeomInterrogationManager().GetBodyOfEdge(edgeID)
+                          : id::invalidID;
 }
 
 id::ID CGeometryManager::GetBodyOfVertex(id::ID vertexID) const
 {
-    return m_MainInstance ? m_MainInstance->GetGeomInterrogationManager().GetBodyOfVertex(vertexID) : id::invalidID;
+    return m_MainInstance ? m_MainInstance->GetGeomInterrogationManager().GetBodyOfVertex(vertexID)
+                          : id::invalidID;
 }
 
 IInterrogationManager* CGeometryManager::GetInterrogationManager(const VariableValues* values) const
@@ -355,7 +362,8 @@ bool CGeometryManager::WriteToBlock(io::CBlock& parent)
     return DoDataExchange(parent, false, nullptr) == io::kNoError;
 }
 
-io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading, const CDataExchangeContext* context)
+io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
+                                               const CDataExchangeContext* context)
 {
     io::CReadError result;
     if (!reading)
@@ -543,8 +551,8 @@ bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopA
             const IBody* body = instance ? instance->GetBodyOfPart(partID) : nullptr;
             if (part->IsModel() && body && body->GetBodyType() == halvex::kSolidBody)
             {
-                geommsg::Post(kErrorMessage, geommsg::kPlanarModelSolid, geommsg::kPlanarModelHelp, {part->GetName()},
-                              partID);
+                geommsg::Post(kErrorMessage, geommsg::kPlanarModelSolid, geommsg::kPlanarModelHelp,
+                              {part->GetName()}, partID);
                 if (stopAtFirstError)
                 {
                     return false;
@@ -563,7 +571,8 @@ bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopA
         const id::ID partID = it->first;
         if (progress && progress->IsCancelled())
         {
-            geommsg::Post(kErrorMessage, geommsg::kValidationStopped, geommsg::kNoHelp, {"Validate Instance"});
+            geommsg::Post(kErrorMessage, geommsg::kValidationStopped, geommsg::kNoHelp,
+                          {"Validate Instance"});
             return false;
         }
         if (progress)
@@ -622,7 +631,8 @@ bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopA
         {
             if (progress)
             {
-                progress->SetStepText("Checking Part: " + part.GetName() + " - data structure, topology and geometry");
+                progress->SetStepText("Checking Part: " + part.GetName() +
+                                      " - data structure, topology and geometry");
             }
             int reported = 20;
             if (!interrogation->CheckBody(partID, deepCheck ? 70 : 20, reported))
@@ -665,10 +675,12 @@ bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopA
     return result;
 }
 
-bool CGeometryManager::IsIntersectionValid(const CPart& part1, const CPart& part2, IInterrogationManager& interrogation)
+bool CGeometryManager::IsIntersectionValid(const CPart& part1, const CPart& part2,
+                                           IInterrogationManager& interrogation)
 {
-    const int answer = m_ModelerType == kSolveModeler ? interrogation.DoBodiesIntersect(part1.GetID(), part2.GetID())
-                                                      : interrogation.DoSheetsOverlap(part1.GetID(), part2.GetID());
+    const int answer = m_ModelerType == kSolveModeler
+                           ? interrogation.DoBodiesIntersect(part1.GetID(), part2.GetID())
+                           : interrogation.DoSheetsOverlap(part1.GetID(), part2.GetID());
     if (answer == 1)
     {
         geommsg::Post(kErrorMessage, geommsg::kPartsIntersect, geommsg::kPartsIntersectHelp,
@@ -691,7 +703,8 @@ bool CGeometryManager::CheckModelBoundingBox(const VariableValues* values)
         return true;
     }
     const double r = GetLengthResolution();
-    if (m_ModelerType == kPlanarXZ && ((box.GetMin().x < 0 && -box.GetMin().x > r) || (box.GetMax().x < 0 && -box.GetMax().x > r)))
+    if (m_ModelerType == kPlanarXZ &&
+        ((box.GetMin().x < 0 && -box.GetMin().x > r) || (box.GetMax().x < 0 && -box.GetMax().x > r)))
     {
         geommsg::Post(kErrorMessage, geommsg::kPlanarModelNegativeX, geommsg::kPlanarModelHelp);
         return false;
@@ -714,7 +727,8 @@ bool CGeometryManager::CheckModelBoundingBox(const VariableValues* values)
     const double l = kernel->GetMaxModelSize();
     if (s > small || l < large)
     {
-        OrvaneMessage message(kWarningMessage, geommsg::kGroup, geommsg::kModelSizeOutOfRange, geommsg::kNoHelp);
+        OrvaneMessage message(kWarningMessage, geommsg::kGroup, geommsg::kModelSizeOutOfRange,
+                              geommsg::kNoHelp);
         message.AddArg(small, 0);
         message.AddArg(large, 1);
         message.AddArg(s, 2);

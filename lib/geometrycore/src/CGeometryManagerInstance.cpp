@@ -1,9 +1,9 @@
 #include "geometrycore/CGeometryManagerInstance.h"
 
+#include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeomOperationsManager.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CPart.h"
-#include "geometrycore/CBoxOperation.h"
 #include "halvex/NativeKernel.h"
 
 #include "basekit/diag/Assert.h"
@@ -11,7 +11,8 @@
 
 #include <cfloat>
 
-CGeometryManagerInstance::CGeometryManagerInstance(CGeometryManager& manager, INativeKernel* kernel, bool isMain)
+CGeometryManagerInstance::CGeometryManagerInstance(CGeometryManager& manager, INativeKernel* kernel,
+                                                   bool isMain)
     : m_Manager(manager), m_pKernel(kernel), m_IsMain(isMain),
       m_Interrogation(std::make_unique<CGeomInterrogationManager>(*this))
 {
@@ -117,9 +118,11 @@ bool CGeometryManagerInstance::GetModelBoundingBox(CBox3D& box) const
         }
         else
         {
-            box = CBox3D(CPos3D(std::min(box.GetMin().x, partBox.GetMin().x), std::min(box.GetMin().y, partBox.GetMin().y),
+            box = CBox3D(CPos3D(std::min(box.GetMin().x, partBox.GetMin().x),
+                                std::min(box.GetMin().y, partBox.GetMin().y),
                                 std::min(box.GetMin().z, partBox.GetMin().z)),
-                         CPos3D(std::max(box.GetMax().x, partBox.GetMax().x), std::max(box.GetMax().y, partBox.GetMax().y),
+                         CPos3D(std::max(box.GetMax().x, partBox.GetMax().x),
+                                std::max(box.GetMax().y, partBox.GetMax().y),
                                 std::max(box.GetMax().z, partBox.GetMax().z)));
         }
     }
@@ -267,7 +270,8 @@ bool CGeometryManagerInstance::GetBoxPartExtent(id::ID partID, CBox3D& box) cons
     }
     VariableValuesContext variables(m_Values);
     const CGeometryManager& manager = m_Manager;
-    CPos3D corner(manager.GetValueInModelUnits(record->m_XPosition), manager.GetValueInModelUnits(record->m_YPosition),
+    CPos3D corner(manager.GetValueInModelUnits(record->m_XPosition),
+                  manager.GetValueInModelUnits(record->m_YPosition),
                   manager.GetValueInModelUnits(record->m_ZPosition));
     CVec3D size(manager.GetValueInModelUnits(record->m_XSize), manager.GetValueInModelUnits(record->m_YSize),
                 manager.GetValueInModelUnits(record->m_ZSize));
@@ -341,8 +345,7 @@ void CGeometryManagerInstance::CollectAllBodies(std::vector<const IBody*>& bodie
 namespace
 {
 
-template <class Entity>
-std::shared_ptr<Entity> Counted(Entity* copy)
+template <class Entity> std::shared_ptr<Entity> Counted(Entity* copy)
 {
     if (!copy)
     {

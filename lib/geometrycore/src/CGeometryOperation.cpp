@@ -153,9 +153,8 @@ io::ReadError CGeometryOperation::DoDataExchange(io::CBlock& block, bool reading
     return result;
 }
 
-std::unique_ptr<CGeometryOperation> CGeometryOperation::CreateFromBlock(io::CBlock& block,
-                                                                       CGeomOperationsManager* manager,
-                                                                       io::ReadError& error)
+std::unique_ptr<CGeometryOperation>
+CGeometryOperation::CreateFromBlock(io::CBlock& block, CGeomOperationsManager* manager, io::ReadError& error)
 {
     AString typeName;
     block.Query("OperationType", typeName);

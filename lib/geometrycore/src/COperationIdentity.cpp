@@ -14,8 +14,7 @@ COperationIdentity::COperationIdentity(OrvaneRangedIDServerManager* idServer, bo
 namespace
 {
 
-template <class List>
-void Number(List& list, std::vector<id::ID>& ids, OrvaneRangedIDServerManager* server)
+template <class List> void Number(List& list, std::vector<id::ID>& ids, OrvaneRangedIDServerManager* server)
 {
     ids.clear();
     for (auto* entity : list)
@@ -30,8 +29,7 @@ void Number(List& list, std::vector<id::ID>& ids, OrvaneRangedIDServerManager* s
     }
 }
 
-template <class Entity>
-void ReleaseAll(std::vector<Entity*>& list)
+template <class Entity> void ReleaseAll(std::vector<Entity*>& list)
 {
     for (Entity* e : list)
     {
@@ -45,7 +43,9 @@ void COperationIdentity::AssignNewIDs(IEditableBody& body, id::ID bodyID)
 {
     if (m_NamesBody)
     {
-        m_BodyID = bodyID != id::invalidID ? bodyID : (m_pIDServer ? m_pIDServer->FetchNextUniqueID(0) : id::invalidID);
+        m_BodyID = bodyID != id::invalidID
+                       ? bodyID
+                       : (m_pIDServer ? m_pIDServer->FetchNextUniqueID(0) : id::invalidID);
         body.SetID(m_BodyID);
     }
     std::vector<IEditableFace*> faces;

@@ -65,7 +65,8 @@ io::ReadError CPart::DoDataExchange(io::CBlock& block, bool reading)
             continue;
         }
         io::ReadError error = io::kNoError;
-        std::unique_ptr<CGeometryOperation> operation = CGeometryOperation::CreateFromBlock(*sub, m_pManager, error);
+        std::unique_ptr<CGeometryOperation> operation =
+            CGeometryOperation::CreateFromBlock(*sub, m_pManager, error);
         if (!operation)
         {
             return io::kBadValue;

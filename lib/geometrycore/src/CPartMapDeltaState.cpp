@@ -3,7 +3,8 @@
 #include "geometrycore/CGeomOperationsManager.h"
 
 CPartMapDeltaState::CPartMapDeltaState(CGeomOperationsManager& manager, std::unique_ptr<CPart> part)
-    : OrvaneDeltaState(false), m_Manager(manager), m_Part(std::move(part)), m_PartID(m_Part ? m_Part->GetID() : id::invalidID)
+    : OrvaneDeltaState(false), m_Manager(manager), m_Part(std::move(part)),
+      m_PartID(m_Part ? m_Part->GetID() : id::invalidID)
 {
 }
 

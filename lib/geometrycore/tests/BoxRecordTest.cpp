@@ -123,7 +123,8 @@ TEST_F(BoxRecordTest, UnitChangeScalesValues)
         Units::FullUnitType expectedUnits;
     };
     const Case cases[] = {
-        {"rescaled expression without unit", Value("a+b", Units::kNoUnits), true, "(a+b)*10", Units::kNoUnits},
+        {"rescaled expression without unit", Value("a+b", Units::kNoUnits), true, "(a+b)*10",
+         Units::kNoUnits},
         {"kept expression in mm", Value("2*w", Units::kMm), false, "(2*w)*0.1", Units::kCm},
         {"rescaled expression in mm", Value("2*w", Units::kMm), true, "2*w", Units::kCm},
     };

@@ -28,7 +28,8 @@ protected:
         Touch(m_Root / "project" / "NativeGeometryFiles" / "notes.txt");
         Touch(m_Root / "project" / "NativeGeometryFiles" / "sub" / "b.qxb");
         Touch(m_Root / "elsewhere" / "c.qxb");
-        fs::create_symlink(m_Root / "elsewhere" / "c.qxb", m_Root / "project" / "NativeGeometryFiles" / "link.qxb");
+        fs::create_symlink(m_Root / "elsewhere" / "c.qxb",
+                           m_Root / "project" / "NativeGeometryFiles" / "link.qxb");
     }
     void TearDown() override { fs::remove_all(m_Root); }
     static void Touch(const fs::path& path) { std::ofstream(path) << "x"; }

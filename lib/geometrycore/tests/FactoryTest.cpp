@@ -12,12 +12,13 @@ TEST(FactoryTest, KernelSwitchSelectsTheLibrary)
         const char* library;
     };
     const Case cases[] = {
-        {std::nullopt, "Halvex"}, {AString("0"), "Halvex"}, {AString("abc"), "Halvex"},
+        {std::nullopt, "Halvex"},  {AString("0"), "Halvex"},  {AString("abc"), "Halvex"},
         {AString("1x"), "Halvex"}, {AString("1"), "Toswald"}, {AString("5"), "Toswald"},
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(CGeometryManager::GetKernelLibraryName(CGeometryManager::ParseKernelSwitch(c.value)), c.library)
+        EXPECT_EQ(CGeometryManager::GetKernelLibraryName(CGeometryManager::ParseKernelSwitch(c.value)),
+                  c.library)
             << (c.value ? *c.value : AString("unset"));
     }
 }

@@ -122,8 +122,10 @@ TEST_F(GeometryCoreBlockTest, RecordsWithoutAKernelVersionTakeTheProjects)
     io::CBlock parent = TwoBoxModel();
     Core(parent).FindValue("NativeKernelVersionID")->SetValue(7);
     io::CBlock* parts = Core(parent).FindBlock("GeometryOperations")->FindBlock("ToplevelParts");
-    io::CBlock* record = parts->FindBlock("GeometryPart")->FindBlock("Operations")->FindBlock("Operation")->FindBlock(
-        "BoxParameters");
+    io::CBlock* record = parts->FindBlock("GeometryPart")
+                             ->FindBlock("Operations")
+                             ->FindBlock("Operation")
+                             ->FindBlock("BoxParameters");
     record->Remove("KernelVersion");
     ManagerPtr manager = MakeManager();
     ASSERT_EQ(manager->ReadFromBlock(parent), io::kNoError);
@@ -136,8 +138,10 @@ TEST_F(GeometryCoreBlockTest, APartThatFailsToRegenerateIsReportedAndHasNoBody)
 {
     io::CBlock parent = TwoBoxModel();
     io::CBlock* parts = Core(parent).FindBlock("GeometryOperations")->FindBlock("ToplevelParts");
-    io::CBlock* record = parts->FindBlock("GeometryPart")->FindBlock("Operations")->FindBlock("Operation")->FindBlock(
-        "BoxParameters");
+    io::CBlock* record = parts->FindBlock("GeometryPart")
+                             ->FindBlock("Operations")
+                             ->FindBlock("Operation")
+                             ->FindBlock("BoxParameters");
     record->FindValue("ZSize")->SetValue("0mm");
     ManagerPtr manager = MakeManager();
     ASSERT_EQ(manager->ReadFromBlock(parent), io::kNoError);
@@ -161,7 +165,8 @@ TEST_F(GeometryCoreBlockTest, APartThatFailsToRegenerateIsReportedAndHasNoBody)
 TEST_F(GeometryCoreBlockTest, UnreadableHistoriesAreRefusedAndChangeNothing)
 {
     const io::CBlock parent = TwoBoxModel();
-    auto firstOperation = [](io::CBlock& block) -> io::CBlock& {
+    auto firstOperation = [](io::CBlock& block) -> io::CBlock&
+    {
         io::CBlock* parts = Core(block).FindBlock("GeometryOperations")->FindBlock("ToplevelParts");
         return *parts->FindBlock("GeometryPart")->FindBlock("Operations")->FindBlock("Operation");
     };
@@ -171,21 +176,25 @@ TEST_F(GeometryCoreBlockTest, UnreadableHistoriesAreRefusedAndChangeNothing)
         std::function<void(io::CBlock&)> damage;
     };
     const Case cases[] = {
-        {"unknown operation type", [&](io::CBlock& b) { firstOperation(b).FindValue("OperationType")->SetValue("Bx"); }},
+        {"unknown operation type",
+         [&](io::CBlock& b) { firstOperation(b).FindValue("OperationType")->SetValue("Bx"); }},
         {"missing record", [&](io::CBlock& b) { firstOperation(b).Remove("BoxParameters"); }},
         {"dependency on an unknown object",
-         [&](io::CBlock& b) {
+         [&](io::CBlock& b)
+         {
              io::CBlock* deps = Core(b).FindBlock("GeometryDependencies");
              deps->FindBlock("DependencyInformation")->RemoveAll("DependencyObject");
              io::CBlock_func& self = deps->FindBlock("DependencyInformation")->AddFunc("DependencyObject");
              self.AddValue(AString("GeometryBodyOperation"));
              self.AddValue(99999);
-             io::CBlock_func& parentItem = deps->FindBlock("DependencyInformation")->AddFunc("DependencyObject");
+             io::CBlock_func& parentItem =
+                 deps->FindBlock("DependencyInformation")->AddFunc("DependencyObject");
              parentItem.AddValue(AString("CoordinateSystem"));
              parentItem.AddValue(2);
          }},
         {"dependency cycle",
-         [&](io::CBlock& b) {
+         [&](io::CBlock& b)
+         {
              // Each box depends on the other.
              io::CBlock* deps = Core(b).FindBlock("GeometryDependencies");
              std::vector<id::ID> ids;

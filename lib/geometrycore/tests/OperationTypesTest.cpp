@@ -17,7 +17,8 @@ TEST(OperationTypesTest, NamesOfRowsAndLookups)
         {IGeometryOperation::kEntityList, "EntityList", "CreateEntityList"},
         {IGeometryOperation::kCreateFaceCoordinateSystem, "CreateFaceCoordinateSystem", "CreateFaceCS"},
         {IGeometryOperation::kFaceCSPlaceHolder, "FaceCSPlaceHolder", "CreateFaceCS"},
-        {IGeometryOperation::kCustomGeometryOperation, "CustomGeometryOperation", "CreateCustomGeometryOperation"},
+        {IGeometryOperation::kCustomGeometryOperation, "CustomGeometryOperation",
+         "CreateCustomGeometryOperation"},
         {IGeometryOperation::kPolyhedron, "Polyhedron", "CreateRegularPolyhedron"},
     };
     for (const Row& row : rows)

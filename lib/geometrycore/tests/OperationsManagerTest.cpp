@@ -66,7 +66,8 @@ TEST(OperationsManagerTest, APartsBodyCarriesItsIDsAndAttributes)
     // Faces, edges and vertices took the next IDs, in the kernel's order.
     std::vector<id::ID> faces;
     ASSERT_TRUE(manager->GetInterrogationManager(nullptr)->GetAllFacesOfBody(partID, faces));
-    EXPECT_EQ(faces, (std::vector<id::ID>{partID + 1, partID + 2, partID + 3, partID + 4, partID + 5, partID + 6}));
+    EXPECT_EQ(faces,
+              (std::vector<id::ID>{partID + 1, partID + 2, partID + 3, partID + 4, partID + 5, partID + 6}));
     EXPECT_EQ(manager->GetBodyOfFace(partID + 1), partID);
     EXPECT_EQ(manager->GetBodyOfEdge(partID + 7), partID);
     EXPECT_EQ(manager->GetBodyOfVertex(partID + 19), partID);

@@ -76,10 +76,18 @@ TEST_F(ValidationTest, KernelCheckFindingsBySeverity)
         MessageSeverity checkSeverity;
     };
     const Case cases[] = {
-        {"warning level: a warning, no summary", ValidationOptions::kWarningOnly, {"BadBox", "Good"}, true,
-         {{7, 261, 120024}}, kWarningMessage},
-        {"strict level: two errors and one summary", ValidationOptions::kStrict, {"BadOne", "BadTwo"}, false,
-         {{7, 261, 120024}, {7, 261, 120024}, {7, 262, -1}}, kErrorMessage},
+        {"warning level: a warning, no summary",
+         ValidationOptions::kWarningOnly,
+         {"BadBox", "Good"},
+         true,
+         {{7, 261, 120024}},
+         kWarningMessage},
+        {"strict level: two errors and one summary",
+         ValidationOptions::kStrict,
+         {"BadOne", "BadTwo"},
+         false,
+         {{7, 261, 120024}, {7, 261, 120024}, {7, 262, -1}},
+         kErrorMessage},
         {"all good", ValidationOptions::kStrict, {"Good1", "Good2"}, true, {}, kErrorMessage},
     };
     for (const Case& c : cases)

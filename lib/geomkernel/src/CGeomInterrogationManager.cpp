@@ -94,7 +94,8 @@ const CGeomInterrogationManager::Index& CGeomInterrogationManager::GetIndex() co
         body->GetVertices(index->vertexList.Items());
         for (size_t i = first; i < index->vertexList.size(); ++i)
         {
-            index->vertices.emplace(index->vertexList[i]->GetID(), std::make_pair(index->vertexList[i], bodyID));
+            index->vertices.emplace(index->vertexList[i]->GetID(),
+                                    std::make_pair(index->vertexList[i], bodyID));
         }
     }
     // Entities without an ID are not reachable by ID.
@@ -330,7 +331,8 @@ double CGeomInterrogationManager::GetEdgeClearance(id::ID edge1, id::ID edge2) c
     return distance >= 0.0 && distance <= Tolerance() ? 0.0 : distance;
 }
 
-bool CGeomInterrogationManager::FindEdgesOfFace1OnFace2(id::ID face1, id::ID face2, std::vector<id::ID>& edges1,
+bool CGeomInterrogationManager::FindEdgesOfFace1OnFace2(id::ID face1, id::ID face2,
+                                                        std::vector<id::ID>& edges1,
                                                         std::vector<id::ID>& edges2, double tolerance) const
 {
     IFace* a = FindFace(face1);
@@ -341,7 +343,8 @@ bool CGeomInterrogationManager::FindEdgesOfFace1OnFace2(id::ID face1, id::ID fac
     }
     double tol = std::max(tolerance, Tolerance());
     // An edge lies on a face when its ends and its middle do.
-    auto collect = [tol](IFace* from, IFace* on, std::vector<id::ID>& out) {
+    auto collect = [tol](IFace* from, IFace* on, std::vector<id::ID>& out)
+    {
         bool found = false;
         CEdgeList list;
         from->GetEdges(list.Items());
@@ -351,7 +354,8 @@ bool CGeomInterrogationManager::FindEdgesOfFace1OnFace2(id::ID face1, id::ID fac
             for (double t : {0.0, 0.5, 1.0})
             {
                 CPos3D point;
-                onFace = onFace && edge->EvaluateAt(t, point) && on->ClassifyPoint(point, tol) != halvex::kPointOff;
+                onFace = onFace && edge->EvaluateAt(t, point) &&
+                         on->ClassifyPoint(point, tol) != halvex::kPointOff;
             }
             if (onFace)
             {

@@ -20,9 +20,15 @@ using sparam::ComplexVector;
 
 namespace
 {
-int Frequencies(int n) { return n >= 256 ? 50 : 1000; }
+int Frequencies(int n)
+{
+    return n >= 256 ? 50 : 1000;
+}
 
-double SolveFlops(int n) { return 32.0 / 3.0 * double(n) * n * n; }
+double SolveFlops(int n)
+{
+    return 32.0 / 3.0 * double(n) * n * n;
+}
 
 struct Data
 {
@@ -84,7 +90,8 @@ void Report(benchmark::State& state, int n, double flopsPerPoint)
     state.counters["us_per_point"] =
         benchmark::Counter(points * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (flopsPerPoint > 0)
-        state.counters["GFLOPs"] = benchmark::Counter(points * flopsPerPoint * 1e-9, benchmark::Counter::kIsRate);
+        state.counters["GFLOPs"] =
+            benchmark::Counter(points * flopsPerPoint * 1e-9, benchmark::Counter::kIsRate);
 }
 
 void BM_SToY(benchmark::State& state)

@@ -2,8 +2,8 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <cmath>
 #include <limits>
@@ -91,9 +91,18 @@ const CNetworkMatrixEntry* CNetworkData::GetMatrixEntry(int index) const
     return m_Solution->GetMatrixEntry(static_cast<unsigned>(index));
 }
 
-ComplexMatrix* CNetworkData::GetSMatrix(bool) { return m_SMatrix; }
-ComplexMatrix* CNetworkData::GetYMatrix(bool) { return m_YMatrix; }
-ComplexMatrix* CNetworkData::GetZMatrix(bool) { return m_ZMatrix; }
+ComplexMatrix* CNetworkData::GetSMatrix(bool)
+{
+    return m_SMatrix;
+}
+ComplexMatrix* CNetworkData::GetYMatrix(bool)
+{
+    return m_YMatrix;
+}
+ComplexMatrix* CNetworkData::GetZMatrix(bool)
+{
+    return m_ZMatrix;
+}
 
 void CNetworkData::Assign(ComplexMatrix*& slot, ComplexMatrix* m, bool copy)
 {
@@ -117,18 +126,31 @@ void CNetworkData::Assign(ComplexMatrix*& slot, ComplexMatrix* m, bool copy)
     slot = m;
 }
 
-void CNetworkData::SetSMatrix(ComplexMatrix* m, bool copy) { Assign(m_SMatrix, m, copy); }
-void CNetworkData::SetYMatrix(ComplexMatrix* m, bool copy) { Assign(m_YMatrix, m, copy); }
-void CNetworkData::SetZMatrix(ComplexMatrix* m, bool copy) { Assign(m_ZMatrix, m, copy); }
+void CNetworkData::SetSMatrix(ComplexMatrix* m, bool copy)
+{
+    Assign(m_SMatrix, m, copy);
+}
+void CNetworkData::SetYMatrix(ComplexMatrix* m, bool copy)
+{
+    Assign(m_YMatrix, m, copy);
+}
+void CNetworkData::SetZMatrix(ComplexMatrix* m, bool copy)
+{
+    Assign(m_ZMatrix, m, copy);
+}
 
 ComplexMatrix** CNetworkData::MatrixSlot(NetworkQuantityKind kind)
 {
     switch (kind)
     {
-    case kQuantityS: return &m_SMatrix;
-    case kQuantityY: return &m_YMatrix;
-    case kQuantityZ: return &m_ZMatrix;
-    default: return nullptr;
+    case kQuantityS:
+        return &m_SMatrix;
+    case kQuantityY:
+        return &m_YMatrix;
+    case kQuantityZ:
+        return &m_ZMatrix;
+    default:
+        return nullptr;
     }
 }
 
@@ -213,9 +235,12 @@ Complex CNetworkData::GetElement(const NetworkQuantityKind& kind, int row, int c
         return Complex(0.0, 0.0);
     switch (kind)
     {
-    case kQuantityS: return ElementOf(GetSMatrix(true), row, col);
-    case kQuantityY: return ElementOf(GetYMatrix(true), row, col);
-    case kQuantityZ: return ElementOf(GetZMatrix(true), row, col);
+    case kQuantityS:
+        return ElementOf(GetSMatrix(true), row, col);
+    case kQuantityY:
+        return ElementOf(GetYMatrix(true), row, col);
+    case kQuantityZ:
+        return ElementOf(GetZMatrix(true), row, col);
     case kQuantityVSWR:
     {
         const ComplexMatrix* s = GetSMatrix(true);
@@ -228,8 +253,10 @@ Complex CNetworkData::GetElement(const NetworkQuantityKind& kind, int row, int c
     }
     case kQuantityAuxA:
     case kQuantityAuxA2:
-    case kQuantityAuxB: return GetAuxElement(kind, row, col);
-    default: return Complex(0.0, 0.0);
+    case kQuantityAuxB:
+        return GetAuxElement(kind, row, col);
+    default:
+        return Complex(0.0, 0.0);
     }
 }
 
@@ -271,9 +298,18 @@ Complex CNetworkData::GetAuxElement(const NetworkQuantityKind& kind, int row, in
     return ElementOf(m, row, col);
 }
 
-bool CNetworkData::Deembed(const TNT::Vector<double>&, bool, bool) { return false; }
-bool CNetworkData::ShiftPhases(const TNT::Vector<double>&) { return false; }
-bool CNetworkData::Renormalize(const ComplexVector&) { return false; }
+bool CNetworkData::Deembed(const TNT::Vector<double>&, bool, bool)
+{
+    return false;
+}
+bool CNetworkData::ShiftPhases(const TNT::Vector<double>&)
+{
+    return false;
+}
+bool CNetworkData::Renormalize(const ComplexVector&)
+{
+    return false;
+}
 bool CNetworkData::CalibrateLumpedPorts(int, const std::vector<int>&, const std::vector<bool>&,
                                         const std::vector<const ComplexMatrix*>&, const ComplexVector&,
                                         const std::vector<int>*)

@@ -2,7 +2,10 @@
 
 namespace
 {
-bool SameNoCase(const AString& a, const AString& b) { return a.CompareNoCase(b) == 0; }
+bool SameNoCase(const AString& a, const AString& b)
+{
+    return a.CompareNoCase(b) == 0;
+}
 } // namespace
 
 CNetworkMatrixEntry::CNetworkMatrixEntry(const AString& name, unsigned matrixIndex)
@@ -11,7 +14,8 @@ CNetworkMatrixEntry::CNetworkMatrixEntry(const AString& name, unsigned matrixInd
 }
 
 CNetworkMatrixEntry::CNetworkMatrixEntry(const AString& name, int mode, unsigned matrixIndex)
-    : m_ModalEntryName(name), m_TerminalEntryName(name), m_PortName(name), m_Mode(mode), m_MatrixIndex(matrixIndex)
+    : m_ModalEntryName(name), m_TerminalEntryName(name), m_PortName(name), m_Mode(mode),
+      m_MatrixIndex(matrixIndex)
 {
 }
 

@@ -2,11 +2,11 @@
 #include "OwnedPointer.h"
 
 #include "DenseKernels.h"
+#include "FactorCheckingCondition.h"
 #include "basekit/diag/Assert.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkTerminalData.h"
-#include "FactorCheckingCondition.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <cmath>
 #include <memory>

@@ -172,8 +172,8 @@ bool CNetworkModalData::CalibrateLumpedPorts(int portCount, const std::vector<in
         if (!portsToCalibrate[static_cast<size_t>(k)])
             continue;
         anyFlagged = true;
-        const ComplexMatrix* M = static_cast<size_t>(k) < portMatrices.size() ? portMatrices[static_cast<size_t>(k)]
-                                                                                : nullptr;
+        const ComplexMatrix* M =
+            static_cast<size_t>(k) < portMatrices.size() ? portMatrices[static_cast<size_t>(k)] : nullptr;
         if (!M || M->num_rows() != 2 || M->num_cols() != 2)
             return false;
     }

@@ -546,7 +546,8 @@ template <class V> void Permute(V& v, const std::vector<int>& order, int count)
         v[static_cast<size_t>(k)] = old[static_cast<size_t>(order[static_cast<size_t>(k)])];
 }
 
-template <class T> void PermuteTNT(std::unique_ptr<TNT::Vector<T>>& v, const std::vector<int>& order, int count)
+template <class T>
+void PermuteTNT(std::unique_ptr<TNT::Vector<T>>& v, const std::vector<int>& order, int count)
 {
     if (!v || v->dim() < count)
         return;
@@ -574,8 +575,9 @@ void CNetworkPostprocSetup::ApplyPortCharImpedances(CNetworkData& point)
                 z = Complex(0.0, 0.0);
             else
             {
-                const int c = static_cast<size_t>(i) < PortCharImpeds.size() ? PortCharImpeds[static_cast<size_t>(i)]
-                                                                               : kZpi;
+                const int c = static_cast<size_t>(i) < PortCharImpeds.size()
+                                  ? PortCharImpeds[static_cast<size_t>(i)]
+                                  : kZpi;
                 switch (c)
                 {
                 case kZpi:
@@ -646,8 +648,9 @@ const ComplexVector& CNetworkPostprocSetup::GetRenormImpedances() const
     return *RenormImpeds;
 }
 
-void CNetworkPostprocSetup::SetExplicitRenormAndDeembed(const std::vector<std::pair<int, Complex>>& impedances,
-                                                        const std::vector<std::pair<int, double>>& distances)
+void CNetworkPostprocSetup::SetExplicitRenormAndDeembed(
+    const std::vector<std::pair<int, Complex>>& impedances,
+    const std::vector<std::pair<int, double>>& distances)
 {
     ClearExplicitRenormAndDeembed();
     const int n = mMatrixSize > 0 ? mMatrixSize : 0;
@@ -690,7 +693,8 @@ void CNetworkPostprocSetup::SetExplicitRenormAndDeembed(const std::vector<std::p
 bool CNetworkPostprocSetup::HasSameExplicitRenormAndDeembed(const CNetworkPostprocSetup& other) const
 {
     return SameComplex(Impeds.get(), other.Impeds.get(), mMatrixSize) &&
-           SameReal(Dists.get(), other.Dists.get(), mMatrixSize) && ExplicitImpedFlags == other.ExplicitImpedFlags;
+           SameReal(Dists.get(), other.Dists.get(), mMatrixSize) &&
+           ExplicitImpedFlags == other.ExplicitImpedFlags;
 }
 
 void CNetworkPostprocSetup::SetDefaultRenormAndDeembed(bool isModal, const ComplexVector* impedances,
@@ -755,7 +759,8 @@ void CNetworkPostprocSetup::DissolveDiffPairs()
     DiffPairs.clear();
 }
 
-void CNetworkPostprocSetup::ReorderEntries(const std::vector<int>& portOrder, const std::vector<int>& entryOrder)
+void CNetworkPostprocSetup::ReorderEntries(const std::vector<int>& portOrder,
+                                           const std::vector<int>& entryOrder)
 {
     const bool valid = ValidOrder(portOrder, NumPorts) && ValidOrder(entryOrder, mMatrixSize);
     BK_ASSERT_MSG(valid, "valid port and entry orders");
@@ -775,7 +780,8 @@ void CNetworkPostprocSetup::ReorderEntries(const std::vector<int>& portOrder, co
     }
     Permute(DoPortRenorm, entryOrder, n);
     Permute(PortCharImpeds, entryOrder, n);
-    auto newIndex = [&](int old) {
+    auto newIndex = [&](int old)
+    {
         for (int k = 0; k < n; ++k)
             if (entryOrder[static_cast<size_t>(k)] == old)
                 return k;

@@ -2,9 +2,9 @@
 #include "OwnedPointer.h"
 
 #include "basekit/diag/Assert.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalData.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <cmath>
 #include <memory>
@@ -166,8 +166,9 @@ ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
     }
     else
         m = fromY ? *m_YMatrix : *m_ZMatrix;
-    const int status = fromY ? SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(1, -1, m), *s)
-                             : SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(-1, 1, m), *s);
+    const int status =
+        fromY ? SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(1, -1, m), *s)
+              : SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(-1, 1, m), *s);
     if (status != 0 || !AllFinite(*s))
         return nullptr;
     m_SMatrix = s.release();
@@ -189,7 +190,8 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
         if (m_PortImpedance && !zo)
             return nullptr;
         ComplexMatrix u;
-        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix), AffineComplexMatrix(1, -1, *m_SMatrix), u) != 0)
+        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix),
+                                     AffineComplexMatrix(1, -1, *m_SMatrix), u) != 0)
             return nullptr;
         if (zo)
         {
@@ -227,7 +229,8 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
         if (m_PortImpedance && !zo)
             return nullptr;
         ComplexMatrix u;
-        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix), AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
+        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix),
+                                     AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
             return nullptr;
         if (zo)
         {

@@ -1,8 +1,8 @@
 #include "sparamlib/CNevilleInterpolateVisitor.h"
 
+#include "NetworkInterpolationKernels.h"
 #include "sparamlib/AdmittanceScatteringConversion.h"
 #include "sparamlib/CNetworkDataSolution.h"
-#include "NetworkInterpolationKernels.h"
 #include "sparamlib/CNetworkModalData.h"
 #include "sparamlib/CNetworkModalSolution.h"
 #include "sparamlib/CQuexModalData.h"

@@ -24,8 +24,8 @@ int CNoiseData::Read(const io::CBlock& block)
 {
     io::CReadError r;
     io::CBlock& in = const_cast<io::CBlock&>(block); // reading leaves the block as it is
-    for (auto [key, member] : {std::pair{"Frequency", &m_Frequency}, std::pair{"Fmin", &m_Fmin},
-                               std::pair{"Rn", &m_Rn}})
+    for (auto [key, member] :
+         {std::pair{"Frequency", &m_Frequency}, std::pair{"Fmin", &m_Fmin}, std::pair{"Rn", &m_Rn}})
     {
         const io::ReadError e = io::DoDataExchange(in, true, key, *member);
         if (e != io::kMissing)
@@ -49,7 +49,10 @@ bool CNoiseData::Write(io::CBlock& block) const
     return true;
 }
 
-CNoiseDataSolution::CNoiseDataSolution(const CNoiseDataSolution& other) { *this = other; }
+CNoiseDataSolution::CNoiseDataSolution(const CNoiseDataSolution& other)
+{
+    *this = other;
+}
 
 CNoiseDataSolution& CNoiseDataSolution::operator=(const CNoiseDataSolution& other)
 {
@@ -62,7 +65,10 @@ CNoiseDataSolution& CNoiseDataSolution::operator=(const CNoiseDataSolution& othe
     return *this;
 }
 
-CNoiseDataSolution::~CNoiseDataSolution() { Clear(); }
+CNoiseDataSolution::~CNoiseDataSolution()
+{
+    Clear();
+}
 
 CNoiseData* CNoiseDataSolution::AddCopy(const CNoiseData* point)
 {
@@ -88,7 +94,10 @@ CNoiseData* CNoiseDataSolution::GetOrCreateNoiseData(double frequency)
     return raw;
 }
 
-bool CNoiseDataSolution::RemoveNoiseData(double frequency) { return m_Points.erase(frequency) > 0; }
+bool CNoiseDataSolution::RemoveNoiseData(double frequency)
+{
+    return m_Points.erase(frequency) > 0;
+}
 
 CNoiseData* CNoiseDataSolution::FindNoiseData(double frequency) const
 {
@@ -104,7 +113,10 @@ bool CNoiseDataSolution::InsertNoiseData(CNoiseData* point)
     return true;
 }
 
-void CNoiseDataSolution::Clear() { m_Points.clear(); }
+void CNoiseDataSolution::Clear()
+{
+    m_Points.clear();
+}
 
 bool CNoiseDataSolution::Write(io::CBlock& block) const
 {

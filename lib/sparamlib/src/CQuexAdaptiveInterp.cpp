@@ -1,11 +1,11 @@
 #include "sparamlib/CQuexAdaptiveInterp.h"
 
+#include "FitMethodSelection.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/diag/DebugLog.h"
 #include "basekit/sys/Environment.h"
-#include "FitMethodSelection.h"
-#include "sparamlib/Interpolator.h"
 #include "sparamlib/CReflectExplor.h"
+#include "sparamlib/Interpolator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "basekit/diag/Assert.h"
 
 CQuexDifferentialPair::CQuexDifferentialPair(const AString& commPortName, const AString& diffPortName,
-                                             const AString& diffName, int posTermIndex, const AString& commonName,
-                                             int negTermIndex, bool useMatched)
+                                             const AString& diffName, int posTermIndex,
+                                             const AString& commonName, int negTermIndex, bool useMatched)
     : m_CommPortName(commPortName), m_DiffPortName(diffPortName), m_DiffName(diffName),
       m_PosTerminalIndex(posTermIndex), m_CommonName(commonName), m_NegTerminalIndex(negTermIndex),
       m_UseMatched(useMatched)
@@ -12,7 +12,8 @@ CQuexDifferentialPair::CQuexDifferentialPair(const AString& commPortName, const 
     BK_ASSERT_MSG((posTermIndex >= 0) && (negTermIndex >= 0), "(posTermIndex >= 0) && (negTermIndex >= 0)");
     BK_ASSERT_MSG(posTermIndex != negTermIndex, "posTermIndex != negTermIndex");
     BK_ASSERT_MSG(diffName != commonName, "diffName != commonName");
-    BK_ASSERT_MSG(!commPortName.empty() && !diffPortName.empty(), "!commPortName.empty() && !diffPortName.empty()");
+    BK_ASSERT_MSG(!commPortName.empty() && !diffPortName.empty(),
+                  "!commPortName.empty() && !diffPortName.empty()");
 }
 
 int CQuexDifferentialPair::Read(const io::CBlock& block)

@@ -3,10 +3,10 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkPostprocSetup.h"
 #include "sparamlib/CQuexTerminalData.h"
+#include "sparamlib/ComplexItems.h"
 #if __has_include("sparamlib/CNetworkModalSolution.h")
 #include "sparamlib/CNetworkModalSolution.h"
 #endif
@@ -669,7 +669,8 @@ bool CQuexModalData::ComputeIncidentWaves(const ComplexVector& v, ComplexVector&
     }
     // The modal currents y Vm (the terminal current transform W and its inverse cancel).
     ComplexMatrix y;
-    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix), AffineComplexMatrix(1, -1, *m_SMatrix), y) != 0)
+    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix),
+                                 AffineComplexMatrix(1, -1, *m_SMatrix), y) != 0)
         return false;
     ComplexVector out = AddComplexVectors(Vm, MultiplyComplexMatrixVector(y, Vm));
     ScaleComplexVector(out, Complex(0.5, 0.0));
@@ -842,12 +843,14 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
             return false;
     }
     ComplexMatrix u, s;
-    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix), AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
+    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix),
+                                 AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
         return false;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             u[i][j] = u[i][j] * (ro[i] * ro[j]) / (rn[i] * rn[j]);
-    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, u), AffineComplexMatrix(-1, 1, u), s) != 0 || !AllFinite(s))
+    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, u), AffineComplexMatrix(-1, 1, u), s) != 0 ||
+        !AllFinite(s))
         return false;
     // Commit.
     if (IsSquare(m_TMatrix, n))

@@ -2,12 +2,12 @@
 
 #include "basekit/diag/Assert.h"
 #include "sparamlib/CInterpolateVisitor.h"
-#include "sparamlib/LumpedPortCalibration.h"
 #include "sparamlib/CNetworkSolutionVisitor.h"
 #include "sparamlib/CNevilleInterpolateVisitor.h"
 #include "sparamlib/CQuexInterpolateVisitor.h"
 #include "sparamlib/CQuexInterpolator.h"
 #include "sparamlib/CQuexTerminalData.h"
+#include "sparamlib/LumpedPortCalibration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -460,7 +460,8 @@ bool CQuexModalSolution::HasUniformSweepGrid()
         return false;
     CNetworkData* first = GetPostprocessedData(m_FrequencyMap.begin()->first, 1e-5, true, false);
     const bool shownAsMatrix = dynamic_cast<CNetworkTerminalData*>(first) ||
-                               (dynamic_cast<CNetworkModalData*>(first) && !HasMultiModePorts()) || !m_ModalData;
+                               (dynamic_cast<CNetworkModalData*>(first) && !HasMultiModePorts()) ||
+                               !m_ModalData;
     if (!shownAsMatrix || m_FrequencyMap.size() < 500)
         return false;
     std::vector<double> list;

@@ -9,9 +9,9 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
-#include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/CQuexInterpolator.h"
 #include "sparamlib/CQuexTerminalData.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,7 +30,8 @@ enum class DCBasis
     kDamped,
 };
 
-// L(A) = A^+ (that is (A^H A)^-1 A^H for full column rank) for the K x (P+1) matrix A(k, j) = B_j(u_k), u_k = (fLow + k delta) / fLow.
+// L(A) = A^+ (that is (A^H A)^-1 A^H for full column rank) for the K x (P+1) matrix A(k, j) = B_j(u_k), u_k =
+// (fLow + k delta) / fLow.
 ComplexMatrix LeastSquaresOperator(DCBasis basis, double fLow, int order, int numSamples, double delta)
 {
     const int cols = order + 1;
@@ -71,7 +72,8 @@ ComplexMatrix LeastSquaresOperator(DCBasis basis, double fLow, int order, int nu
 }
 
 // c_j = Re (Lre y_re)_j + i Re (Lim y_im)_j over the samples of one element.
-ComplexVector FitElement(const std::vector<Complex>& samples, const ComplexMatrix& Lre, const ComplexMatrix& Lim)
+ComplexVector FitElement(const std::vector<Complex>& samples, const ComplexMatrix& Lre,
+                         const ComplexMatrix& Lim)
 {
     const int cols = Lre.num_rows();
     ComplexVector c(cols);
@@ -281,25 +283,29 @@ void CQuexModalSolution::FitDCExtrapolation()
     const DCSample& first = samples.front();
     if (first.S)
     {
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.S; }, evenOp, oddOp, m_DCSCoefficients);
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.Y; }, evenOp, dampedOp,
-                    m_DCYCoefficients);
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.Z; }, evenOp, dampedOp,
-                    m_DCZCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.S; }, evenOp, oddOp, m_DCSCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.Y; }, evenOp, dampedOp, m_DCYCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.Z; }, evenOp, dampedOp, m_DCZCoefficients);
     }
     if (first.modal)
     {
         if (first.gamma)
-            FitVectors(samples, n, [](const DCSample& s) -> auto& { return s.gamma; }, evenOp, dampedOp,
-                       m_DCGammaCoefficients);
+            FitVectors(
+                samples, n, [](const DCSample& s) -> auto& { return s.gamma; }, evenOp, dampedOp,
+                m_DCGammaCoefficients);
         if (first.portImpedance)
-            FitVectors(samples, n, [](const DCSample& s) -> auto& { return s.portImpedance; }, evenOp, dampedOp,
-                       m_DCPortImpedanceCoefficients);
+            FitVectors(
+                samples, n, [](const DCSample& s) -> auto& { return s.portImpedance; }, evenOp, dampedOp,
+                m_DCPortImpedanceCoefficients);
     }
     else
     {
-        FitMatrices(samples, n, [](const DCSample& s) -> auto& { return s.terminalImpedance; }, evenOp, dampedOp,
-                    m_DCTerminalImpedanceCoefficients);
+        FitMatrices(
+            samples, n, [](const DCSample& s) -> auto& { return s.terminalImpedance; }, evenOp, dampedOp,
+            m_DCTerminalImpedanceCoefficients);
     }
     m_DCFitNeeded = false;
 }
@@ -321,7 +327,8 @@ void CQuexModalSolution::EvaluateDCExtrapolation(CNetworkData& point) const
             return;
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
-                point.SetElement(kind, EvaluateFit(coefficients[static_cast<size_t>(r) * n + c], e, odd), r, c);
+                point.SetElement(kind, EvaluateFit(coefficients[static_cast<size_t>(r) * n + c], e, odd), r,
+                                 c);
     };
     if (!m_DCSCoefficients.empty())
     {

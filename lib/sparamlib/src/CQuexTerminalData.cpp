@@ -3,11 +3,11 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalSolution.h"
 #include "sparamlib/CNetworkPostprocSetup.h"
 #include "sparamlib/CQuexModalData.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <limits>
 #include <memory>
@@ -546,7 +546,8 @@ bool CQuexTerminalData::ComputeYFromS(const ComplexVector& r)
         return false;
     const ComplexMatrix& S = *m_SMatrix;
     const ComplexVector d = ReciprocalSqrtOf(r);
-    ComplexMatrix Y = ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), d);
+    ComplexMatrix Y =
+        ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), d);
     SetYMatrix(&Y, true);
     return true;
 }
@@ -560,7 +561,8 @@ bool CQuexTerminalData::ComputeZFromS(const ComplexVector& r)
         return false;
     const ComplexMatrix& S = *m_SMatrix;
     const ComplexVector d = SqrtOf(r);
-    ComplexMatrix Z = ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), d);
+    ComplexMatrix Z =
+        ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), d);
     SetZMatrix(&Z, true);
     return true;
 }
@@ -572,7 +574,8 @@ bool CQuexTerminalData::ComputeYFromTransforms(const ComplexMatrix& A, const Com
     if (!IsSquare(&S, n) || !IsSquare(&A, n) || !IsSquare(&B, n))
         return false;
     work = Inverse(B);
-    ComplexMatrix Y = Mul(Mul(A, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), work);
+    ComplexMatrix Y =
+        Mul(Mul(A, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), work);
     SetYMatrix(&Y, true);
     return true;
 }
@@ -584,7 +587,8 @@ bool CQuexTerminalData::ComputeZFromTransforms(const ComplexMatrix& A, const Com
     if (!IsSquare(&S, n) || !IsSquare(&A, n) || !IsSquare(&B, n))
         return false;
     work = Inverse(A);
-    ComplexMatrix Z = Mul(Mul(B, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), work);
+    ComplexMatrix Z =
+        Mul(Mul(B, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), work);
     SetZMatrix(&Z, true);
     return true;
 }

@@ -476,9 +476,7 @@ double CRatPolyMethod::evalError(double x, int entry)
     if (entry < 0 || entry >= m_EntryCount)
         return 0.0;
     const Cplx s(0.0, x);
-    return (m_Kernels.Full(entry).evaluate(s) -
-            m_Kernels.Reduced(entry).evaluate(s))
-        .Abs();
+    return (m_Kernels.Full(entry).evaluate(s) - m_Kernels.Reduced(entry).evaluate(s)).Abs();
 }
 
 double CRatPolyMethod::evalMagnitude(double x, int entry)
@@ -520,9 +518,7 @@ double CNevilleMethod::evalError(double x, int entry)
 {
     if (entry < 0 || entry >= m_EntryCount)
         return 0.0;
-    return (m_Kernels.Full(entry).evaluate(x) -
-            m_Kernels.Reduced(entry).evaluate(x))
-        .Abs();
+    return (m_Kernels.Full(entry).evaluate(x) - m_Kernels.Reduced(entry).evaluate(x)).Abs();
 }
 
 double CNevilleMethod::evalMagnitude(double x, int entry)

@@ -12,7 +12,10 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 
-AString EntryName(int k) { return AString("SSM,") + AString(std::to_string(k)); }
+AString EntryName(int k)
+{
+    return AString("SSM,") + AString(std::to_string(k));
+}
 
 // Peeks at a matrix item's declared shape so that nothing is allocated for a wrong one.
 bool DeclaresShape(const io::CBlock_item* item, int rows, int cols)
@@ -114,9 +117,15 @@ int CStateSpaceEntry::Read(const io::CBlock_item* item)
     return 0;
 }
 
-CStateSpaceModel::CStateSpaceModel(const CStateSpaceModel& other) { *this = other; }
+CStateSpaceModel::CStateSpaceModel(const CStateSpaceModel& other)
+{
+    *this = other;
+}
 
-CStateSpaceModel::CStateSpaceModel(const CStateSpaceModel& other, ShapeOnly) { Resize(other.m_NumberOfPorts); }
+CStateSpaceModel::CStateSpaceModel(const CStateSpaceModel& other, ShapeOnly)
+{
+    Resize(other.m_NumberOfPorts);
+}
 
 CStateSpaceModel& CStateSpaceModel::operator=(const CStateSpaceModel& other)
 {
@@ -146,8 +155,9 @@ void CStateSpaceModel::Resize(int ports)
     m_Entries.resize(static_cast<size_t>(ports) * static_cast<size_t>(ports));
 }
 
-void CStateSpaceModel::SetEntry(int i, int j, int n, const std::vector<Complex>& a, const std::vector<Complex>& b,
-                                const std::vector<Complex>& c, const Complex& d)
+void CStateSpaceModel::SetEntry(int i, int j, int n, const std::vector<Complex>& a,
+                                const std::vector<Complex>& b, const std::vector<Complex>& c,
+                                const Complex& d)
 {
     if (!BK_ASSERT(i >= 0 && j >= 0 && i < m_NumberOfPorts && j < m_NumberOfPorts))
         return;

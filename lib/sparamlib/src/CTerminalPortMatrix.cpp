@@ -2,8 +2,8 @@
 
 #include "DenseKernels.h"
 #include "basekit/diag/Assert.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkMatrixEntry.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <algorithm>
 #include <cmath>

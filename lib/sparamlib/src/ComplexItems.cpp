@@ -9,7 +9,10 @@ using sparam::ComplexVector;
 
 namespace
 {
-AString RowName(int i) { return AString("r") + AString(std::to_string(i)); }
+AString RowName(int i)
+{
+    return AString("r") + AString(std::to_string(i));
+}
 
 void AppendElement(io::CBlock& row, const AComplex<double>& z)
 {

@@ -192,7 +192,8 @@ ComplexMatrix MultiplyComplexMatrices(const ComplexMatrix& A, const ComplexMatri
     if (!BK_ASSERT(k == B.num_rows()) || m == 0 || p == 0 || k == 0)
         return r;
     // Row-major C = A B is column-major C^T = B^T A^T: the arrays as they are.
-    sparam::lapack::gemm('N', 'N', p, m, k, 1.0, AsStd(B.data()), p, AsStd(A.data()), k, 0.0, AsStd(r.data()), p);
+    sparam::lapack::gemm('N', 'N', p, m, k, 1.0, AsStd(B.data()), p, AsStd(A.data()), k, 0.0, AsStd(r.data()),
+                         p);
     return r;
 }
 
@@ -201,7 +202,10 @@ ComplexVector MultiplyComplexMatrixVector(const ComplexMatrix& A, const ComplexV
     return TNT::matmult(A, x);
 }
 
-ComplexVector AddComplexVectors(const ComplexVector& a, const ComplexVector& b) { return a + b; }
+ComplexVector AddComplexVectors(const ComplexVector& a, const ComplexVector& b)
+{
+    return a + b;
+}
 
 void AddToComplexVector(ComplexVector& a, const ComplexVector& b)
 {
@@ -225,7 +229,10 @@ ComplexMatrix ConjugateComplexMatrix(const ComplexMatrix& A)
     return r;
 }
 
-AComplex<double> Conjugate(const AComplex<double>& z) { return AComplex<double>(z.re, -z.im); }
+AComplex<double> Conjugate(const AComplex<double>& z)
+{
+    return AComplex<double>(z.re, -z.im);
+}
 
 bool IsZeroColumn(const ComplexMatrix* M, int j)
 {

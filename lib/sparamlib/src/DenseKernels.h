@@ -2,9 +2,9 @@
 // Column-major std::complex work arrays and the conversions to and from the row-major
 // TNT matrices of the public interface. Private to sparamlib.
 
-#include "sparamlib/ComplexMatrixFunctions.h"
-#include "Lapack.h"
 #include "FactorCheckingCondition.h"
+#include "Lapack.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
 
 #include <cmath>
 #include <complex>
@@ -17,8 +17,14 @@ namespace sparam::detail
 using lapack::cplx;
 static_assert(sizeof(cplx) == sizeof(AComplex<double>), "complex layouts must agree");
 
-inline const cplx* AsStd(const AComplex<double>* p) { return reinterpret_cast<const cplx*>(p); }
-inline cplx* AsStd(AComplex<double>* p) { return reinterpret_cast<cplx*>(p); }
+inline const cplx* AsStd(const AComplex<double>* p)
+{
+    return reinterpret_cast<const cplx*>(p);
+}
+inline cplx* AsStd(AComplex<double>* p)
+{
+    return reinterpret_cast<cplx*>(p);
+}
 
 // Column-major copy of a row-major matrix (rows x cols -> ld = rows).
 inline void ToColumnMajor(const ComplexMatrix& m, std::vector<cplx>& out)

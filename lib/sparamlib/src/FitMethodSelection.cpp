@@ -1,8 +1,8 @@
 #include "FitMethodSelection.h"
 
 #include "basekit/diag/DebugLog.h"
-#include "sparamlib/Interpolator.h"
 #include "sparamlib/CReflectExplor.h"
+#include "sparamlib/Interpolator.h"
 
 int CreateFitMethod(int kind, std::unique_ptr<CReflectExplor>& method, bool option)
 {

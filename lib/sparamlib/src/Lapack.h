@@ -18,15 +18,15 @@ extern "C"
     void zgetrf_(const int* m, const int* n, cplx* a, const int* lda, int* ipiv, int* info);
     void zgecon_(const char* norm, const int* n, const cplx* a, const int* lda, const double* anorm,
                  double* rcond, cplx* work, double* rwork, int* info, unsigned long normLen);
-    void zgeequb_(const int* m, const int* n, const cplx* a, const int* lda, double* r, double* c, double* rowcnd,
-                  double* colcnd, double* amax, int* info);
+    void zgeequb_(const int* m, const int* n, const cplx* a, const int* lda, double* r, double* c,
+                  double* rowcnd, double* colcnd, double* amax, int* info);
     double zlange_(const char* norm, const int* m, const int* n, const cplx* a, const int* lda, double* work,
                    unsigned long normLen);
     void zgetrs_(const char* trans, const int* n, const int* nrhs, const cplx* a, const int* lda,
                  const int* ipiv, cplx* b, const int* ldb, int* info, unsigned long transLen);
-    void zgeev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* w, cplx* vl,
-                const int* ldvl, cplx* vr, const int* ldvr, cplx* work, const int* lwork, double* rwork,
-                int* info, unsigned long jobvlLen, unsigned long jobvrLen);
+    void zgeev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* w,
+                cplx* vl, const int* ldvl, cplx* vr, const int* ldvr, cplx* work, const int* lwork,
+                double* rwork, int* info, unsigned long jobvlLen, unsigned long jobvrLen);
     void zgeevx_(const char* balanc, const char* jobvl, const char* jobvr, const char* sense, const int* n,
                  cplx* a, const int* lda, cplx* w, cplx* vl, const int* ldvl, cplx* vr, const int* ldvr,
                  int* ilo, int* ihi, double* scale, double* abnrm, double* rconde, double* rcondv, cplx* work,
@@ -165,13 +165,14 @@ inline int gesvd(int m, int n, cplx* a, double* s, cplx* u, cplx* vh)
     if (lwork < 1)
         lwork = 1;
     std::vector<cplx> work(static_cast<size_t>(lwork));
-    zgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vh, &ldvt, work.data(), &lwork, rwork.data(), &info, 1, 1);
+    zgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vh, &ldvt, work.data(), &lwork, rwork.data(), &info, 1,
+            1);
     return info;
 }
 
 // C := alpha op(A) op(B) + beta C, all column-major; op is 'N' or 'T'.
-inline void gemm(char ta, char tb, int m, int n, int k, cplx alpha, const cplx* a, int lda, const cplx* b, int ldb,
-                 cplx beta, cplx* c, int ldc)
+inline void gemm(char ta, char tb, int m, int n, int k, cplx alpha, const cplx* a, int lda, const cplx* b,
+                 int ldb, cplx beta, cplx* c, int ldc)
 {
     zgemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
 }

@@ -2,8 +2,8 @@
 // and differential pair records.
 #include "NetworkTestHelpers.h"
 
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CQuexDifferentialPair.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <gtest/gtest.h>
 

@@ -28,8 +28,8 @@ Fixture MakePoint(int n, std::mt19937& rng, double frequency = 2.5e9)
 }
 
 // A point holding only the given matrix kind, with the same Zo.
-std::unique_ptr<CNetworkModalData> Holding(CNetworkDataSolution* sol, const ComplexVector& zo, NetworkQuantityKind kind,
-                                           ComplexMatrix m)
+std::unique_ptr<CNetworkModalData> Holding(CNetworkDataSolution* sol, const ComplexVector& zo,
+                                           NetworkQuantityKind kind, ComplexMatrix m)
 {
     auto p = std::make_unique<CNetworkModalData>(sol, 1e9);
     ComplexVector z(zo);
@@ -110,7 +110,8 @@ TEST(ModalData, OnePortClosedFormAndLimits)
     struct Case
     {
         Complex Z;
-    } cases[] = {{Complex(50.0, 0.0)}, {Complex(10.0, 30.0)}, {Complex(35.0, -12.0)}, {Complex(1e-3, -200.0)}};
+    } cases[] = {
+        {Complex(50.0, 0.0)}, {Complex(10.0, 30.0)}, {Complex(35.0, -12.0)}, {Complex(1e-3, -200.0)}};
     for (const Case& c : cases)
     {
         ComplexMatrix z(1, 1, c.Z);
@@ -251,7 +252,8 @@ TEST(ModalPostprocessing, DeembedAndShiftPhases)
             ASSERT_TRUE(f.point->Deembed(d, lossless, scale));
             EXPECT_GT(MaxRelDiff(*f.point->GetSMatrix(), s0), 1e-6);
             EXPECT_FALSE(f.point->IsYDerived());
-            EXPECT_LT(MaxRelDiff(MultiplyComplexMatrices(*f.point->GetYMatrix(), *f.point->GetZMatrix()), Identity(n)),
+            EXPECT_LT(MaxRelDiff(MultiplyComplexMatrices(*f.point->GetYMatrix(), *f.point->GetZMatrix()),
+                                 Identity(n)),
                       kTol);
             ASSERT_TRUE(f.point->Deembed(minusD, lossless, scale));
             EXPECT_LT(MaxRelDiff(*f.point->GetSMatrix(), s0), kTol);

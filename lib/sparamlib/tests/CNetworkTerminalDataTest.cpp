@@ -1,10 +1,10 @@
 // Block-diagonal terminal matrices, the terminal data point and the terminal view of a modal
 // point, checked through identities on random data.
+#include "sparamlib/CNetworkTerminalData.h"
 #include "NetworkTestHelpers.h"
 #include "basekit/diag/Assert.h"
-#include "sparamlib/ComplexItems.h"
-#include "sparamlib/CNetworkTerminalData.h"
 #include "sparamlib/CTerminalPortMatrix.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <gtest/gtest.h>
 

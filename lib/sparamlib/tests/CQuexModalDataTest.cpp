@@ -15,7 +15,6 @@ namespace
 {
 constexpr double kTol = 1e-10;
 
-
 // A modal solution that answers the product point's questions.
 class TestOwner : public CNetworkModalSolution, public IQuexModalDataOwner
 {

@@ -45,13 +45,14 @@ CQuexModalData* AddSolvedPoint(CQuexModalSolution& solution, double f, const Com
     return point;
 }
 
-constexpr int kKinds = CQuexInterpolator::kAddSMatrix | CQuexInterpolator::kAddZpi | CQuexInterpolator::kAddZpv |
-                       CQuexInterpolator::kAddGamma;
+constexpr int kKinds = CQuexInterpolator::kAddSMatrix | CQuexInterpolator::kAddZpi |
+                       CQuexInterpolator::kAddZpv | CQuexInterpolator::kAddGamma;
 
 // An interpolating sweep over 1-2 GHz with an 11-point grid and nine solved points.
 std::unique_ptr<CQuexModalSolution> MakeSweep()
 {
-    auto solution = std::make_unique<CQuexModalSolution>(std::vector<AString>{"P1", "P2"}, std::vector<int>{1, 1});
+    auto solution =
+        std::make_unique<CQuexModalSolution>(std::vector<AString>{"P1", "P2"}, std::vector<int>{1, 1});
     auto* basis = new CQuexInterpolator(2, 1e-4, 50, 11, 1e9, 2e9, 0, 1, 20, 0, true, false, 0.001, -1);
     solution->SetInterpolator(basis);
     for (int k = 0; k <= 8; ++k)
@@ -137,7 +138,8 @@ TEST(QuexModalSolutionSweep, SampleGrid)
 
     // One sample: only the high end.
     CQuexModalSolution single({"P1"}, {1});
-    single.SetInterpolator(new CQuexInterpolator(1, 1e-4, 50, 1, 1e9, 2e9, 0, 1, 20, 0, true, false, 0.001, -1));
+    single.SetInterpolator(
+        new CQuexInterpolator(1, 1e-4, 50, 1, 1e9, 2e9, 0, 1, 20, 0, true, false, 0.001, -1));
     std::vector<double> one;
     single.GetFrequencies(one, true);
     EXPECT_EQ(one, std::vector<double>{2e9});

@@ -5,10 +5,10 @@
 #include "NetworkTestHelpers.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/sys/Environment.h"
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNetworkModalSolution.h"
 #include "sparamlib/CNetworkPostprocSetup.h"
 #include "sparamlib/CQuexModalData.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <gtest/gtest.h>
 

@@ -55,10 +55,11 @@ TEST(ComplexItems, MatrixAndVectorRoundTripThroughText)
 TEST(ComplexItems, LenientAndFailingReads)
 {
     // Fewer elements than n read as zero; without n the count of r0 is used.
-    io::CBlock b = Parse("$begin 'x'\n$begin 'V'\nn=3\n$begin 'r0'\nc(1, 2)\n$end 'r0'\n$end 'V'\n"
-                         "$begin 'W'\n$begin 'r0'\nc(1, 2)\nc(3)\n$end 'r0'\n$end 'W'\n"
-                         "$begin 'M'\nn=2\n$begin 'r0'\nc(5, 6)\nc(7, 8)\n$end 'r0'\n$end 'M'\n"
-                         "$begin 'Bad'\nn=2\n$begin 'r0'\nc('x', 1)\nc(1)\n$end 'r0'\n$end 'Bad'\n$end 'x'\n");
+    io::CBlock b =
+        Parse("$begin 'x'\n$begin 'V'\nn=3\n$begin 'r0'\nc(1, 2)\n$end 'r0'\n$end 'V'\n"
+              "$begin 'W'\n$begin 'r0'\nc(1, 2)\nc(3)\n$end 'r0'\n$end 'W'\n"
+              "$begin 'M'\nn=2\n$begin 'r0'\nc(5, 6)\nc(7, 8)\n$end 'r0'\n$end 'M'\n"
+              "$begin 'Bad'\nn=2\n$begin 'r0'\nc('x', 1)\nc(1)\n$end 'r0'\n$end 'Bad'\n$end 'x'\n");
     ComplexVector v(3, Complex(9.0, 9.0));
     ASSERT_TRUE(ReadComplexVectorItem(v, b.FindItem("V")));
     EXPECT_EQ(v[0], Complex(1.0, 2.0));

@@ -3,9 +3,9 @@
 // whose reciprocal condition estimate is below kMinReciprocalCondition or that holds a NaN or
 // an infinity, and still converts ill-conditioned valid networks (condition numbers 1e6 and
 // 1e10) to the accuracy their condition allows.
+#include "FactorCheckingCondition.h"
 #include "NetworkTestHelpers.h"
 #include "sparamlib/AdmittanceScatteringConversion.h"
-#include "FactorCheckingCondition.h"
 #include "sparamlib/CNetworkTerminalData.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +87,22 @@ template <class F> ComplexMatrix ModeFunction(Complex a, Complex b, F f)
 {
     const double c = std::cos(0.6), s = std::sin(0.6);
     const Complex fa = f(a), fb = f(b);
-    return Make2(fa * (c * c) + fb * (s * s), (fa - fb) * (c * s), (fa - fb) * (c * s), fa * (s * s) + fb * (c * c));
+    return Make2(fa * (c * c) + fb * (s * s), (fa - fb) * (c * s), (fa - fb) * (c * s),
+                 fa * (s * s) + fb * (c * c));
 }
 
-Complex Ident(Complex x) { return x; }
-Complex ZToS(Complex z) { return (z - 1.0) / (z + 1.0); }
-Complex Reciprocal(Complex x) { return Complex(1.0) / x; }
+Complex Ident(Complex x)
+{
+    return x;
+}
+Complex ZToS(Complex z)
+{
+    return (z - 1.0) / (z + 1.0);
+}
+Complex Reciprocal(Complex x)
+{
+    return Complex(1.0) / x;
+}
 
 std::unique_ptr<CNetworkModalData> ModalPoint(CNetworkDataSolution* sol, NetworkQuantityKind kind,
                                               const ComplexMatrix& m)
@@ -126,7 +136,9 @@ std::unique_ptr<CNetworkTerminalData> TerminalPoint(CNetworkDataSolution* sol, N
 
 ComplexMatrix* Get(CNetworkData& p, NetworkQuantityKind kind, bool compute)
 {
-    return kind == kQuantityS ? p.GetSMatrix(compute) : kind == kQuantityY ? p.GetYMatrix(compute) : p.GetZMatrix(compute);
+    return kind == kQuantityS   ? p.GetSMatrix(compute)
+           : kind == kQuantityY ? p.GetYMatrix(compute)
+                                : p.GetZMatrix(compute);
 }
 
 // The free conversion of the modal point for (from, to); InvertImmittance for Z <-> Y.
@@ -251,8 +263,9 @@ TEST(NearSingularConversion, IllConditionedValidNetworksConvertAccurately)
             SCOPED_TRACE(c.name);
             const ComplexMatrix in = c.from == kQuantityS ? ModeFunction(c.a, c.b, ZToS)
                                                           : Scaled(ModeFunction(c.a, c.b, Ident), kZ0);
-            const ComplexMatrix want = c.to == kQuantityZ ? Scaled(ModeFunction(c.a, c.b, Ident), kZ0)
-                                                          : Scaled(ModeFunction(c.a, c.b, Reciprocal), 1.0 / kZ0);
+            const ComplexMatrix want = c.to == kQuantityZ
+                                           ? Scaled(ModeFunction(c.a, c.b, Ident), kZ0)
+                                           : Scaled(ModeFunction(c.a, c.b, Reciprocal), 1.0 / kZ0);
             const double rcond = sparam::EstimateReciprocalCondition(SystemOf(c.from, c.to, in));
             EXPECT_GT(rcond, 0.1 / cond);
             EXPECT_LT(rcond, 10.0 / cond);
@@ -282,7 +295,8 @@ TEST(NearSingularConversion, BadlyScaledValidNetworkInverts)
 {
     const ComplexMatrix Z = Make2(Complex(1e8), Complex(1.0), Complex(1.0), Complex(1e-6));
     const double det = 1e8 * 1e-6 - 1.0;
-    const ComplexMatrix want = Make2(Complex(1e-6 / det), Complex(-1.0 / det), Complex(-1.0 / det), Complex(1e8 / det));
+    const ComplexMatrix want =
+        Make2(Complex(1e-6 / det), Complex(-1.0 / det), Complex(-1.0 / det), Complex(1e8 / det));
     auto elementwise = [](const ComplexMatrix& got, const ComplexMatrix& w)
     {
         double e = 0.0;

@@ -1,9 +1,9 @@
 #pragma once
 // Random well-conditioned network data for the tests.
 
-#include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalData.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
 
 #include <cmath>
 #include <memory>
@@ -61,9 +61,15 @@ inline ComplexMatrix Identity(int n)
     return m;
 }
 
-inline ComplexMatrix Transpose(const ComplexMatrix& m) { return TNT::transpose(m); }
+inline ComplexMatrix Transpose(const ComplexMatrix& m)
+{
+    return TNT::transpose(m);
+}
 
-inline ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b) { return MultiplyComplexMatrices(a, b); }
+inline ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
+{
+    return MultiplyComplexMatrices(a, b);
+}
 
 inline ComplexMatrix Inv(const ComplexMatrix& a)
 {

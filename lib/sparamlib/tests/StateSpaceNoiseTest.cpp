@@ -1,6 +1,6 @@
-#include "sparamlib/ComplexItems.h"
 #include "sparamlib/CNoiseDataSolution.h"
 #include "sparamlib/CStateSpaceModel.h"
+#include "sparamlib/ComplexItems.h"
 
 #include <gtest/gtest.h>
 

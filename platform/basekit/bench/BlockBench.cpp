@@ -13,7 +13,8 @@ namespace
 // face lists (vector items) and meshes of doubles, until the text reaches targetBytes.
 const io::CBlock& BigBlock(size_t targetBytes = 50u << 20)
 {
-    static const io::CBlock block = [&] {
+    static const io::CBlock block = [&]
+    {
         std::mt19937_64 rng(7);
         std::uniform_real_distribution<double> real(-1e3, 1e3);
         io::CBlock top("Project");

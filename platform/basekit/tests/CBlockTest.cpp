@@ -32,7 +32,9 @@ void ExpectStableRoundTrip(const CBlock& block)
     CBlock back;
     AString err;
     ASSERT_TRUE(CBlock::FromText(text, back, &err)) << err << "\n" << text;
-    EXPECT_TRUE(back.IsEqual(block)) << "written:\n" << text << "read back:\n" << back.ToText(DoubleFormat{0, 17});
+    EXPECT_TRUE(back.IsEqual(block)) << "written:\n"
+                                     << text << "read back:\n"
+                                     << back.ToText(DoubleFormat{0, 17});
     EXPECT_EQ(back.ToText(DoubleFormat{0, 17}), text);
 }
 
@@ -140,9 +142,10 @@ TEST(BlockTextTest, ReadsNumbersAndKeywordsByKind)
     {
         const char* key;
         CScalar::Kind kind;
-    } cases[] = {{"a", CScalar::kInt},    {"b", CScalar::kInt},    {"c", CScalar::kDouble}, {"d", CScalar::kDouble},
-                 {"e", CScalar::kInt},    {"f", CScalar::kDouble}, {"g", CScalar::kDouble}, {"h", CScalar::kDouble},
-                 {"i", CScalar::kBool},   {"j", CScalar::kBool},   {"k", CScalar::kDouble}, {"l", CScalar::kDouble},
+    } cases[] = {{"a", CScalar::kInt},    {"b", CScalar::kInt},    {"c", CScalar::kDouble},
+                 {"d", CScalar::kDouble}, {"e", CScalar::kInt},    {"f", CScalar::kDouble},
+                 {"g", CScalar::kDouble}, {"h", CScalar::kDouble}, {"i", CScalar::kBool},
+                 {"j", CScalar::kBool},   {"k", CScalar::kDouble}, {"l", CScalar::kDouble},
                  {"m", CScalar::kUInt},   {"n", CScalar::kString}};
     for (const Case& c : cases)
     {
@@ -156,11 +159,28 @@ TEST(BlockTextTest, ReadsNumbersAndKeywordsByKind)
 
 TEST(BlockTextTest, FastNumberScanAgreesWithTokenParsing)
 {
-    const char* tokens[] = {"0",      "-0",      "007",       "-12",      ".5",       "5.",
-                            "1e5",    "1E-5",    "-1.5e+300", "0.1",      "-0.0",     "123456789012345678",
-                            "1234567890123456789",  "9007199254740993",    "9007199254740993.0",
-                            "1.7976931348623157e308", "4.9e-324", "2.2250738585072014e-308", "1e22", "1e23",
-                            "123.456e-20", "0.000000000000000000000001"};
+    const char* tokens[] = {"0",
+                            "-0",
+                            "007",
+                            "-12",
+                            ".5",
+                            "5.",
+                            "1e5",
+                            "1E-5",
+                            "-1.5e+300",
+                            "0.1",
+                            "-0.0",
+                            "123456789012345678",
+                            "1234567890123456789",
+                            "9007199254740993",
+                            "9007199254740993.0",
+                            "1.7976931348623157e308",
+                            "4.9e-324",
+                            "2.2250738585072014e-308",
+                            "1e22",
+                            "1e23",
+                            "123.456e-20",
+                            "0.000000000000000000000001"};
     for (const char* token : tokens)
     {
         CScalar expected;
@@ -173,8 +193,8 @@ TEST(BlockTextTest, FastNumberScanAgreesWithTokenParsing)
             CBlock b = Parse(text);
             const CBlock_item& item = b.GetItem(0);
             const CScalar& got = item.IsValue() ? item.AsValue()->GetValue()
-                                 : item.IsVec()  ? item.AsVec()->Get(0)
-                                                 : item.AsFunc()->GetArg(0).AsValue()->GetValue();
+                                 : item.IsVec() ? item.AsVec()->Get(0)
+                                                : item.AsFunc()->GetArg(0).AsValue()->GetValue();
             EXPECT_TRUE(got.IsEqual(expected)) << text;
         }
     }
@@ -230,8 +250,9 @@ TEST(BlockTextTest, MalformedInputsGiveAClearErrorWithTheLine)
         {"$begin 'A'\n ) \n$end 'A'", "line 2: unexpected ')'"},
         {"$begin 'A'\n x=1 y='\\", "line 2: unterminated quoted text"},
         // A quote left open on line 2 closes at the next quote on line 3.
-        {"$begin 'A'\n x='abc\n y='def'\n$end 'A'", "line 2: a quote may be left open here (the quoted text runs "
-                                                     "to line 3, where: unexpected word 'def')"},
+        {"$begin 'A'\n x='abc\n y='def'\n$end 'A'",
+         "line 2: a quote may be left open here (the quoted text runs "
+         "to line 3, where: unexpected word 'def')"},
         {"$begin 'A'\n x='a\nb'\n y=abc\n$end 'A'", "line 4: unexpected word 'abc' after 'y='"},
         {"$begin 'A'\n x=" + std::string(5000, '1') + "\n$end 'A'", "line 2: word longer than 4096 bytes"},
     };
@@ -312,7 +333,8 @@ TEST(BlockTextTest, HugeStringsAreRefusedAboveTheLimit)
 
 TEST(BlockTest, LookupIgnoresCaseFindsTheFirstMatchOfTheKind)
 {
-    CBlock b = Parse("$begin 'L'\n Key=1\n key=2\n Key(3)\n KEY[1: 4]\n $begin 'key'\n $end 'key'\n $end 'L'");
+    CBlock b =
+        Parse("$begin 'L'\n Key=1\n key=2\n Key(3)\n KEY[1: 4]\n $begin 'key'\n $end 'key'\n $end 'L'");
     ASSERT_NE(b.FindValue("KEY"), nullptr);
     int v = 0;
     EXPECT_TRUE(b.Query("kEy", v));
@@ -363,7 +385,7 @@ TEST(BlockTest, FoundFlagIsStickyUntilReset)
     outer >> other;
     EXPECT_FALSE(outer.Found());
     int x = 0;
-    outer.FindBlock("Inner") ->ResetFound();
+    outer.FindBlock("Inner")->ResetFound();
     *outer.FindBlock("Inner") >> NamedValue("X", x);
     EXPECT_EQ(x, 5);
 }

@@ -37,16 +37,14 @@ CBlock Source()
     return b;
 }
 
-template <class T>
-struct Row
+template <class T> struct Row
 {
     const char* key;
     ReadError result;
     T value; // member after the read (starts as the sentinel)
 };
 
-template <class T>
-void CheckRows(const std::vector<Row<T>>& rows, const T& sentinel)
+template <class T> void CheckRows(const std::vector<Row<T>>& rows, const T& sentinel)
 {
     for (const Row<T>& row : rows)
     {
@@ -85,7 +83,10 @@ TEST(DataExchangeTest, ReadingFollowsTheResultTable)
                        {"flag", kNoError, 1.0},
                        {"missing", kMissing, -1.0}},
                       -1.0);
-    CheckRows<bool>({{"flag", kNoError, true}, {"int", kNoError, true}, {"real", kBadValue, false}, {"text", kBadValue, false}},
+    CheckRows<bool>({{"flag", kNoError, true},
+                     {"int", kNoError, true},
+                     {"real", kBadValue, false},
+                     {"text", kBadValue, false}},
                     false);
     CheckRows<AString>({{"text", kNoError, AString("hello")},
                         {"int", kNoError, AString("7")},
@@ -148,8 +149,9 @@ TEST(DataExchangeTest, WritingAppendsAndReadsBack)
     EXPECT_EQ(DoDataExchange(b, false, "iv", iv), kNoError);
     EXPECT_EQ(DoDataExchange(b, false, "bv", bv), kNoError);
     EXPECT_EQ(DoDataExchange(b, false, "sv", sv), kNoError);
-    EXPECT_EQ(b.ToText(), "$begin 'W'\n\tf=true\n\ts=-2\n\tu=4000000000\n\tll=-9000000000\n\tbig=18446744073709551615\n"
-                          "\td=0.1\n\tt='it\\'s'\n\tiv[2: 1, 2]\n\tbv[2: true, false]\n\tsv[2: 'a b', '']\n$end 'W'\n");
+    EXPECT_EQ(b.ToText(),
+              "$begin 'W'\n\tf=true\n\ts=-2\n\tu=4000000000\n\tll=-9000000000\n\tbig=18446744073709551615\n"
+              "\td=0.1\n\tt='it\\'s'\n\tiv[2: 1, 2]\n\tbv[2: true, false]\n\tsv[2: 'a b', '']\n$end 'W'\n");
 
     CBlock r;
     ASSERT_TRUE(CBlock::FromText(b.ToText(), r));
@@ -206,9 +208,9 @@ TEST(DataExchangeTest, EnumsReadByNameThenCaseThenNumber)
         const char* key;
         ReadError result;
         int value;
-    } cases[] = {{"a", kNoError, 1},  {"b", kNoError, 2},  {"c", kNoError, 2},   {"d", kNoError, 1},
-                 {"e", kBadEnum, 9},  {"f", kBadEnum, 9},  {"g", kBadEnum, 9},   {"h", kBadValue, 9},
-                 {"i", kBadEnum, 9},  {"k", kNoError, 2},  {"none", kMissing, 9}};
+    } cases[] = {{"a", kNoError, 1}, {"b", kNoError, 2}, {"c", kNoError, 2},   {"d", kNoError, 1},
+                 {"e", kBadEnum, 9}, {"f", kBadEnum, 9}, {"g", kBadEnum, 9},   {"h", kBadValue, 9},
+                 {"i", kBadEnum, 9}, {"k", kNoError, 2}, {"none", kMissing, 9}};
     for (const Case& c : cases)
     {
         int member = 9;
@@ -248,7 +250,8 @@ TEST(DataExchangeTest, FunctionItemsAndSubBlocksExchangeToo)
     CBlock sub("ignored");
     sub.Add("v", 1);
     EXPECT_EQ(DoDataExchange(b, false, "Sub", sub), kNoError);
-    EXPECT_EQ(b.ToText(), "$begin 'B'\n\tPos(x=1.5, id=3)\n\t$begin 'Sub'\n\t\tv=1\n\t$end 'Sub'\n$end 'B'\n");
+    EXPECT_EQ(b.ToText(),
+              "$begin 'B'\n\tPos(x=1.5, id=3)\n\t$begin 'Sub'\n\t\tv=1\n\t$end 'Sub'\n$end 'B'\n");
 
     CBlock_func* rf = b.FindFunc("pos");
     ASSERT_NE(rf, nullptr);

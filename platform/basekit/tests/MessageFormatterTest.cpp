@@ -1,7 +1,7 @@
 // Argument insertion, message arguments and the text of a message.
 
-#include "basekit/diag/Assert.h"
 #include "basekit/msg/MessageFormatter.h"
+#include "basekit/diag/Assert.h"
 #include "basekit/msg/MessageLib.h"
 #include "basekit/msg/OrvaneMessage.h"
 

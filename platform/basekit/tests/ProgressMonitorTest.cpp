@@ -1,7 +1,7 @@
 // Progress monitors: sub-range mapping, nesting, texts and cancel.
 
-#include "basekit/diag/Assert.h"
 #include "basekit/msg/ProgressMonitor.h"
+#include "basekit/diag/Assert.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Records: one DoDataExchange for both directions, Read/Write on a block, the sub-block form,
 // the read status, packing, and item records stored as one function item.
 
-#include "basekit/io/DataExchange.h"
 #include "basekit/io/Streamio.h"
+#include "basekit/io/DataExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +148,9 @@ TEST(StreamioTest, PacksAsBlockTextAndStreams)
     s.SetIsInScripting(true);
     EXPECT_TRUE(s.IsInScripting());
     const AString packed = s.Pack(kScientificFlag, 16);
-    EXPECT_EQ(packed, "$begin 'Sweep'\n\tID=9\n\tStart=1.0000000000000001e-01\n\tType='Discrete'\n\tFaces[0:]\n"
-                      "$end 'Sweep'\n");
+    EXPECT_EQ(packed,
+              "$begin 'Sweep'\n\tID=9\n\tStart=1.0000000000000001e-01\n\tType='Discrete'\n\tFaces[0:]\n"
+              "$end 'Sweep'\n");
     CSweep u;
     u.m_Name = "kept";
     EXPECT_TRUE(u.Unpack(packed));
@@ -185,8 +186,9 @@ TEST(StreamioTest, ItemRecordsLiveAsOneFunctionItem)
     e.m_Weight = 0.5;
     CBlock b("Entries");
     b << e << e;
-    EXPECT_EQ(b.ToText(), "$begin 'Entries'\n\tEntry(4, 'port 1', weight=0.5)\n\tEntry(4, 'port 1', weight=0.5)\n"
-                          "$end 'Entries'\n");
+    EXPECT_EQ(b.ToText(),
+              "$begin 'Entries'\n\tEntry(4, 'port 1', weight=0.5)\n\tEntry(4, 'port 1', weight=0.5)\n"
+              "$end 'Entries'\n");
     CEntry r;
     b >> r;
     EXPECT_TRUE(b.Found());

@@ -2,9 +2,9 @@
 // Token streams and number text: printf-equivalent double formats, bit-exact packing, stream
 // settings left as found, delimiting, the token reader used for foreign text files, files.
 
+#include "basekit/io/TokenStream.h"
 #include "basekit/io/CBlock.h"
 #include "basekit/io/DoubleFormat.h"
-#include "basekit/io/TokenStream.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +98,9 @@ TEST(DoubleFormatTest, FastPathsAgreeWithPrintfAndStrtod)
             d = std::round(d * 1000.0) / 1000.0 + 0.0005; // many near-ties after rounding
         if (i % 2)
             d = -d;
-        for (const auto& [flags, precision, fmt] : {std::tuple{0, 15, "%.*g"}, std::tuple{0, 17, "%.*g"},
-                                                    std::tuple{0, 6, "%.*g"}, std::tuple{kScientificFlag, 16, "%.*e"},
-                                                    std::tuple{kScientificFlag, 5, "%.*e"}})
+        for (const auto& [flags, precision, fmt] :
+             {std::tuple{0, 15, "%.*g"}, std::tuple{0, 17, "%.*g"}, std::tuple{0, 6, "%.*g"},
+              std::tuple{kScientificFlag, 16, "%.*e"}, std::tuple{kScientificFlag, 5, "%.*e"}})
         {
             const std::string expected = Printf(fmt, precision, d);
             ASSERT_EQ(FormatDouble(d, DoubleFormat{flags, precision}), expected) << fmt << precision;
@@ -118,12 +118,28 @@ TEST(DoubleFormatTest, ParsesWholeTextsOnly)
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"1.5", true, 1.5},     {"+2", true, 2},       {"-1e-3", true, -1e-3}, {"1e400", true, HUGE_VAL},
-                 {"-1e400", true, -HUGE_VAL}, {"1e-400", true, 0.0}, {"INF", true, HUGE_VAL}, {"1.5 ", false, 0},
-                 {" 1.5", false, 0},     {"", false, 0},        {"+-1", false, 0},      {"0x10", false, 0},
-                 {"1,5", false, 0},      {".5", true, 0.5},     {"5.", true, 5.0},      {".", false, 0},
-                 {"1e", false, 0},       {"1e+", false, 0},     {"-", false, 0},        {"0.000123", true, 0.000123},
-                 {"12345678901234567890123", true, 1.2345678901234568e22}, {"-0", true, 0.0}};
+    } cases[] = {{"1.5", true, 1.5},
+                 {"+2", true, 2},
+                 {"-1e-3", true, -1e-3},
+                 {"1e400", true, HUGE_VAL},
+                 {"-1e400", true, -HUGE_VAL},
+                 {"1e-400", true, 0.0},
+                 {"INF", true, HUGE_VAL},
+                 {"1.5 ", false, 0},
+                 {" 1.5", false, 0},
+                 {"", false, 0},
+                 {"+-1", false, 0},
+                 {"0x10", false, 0},
+                 {"1,5", false, 0},
+                 {".5", true, 0.5},
+                 {"5.", true, 5.0},
+                 {".", false, 0},
+                 {"1e", false, 0},
+                 {"1e+", false, 0},
+                 {"-", false, 0},
+                 {"0.000123", true, 0.000123},
+                 {"12345678901234567890123", true, 1.2345678901234568e22},
+                 {"-0", true, 0.0}};
     for (const Case& c : cases)
     {
         double v = -7;
@@ -162,7 +178,8 @@ TEST(TokenStreamTest, PackAtFullPrecisionIsBitExact)
 
     // Integral doubles written without exponent read back as integers (%.17g of 4096 is "4096"),
     // so compare the values as doubles, bit for bit.
-    const auto sameBits = [&](const CBlock& back) {
+    const auto sameBits = [&](const CBlock& back)
+    {
         const CBlock_vec* v = back.FindVec("v");
         if (!v || v->Size() != values.size())
             return false;

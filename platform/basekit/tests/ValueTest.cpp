@@ -352,10 +352,10 @@ TEST_F(ValueFixture, LongFlatChainsAreNotNesting)
         double expect;
         Units::UnitType kind;
     } cases[] = {
-        {"1", "+1", terms, Units::kNoUnitType},          // folded: constant
-        {"n", "+n", 4.0 * terms, Units::kNoUnitType},    // evaluated on every request
+        {"1", "+1", terms, Units::kNoUnitType},       // folded: constant
+        {"n", "+n", 4.0 * terms, Units::kNoUnitType}, // evaluated on every request
         {"1mm", "-n", 1e-3 - 4.0 * (terms - 1), Units::kLength},
-        {"n", "/n*n", 4.0, Units::kNoUnitType},           // 2 * (terms - 1) + 1 operands
+        {"n", "/n*n", 4.0, Units::kNoUnitType}, // 2 * (terms - 1) + 1 operands
         {"n", "&&n", 1.0, Units::kNoUnitType},
         {"0", "||0", 0.0, Units::kNoUnitType},
     };
@@ -374,8 +374,14 @@ TEST_F(ValueFixture, LongFlatChainsAreNotNesting)
         EXPECT_EQ(copy.GetValue(), v.GetValue());
     }
     // Left to right as the nested expressions: 2-1-1 is 0, 2/2/2 is 0.5, 1<2<3 compares 1 with 3.
-    for (auto [text, expect] : {std::pair{"2-1-1", 0.0}, {"2/2/2", 0.5}, {"8%5%2", 1.0}, {"3>2>1", 0.0},
-                                {"1<2<3", 1.0}, {"1==1==1", 1.0}, {"0&&n&&1||1", 1.0}, {"n-n+n-n+1", 1.0}})
+    for (auto [text, expect] : {std::pair{"2-1-1", 0.0},
+                                {"2/2/2", 0.5},
+                                {"8%5%2", 1.0},
+                                {"3>2>1", 0.0},
+                                {"1<2<3", 1.0},
+                                {"1==1==1", 1.0},
+                                {"0&&n&&1||1", 1.0},
+                                {"n-n+n-n+1", 1.0}})
     {
         SCOPED_TRACE(text);
         EXPECT_EQ(Value(text, Units::kNoUnits).GetValue(), expect);
@@ -391,8 +397,12 @@ TEST_F(ValueFixture, LongFlatChainsAreNotNesting)
 // parentheses around it; subtracting from zero negates the absolute temperature.
 TEST_F(ValueFixture, NegativeTemperatures)
 {
-    for (auto [text, kelvin] : {std::pair{"-5cel", 268.15}, {"-(5cel)", 268.15}, {"- 5cel", 268.15},
-                                {"0-5cel", -278.15}, {"-(5cel+0)", -278.15}, {"-5fah", 252.59444444444443}})
+    for (auto [text, kelvin] : {std::pair{"-5cel", 268.15},
+                                {"-(5cel)", 268.15},
+                                {"- 5cel", 268.15},
+                                {"0-5cel", -278.15},
+                                {"-(5cel+0)", -278.15},
+                                {"-5fah", 252.59444444444443}})
     {
         SCOPED_TRACE(text);
         Value v(text, Units::kNoUnits);

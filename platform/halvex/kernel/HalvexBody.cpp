@@ -12,9 +12,9 @@
 #include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <BRepTools_WireExplorer.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GProp_GProps.hxx>
@@ -119,7 +119,8 @@ void CarryMap(const TopTools_IndexedMapOfShape& from, const std::vector<EntityRe
         {
             continue;
         }
-        auto carry = [&](const TopoDS_Shape& piece) {
+        auto carry = [&](const TopoDS_Shape& piece)
+        {
             int index = to.FindIndex(piece);
             if (index > 0 && toRecords[static_cast<size_t>(index - 1)].id == id::invalidID)
             {
@@ -223,7 +224,8 @@ enum class EntityKind
 class CEntityHandle
 {
 public:
-    CEntityHandle(BodyDataPtr data, int index, EntityKind kind) : m_Data(std::move(data)), m_Index(index), m_Kind(kind)
+    CEntityHandle(BodyDataPtr data, int index, EntityKind kind)
+        : m_Data(std::move(data)), m_Index(index), m_Kind(kind)
     {
         ++LiveCounts::handles;
     }
@@ -384,8 +386,8 @@ void AppendLoops(const BodyDataPtr& data, const TopoDS_Shape& shape, std::vector
 }
 
 template <class HandleType, class Interface>
-void AppendAdjacent(const BodyDataPtr& data, const TopoDS_Shape& entity, TopAbs_ShapeEnum kind, bool ancestors,
-                    std::vector<Interface*>& out)
+void AppendAdjacent(const BodyDataPtr& data, const TopoDS_Shape& entity, TopAbs_ShapeEnum kind,
+                    bool ancestors, std::vector<Interface*>& out)
 {
     if (entity.IsNull())
     {
@@ -424,22 +426,46 @@ class CHalvexFace;
 class CHalvexEdge;
 class CHalvexVertex;
 
-#define HALVEX_ENTITY_COMMON(Kind)                                                                          \
-    id::ID GetID() const override { return m_Entity.ID(); }                                                  \
-    id::ID GetBodyID() const override { return m_Entity.Data()->id; }                                        \
-    bool GetName(AString& name) const override { return m_Entity.Name(name); }                               \
-    bool GetAttributeValue(const AString& key, AString& value) const override                               \
+#define HALVEX_ENTITY_COMMON(Kind)                                                                           \
+    id::ID GetID() const override                                                                            \
+    {                                                                                                        \
+        return m_Entity.ID();                                                                                \
+    }                                                                                                        \
+    id::ID GetBodyID() const override                                                                        \
+    {                                                                                                        \
+        return m_Entity.Data()->id;                                                                          \
+    }                                                                                                        \
+    bool GetName(AString& name) const override                                                               \
+    {                                                                                                        \
+        return m_Entity.Name(name);                                                                          \
+    }                                                                                                        \
+    bool GetAttributeValue(const AString& key, AString& value) const override                                \
     {                                                                                                        \
         return m_Entity.Attribute(key, value);                                                               \
     }                                                                                                        \
-    void Release() override { delete this; }                                                                 \
-    void SetID(id::ID value) override { m_Entity.SetID(value); }                                             \
-    void SetName(const AString& name) override { m_Entity.SetName(name); }                                   \
-    void ClearName() override { m_Entity.ClearName(); }                                                      \
-    void SetAttributeValue(const AString& key, const AString& value) override { m_Entity.SetAttr(key, value); } \
-    bool IsSameEntity(const I##Kind* other) const override                                                     \
+    void Release() override                                                                                  \
     {                                                                                                        \
-        auto* o = dynamic_cast<const CHalvex##Kind*>(other);                                                \
+        delete this;                                                                                         \
+    }                                                                                                        \
+    void SetID(id::ID value) override                                                                        \
+    {                                                                                                        \
+        m_Entity.SetID(value);                                                                               \
+    }                                                                                                        \
+    void SetName(const AString& name) override                                                               \
+    {                                                                                                        \
+        m_Entity.SetName(name);                                                                              \
+    }                                                                                                        \
+    void ClearName() override                                                                                \
+    {                                                                                                        \
+        m_Entity.ClearName();                                                                                \
+    }                                                                                                        \
+    void SetAttributeValue(const AString& key, const AString& value) override                                \
+    {                                                                                                        \
+        m_Entity.SetAttr(key, value);                                                                        \
+    }                                                                                                        \
+    bool IsSameEntity(const I##Kind* other) const override                                                   \
+    {                                                                                                        \
+        auto* o = dynamic_cast<const CHalvex##Kind*>(other);                                                 \
         return o && m_Entity.Same(&o->m_Entity);                                                             \
     }
 
@@ -458,12 +484,14 @@ public:
     }
     void GetVertices(std::vector<IVertex*>& vertices) const override
     {
-        Guard([&] { AppendAdjacent<CHalvexVertex>(m_Entity.Data(), Shape(), TopAbs_VERTEX, false, vertices); });
+        Guard([&]
+              { AppendAdjacent<CHalvexVertex>(m_Entity.Data(), Shape(), TopAbs_VERTEX, false, vertices); });
     }
     int GetLoopCount() const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 TopTools_IndexedMapOfShape wires;
                 if (!Shape().IsNull())
                 {
@@ -479,26 +507,29 @@ public:
     }
     void GetDisplayPolylines(std::vector<std::vector<CPos3D>>& polylines, double deflection) const override
     {
-        Guard([&] {
-            TopTools_IndexedMapOfShape edges;
-            if (!Shape().IsNull())
+        Guard(
+            [&]
             {
-                TopExp::MapShapes(Shape(), TopAbs_EDGE, edges);
-            }
-            for (int i = 1; i <= edges.Extent(); ++i)
-            {
-                std::vector<CPos3D> points;
-                if (EdgePolyline(edges(i), points, deflection))
+                TopTools_IndexedMapOfShape edges;
+                if (!Shape().IsNull())
                 {
-                    polylines.push_back(std::move(points));
+                    TopExp::MapShapes(Shape(), TopAbs_EDGE, edges);
                 }
-            }
-        });
+                for (int i = 1; i <= edges.Extent(); ++i)
+                {
+                    std::vector<CPos3D> points;
+                    if (EdgePolyline(edges(i), points, deflection))
+                    {
+                        polylines.push_back(std::move(points));
+                    }
+                }
+            });
     }
     bool GetAreaProperties(double& area, CPos3D& centroid) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -514,7 +545,8 @@ public:
     double GetPerimeter() const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 double length = 0.0;
                 TopTools_IndexedMapOfShape edges;
                 if (!Shape().IsNull())
@@ -534,7 +566,8 @@ public:
     bool IsPlanar(CPos3D& point, CVec3D& normal) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -565,7 +598,8 @@ public:
     bool EvaluateAt(double u, double v, CPos3D& point, CVec3D& normal) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -587,7 +621,8 @@ public:
     bool GetParametersAtPoint(const CPos3D& point, double& u, double& v) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -611,7 +646,8 @@ public:
     int ClassifyPoint(const CPos3D& point, double tolerance) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull() || DistanceToShape(ToPnt(point), Shape()) > tolerance)
                 {
                     return kPointOff;
@@ -653,12 +689,14 @@ public:
     }
     void GetVertices(std::vector<IVertex*>& vertices) const override
     {
-        Guard([&] { AppendAdjacent<CHalvexVertex>(m_Entity.Data(), Shape(), TopAbs_VERTEX, false, vertices); });
+        Guard([&]
+              { AppendAdjacent<CHalvexVertex>(m_Entity.Data(), Shape(), TopAbs_VERTEX, false, vertices); });
     }
     bool GetClosestPoint(const CPos3D& point, CPos3D& closest) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 gp_Pnt p;
                 if (Shape().IsNull() || DistanceToShape(ToPnt(point), Shape(), &p) == HUGE_VAL)
                 {
@@ -672,7 +710,8 @@ public:
     bool EvaluateAt(double fraction, CPos3D& point) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -688,7 +727,8 @@ public:
     bool GetParameterAtPoint(const CPos3D& point, double& fraction) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -720,7 +760,8 @@ public:
     int GetKind() const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return kOtherEdge;
@@ -742,7 +783,8 @@ public:
     double GetLength() const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return 0.0;
@@ -759,7 +801,8 @@ public:
     int ClassifyPoint(const CPos3D& point, double tolerance) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull() || DistanceToShape(ToPnt(point), Shape()) > tolerance)
                 {
                     return kPointOff;
@@ -785,7 +828,8 @@ public:
     bool GetArcCenter(CPos3D& center) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (Shape().IsNull())
                 {
                     return false;
@@ -824,12 +868,14 @@ public:
     }
     CPos3D GetPosition() const override
     {
-        return Guard([&] { return Shape().IsNull() ? CPos3D() : ToPos(BRep_Tool::Pnt(TopoDS::Vertex(Shape()))); },
+        return Guard([&]
+                     { return Shape().IsNull() ? CPos3D() : ToPos(BRep_Tool::Pnt(TopoDS::Vertex(Shape()))); },
                      CPos3D());
     }
     double GetTolerance() const override
     {
-        return Guard([&] { return Shape().IsNull() ? 0.0 : BRep_Tool::Tolerance(TopoDS::Vertex(Shape())); }, 0.0);
+        return Guard([&] { return Shape().IsNull() ? 0.0 : BRep_Tool::Tolerance(TopoDS::Vertex(Shape())); },
+                     0.0);
     }
     bool IsAtPoint(const CPos3D& point, double tolerance) const override
     {
@@ -857,7 +903,8 @@ public:
     int GetBodyType() const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 const TopoDS_Shape& shape = m_Data->shape;
                 if (shape.IsNull())
                 {
@@ -883,7 +930,8 @@ public:
     TopologyCounts GetTopologyCounts() const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 TopologyCounts counts;
                 const TopoDS_Shape& shape = m_Data->shape;
                 if (shape.IsNull())
@@ -964,7 +1012,10 @@ public:
     bool CheckEntities() const override
     {
         return Guard(
-            [&] { return !m_Data->shape.IsNull() && BRepCheck_Analyzer(m_Data->shape).IsValid() == Standard_True; },
+            [&] {
+                return !m_Data->shape.IsNull() &&
+                       BRepCheck_Analyzer(m_Data->shape).IsValid() == Standard_True;
+            },
             false);
     }
     IEditableBody* GetEditableBody() override { return this; }

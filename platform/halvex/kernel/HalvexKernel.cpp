@@ -6,45 +6,45 @@
 
 #include "basekit/io/CBlock.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
-#include <ShapeFix_Shape.hxx>
-#include <BRepCheck_Analyzer.hxx>
-#include <TopExp_Explorer.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
-#include <BRepBuilderAPI_GTransform.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
-#include <BRepAdaptor_Surface.hxx>
-#include <gp_Ax2.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <Precision.hxx>
+#include <ShapeFix_Shape.hxx>
 #include <Standard_Version.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Ax2.hxx>
 
 #include <cmath>
 #include <fstream>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 
 namespace halvex
 {
@@ -100,7 +100,8 @@ public:
     IEditableBody* CreateBox(double x, double y, double z, int) override
     {
         return Run(
-            [&]() -> IEditableBody* {
+            [&]() -> IEditableBody*
+            {
                 double dx = std::abs(x), dy = std::abs(y), dz = std::abs(z);
                 if (!(dx >= kTolerance && dy >= kTolerance && dz >= kTolerance) ||
                     !(dx <= kMaxModelSize && dy <= kMaxModelSize && dz <= kMaxModelSize))
@@ -114,46 +115,50 @@ public:
 
     IEditableBody* CopyBody(const IBody* body, bool keep, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* source = Source(body);
-            if (!source)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return nullptr;
-            }
-            BRepBuilderAPI_Copy copy(source->shape);
-            BodyDataPtr data = NewBody(copy.Shape());
-            data->CopyBodyRecord(*source);
-            data->CarryRecords(*source, copy);
-            if (!keep)
-            {
-                ClearNames(*data);
-            }
-            return MakeBodyHandle(std::move(data));
-        });
+                CBodyData* source = Source(body);
+                if (!source)
+                {
+                    return nullptr;
+                }
+                BRepBuilderAPI_Copy copy(source->shape);
+                BodyDataPtr data = NewBody(copy.Shape());
+                data->CopyBodyRecord(*source);
+                data->CarryRecords(*source, copy);
+                if (!keep)
+                {
+                    ClearNames(*data);
+                }
+                return MakeBodyHandle(std::move(data));
+            });
     }
 
     bool TransformBody(IEditableBody* body, const CTransf3D& transform, int) override
     {
-        return RunBool([&] {
-            CBodyData* data = Source(body);
-            if (!data)
+        return RunBool(
+            [&]
             {
-                return false;
-            }
-            if (!IsFinite(transform))
-            {
-                Fail("the transform is not finite");
-                return false;
-            }
-            gp_Trsf trsf;
-            if (ToTrsf(transform, trsf))
-            {
-                BRepBuilderAPI_Transform op(data->shape, trsf, Standard_False);
+                CBodyData* data = Source(body);
+                if (!data)
+                {
+                    return false;
+                }
+                if (!IsFinite(transform))
+                {
+                    Fail("the transform is not finite");
+                    return false;
+                }
+                gp_Trsf trsf;
+                if (ToTrsf(transform, trsf))
+                {
+                    BRepBuilderAPI_Transform op(data->shape, trsf, Standard_False);
+                    return Replace(*data, op);
+                }
+                BRepBuilderAPI_GTransform op(data->shape, ToGTrsf(transform), Standard_True);
                 return Replace(*data, op);
-            }
-            BRepBuilderAPI_GTransform op(data->shape, ToGTrsf(transform), Standard_True);
-            return Replace(*data, op);
-        });
+            });
     }
 
     bool ScaleBody(IEditableBody* body, double sx, double sy, double sz, int version) override
@@ -168,44 +173,50 @@ public:
 
     IEditableBody* UniteBodies(const IBody* blank, const IBody* tool, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* a = Source(blank);
-            CBodyData* b = Source(tool);
-            if (!a || !b)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return nullptr;
-            }
-            BRepAlgoAPI_Fuse op(a->shape, b->shape);
-            return Boolean(op, *a, *b);
-        });
+                CBodyData* a = Source(blank);
+                CBodyData* b = Source(tool);
+                if (!a || !b)
+                {
+                    return nullptr;
+                }
+                BRepAlgoAPI_Fuse op(a->shape, b->shape);
+                return Boolean(op, *a, *b);
+            });
     }
 
     IEditableBody* SubtractBodies(const IBody* tool, const IBody* blank, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* a = Source(blank);
-            CBodyData* b = Source(tool);
-            if (!a || !b)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return nullptr;
-            }
-            BRepAlgoAPI_Cut op(a->shape, b->shape);
-            return Boolean(op, *a, *b);
-        });
+                CBodyData* a = Source(blank);
+                CBodyData* b = Source(tool);
+                if (!a || !b)
+                {
+                    return nullptr;
+                }
+                BRepAlgoAPI_Cut op(a->shape, b->shape);
+                return Boolean(op, *a, *b);
+            });
     }
 
     IEditableBody* IntersectBodies(const IBody* blank, const IBody* tool, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* a = Source(blank);
-            CBodyData* b = Source(tool);
-            if (!a || !b)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return nullptr;
-            }
-            BRepAlgoAPI_Common op(a->shape, b->shape);
-            return Boolean(op, *a, *b);
-        });
+                CBodyData* a = Source(blank);
+                CBodyData* b = Source(tool);
+                if (!a || !b)
+                {
+                    return nullptr;
+                }
+                BRepAlgoAPI_Common op(a->shape, b->shape);
+                return Boolean(op, *a, *b);
+            });
     }
 
     IEditableBody* UniteBodyList(const std::vector<const IBody*>& bodies, int version) override
@@ -226,54 +237,63 @@ public:
 
     IEditableBody* MakeCylinder(double radius, double height, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            if (!InRange(radius) || !InRange(height))
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("cylinder size out of range");
-            }
-            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeCylinder(radius, height).Shape()));
-        });
+                if (!InRange(radius) || !InRange(height))
+                {
+                    return Fail("cylinder size out of range");
+                }
+                return MakeBodyHandle(NewBody(BRepPrimAPI_MakeCylinder(radius, height).Shape()));
+            });
     }
 
     IEditableBody* MakeCone(double bottomRadius, double topRadius, double height, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            if (bottomRadius < 0 || topRadius < 0 || !InRange(std::max(bottomRadius, topRadius)) || !InRange(height) ||
-                std::abs(bottomRadius - topRadius) < kTolerance)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("cone size out of range");
-            }
-            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeCone(bottomRadius, topRadius, height).Shape()));
-        });
+                if (bottomRadius < 0 || topRadius < 0 || !InRange(std::max(bottomRadius, topRadius)) ||
+                    !InRange(height) || std::abs(bottomRadius - topRadius) < kTolerance)
+                {
+                    return Fail("cone size out of range");
+                }
+                return MakeBodyHandle(NewBody(BRepPrimAPI_MakeCone(bottomRadius, topRadius, height).Shape()));
+            });
     }
 
     IEditableBody* MakeSphere(double radius, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            if (!InRange(radius))
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("sphere size out of range");
-            }
-            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeSphere(radius).Shape()));
-        });
+                if (!InRange(radius))
+                {
+                    return Fail("sphere size out of range");
+                }
+                return MakeBodyHandle(NewBody(BRepPrimAPI_MakeSphere(radius).Shape()));
+            });
     }
 
     IEditableBody* MakeTorus(double majorRadius, double minorRadius, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            if (!InRange(majorRadius) || !InRange(minorRadius) || minorRadius >= majorRadius)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("torus size out of range");
-            }
-            return MakeBodyHandle(NewBody(BRepPrimAPI_MakeTorus(majorRadius, minorRadius).Shape()));
-        });
+                if (!InRange(majorRadius) || !InRange(minorRadius) || minorRadius >= majorRadius)
+                {
+                    return Fail("torus size out of range");
+                }
+                return MakeBodyHandle(NewBody(BRepPrimAPI_MakeTorus(majorRadius, minorRadius).Shape()));
+            });
     }
 
     IEditableBody* MakeRectangle(double xSize, double ySize, int) override
     {
         double dx = std::abs(xSize) / 2, dy = std::abs(ySize) / 2;
-        return MakePolygonSheet({CPos3D(-dx, -dy, 0), CPos3D(dx, -dy, 0), CPos3D(dx, dy, 0), CPos3D(-dx, dy, 0)},
-                                InRange(2 * dx) && InRange(2 * dy));
+        return MakePolygonSheet(
+            {CPos3D(-dx, -dy, 0), CPos3D(dx, -dy, 0), CPos3D(dx, dy, 0), CPos3D(-dx, dy, 0)},
+            InRange(2 * dx) && InRange(2 * dy));
     }
 
     IEditableBody* MakeRegularPolygon(double radius, int sides, int) override
@@ -289,22 +309,24 @@ public:
 
     IEditableBody* MakeWireBody(const std::vector<CPos3D>& points, bool closed, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            BRepBuilderAPI_MakePolygon polygon;
-            for (const CPos3D& p : points)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                polygon.Add(ToPnt(p));
-            }
-            if (closed)
-            {
-                polygon.Close();
-            }
-            if (points.size() < 2 || !polygon.IsDone())
-            {
-                return Fail("the points make no wire");
-            }
-            return MakeBodyHandle(NewBody(polygon.Wire()));
-        });
+                BRepBuilderAPI_MakePolygon polygon;
+                for (const CPos3D& p : points)
+                {
+                    polygon.Add(ToPnt(p));
+                }
+                if (closed)
+                {
+                    polygon.Close();
+                }
+                if (points.size() < 2 || !polygon.IsDone())
+                {
+                    return Fail("the points make no wire");
+                }
+                return MakeBodyHandle(NewBody(polygon.Wire()));
+            });
     }
 
     IEditableBody* MakeBodyFromFace(const IFace* face, int version) override
@@ -314,264 +336,297 @@ public:
         {
             return Fail("no face");
         }
-        return Run([&]() -> IEditableBody* {
-            BRepBuilderAPI_Copy copy(*shape);
-            BodyDataPtr data = NewBody(copy.Shape());
-            if (!data->faceRecords.empty())
+        return Run(
+            [&]() -> IEditableBody*
             {
-                data->faceRecords[0].id = face->GetID();
-            }
-            (void)version;
-            return MakeBodyHandle(std::move(data));
-        });
+                BRepBuilderAPI_Copy copy(*shape);
+                BodyDataPtr data = NewBody(copy.Shape());
+                if (!data->faceRecords.empty())
+                {
+                    data->faceRecords[0].id = face->GetID();
+                }
+                (void)version;
+                return MakeBodyHandle(std::move(data));
+            });
     }
 
     bool MirrorBody(IEditableBody* body, const CPos3D& point, const CVec3D& normal, int) override
     {
-        return RunBool([&] {
-            CBodyData* data = Source(body);
-            if (!data || normal.Norm() <= 0.0)
+        return RunBool(
+            [&]
             {
-                return false;
-            }
-            gp_Trsf mirror;
-            mirror.SetMirror(gp_Ax2(ToPnt(point), gp_Dir(normal.x, normal.y, normal.z)));
-            BRepBuilderAPI_Transform op(data->shape, mirror, Standard_True);
-            return Replace(*data, op);
-        });
+                CBodyData* data = Source(body);
+                if (!data || normal.Norm() <= 0.0)
+                {
+                    return false;
+                }
+                gp_Trsf mirror;
+                mirror.SetMirror(gp_Ax2(ToPnt(point), gp_Dir(normal.x, normal.y, normal.z)));
+                BRepBuilderAPI_Transform op(data->shape, mirror, Standard_True);
+                return Replace(*data, op);
+            });
     }
 
     IEditableBody* CoverBody(const IBody* wire, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* data = Source(wire);
-            if (!data)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return nullptr;
-            }
-            TopExp_Explorer it(data->shape, TopAbs_WIRE);
-            if (!it.More())
-            {
-                return Fail("the body holds no wire");
-            }
-            BRepBuilderAPI_MakeFace op(TopoDS::Wire(it.Current()), Standard_True);
-            return Derived(op, *data, {data});
-        });
+                CBodyData* data = Source(wire);
+                if (!data)
+                {
+                    return nullptr;
+                }
+                TopExp_Explorer it(data->shape, TopAbs_WIRE);
+                if (!it.More())
+                {
+                    return Fail("the body holds no wire");
+                }
+                BRepBuilderAPI_MakeFace op(TopoDS::Wire(it.Current()), Standard_True);
+                return Derived(op, *data, {data});
+            });
     }
 
     IEditableBody* ThickenSheet(const IBody* sheet, double thickness, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* data = Source(sheet);
-            if (!data || !InRange(std::abs(thickness)))
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("nothing to thicken");
-            }
-            TopExp_Explorer it(data->shape, TopAbs_FACE);
-            if (!it.More())
-            {
-                return Fail("the body holds no face");
-            }
-            BRepAdaptorNormal normal(TopoDS::Face(it.Current()));
-            if (!normal.ok)
-            {
-                return Fail("the sheet is not planar");
-            }
-            BRepPrimAPI_MakePrism op(data->shape, normal.direction * thickness);
-            return Derived(op, *data, {data});
-        });
+                CBodyData* data = Source(sheet);
+                if (!data || !InRange(std::abs(thickness)))
+                {
+                    return Fail("nothing to thicken");
+                }
+                TopExp_Explorer it(data->shape, TopAbs_FACE);
+                if (!it.More())
+                {
+                    return Fail("the body holds no face");
+                }
+                BRepAdaptorNormal normal(TopoDS::Face(it.Current()));
+                if (!normal.ok)
+                {
+                    return Fail("the sheet is not planar");
+                }
+                BRepPrimAPI_MakePrism op(data->shape, normal.direction * thickness);
+                return Derived(op, *data, {data});
+            });
     }
 
     IEditableBody* SweepProfileAlongVector(const IBody* profile, const CVec3D& vector, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* data = Source(profile);
-            if (!data || !InRange(vector.Norm()))
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("nothing to sweep");
-            }
-            BRepPrimAPI_MakePrism op(data->shape, gp_Vec(vector.x, vector.y, vector.z));
-            return Derived(op, *data, {data});
-        });
+                CBodyData* data = Source(profile);
+                if (!data || !InRange(vector.Norm()))
+                {
+                    return Fail("nothing to sweep");
+                }
+                BRepPrimAPI_MakePrism op(data->shape, gp_Vec(vector.x, vector.y, vector.z));
+                return Derived(op, *data, {data});
+            });
     }
 
-    IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis, double angle,
-                                          int) override
+    IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis,
+                                          double angle, int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* data = Source(profile);
-            if (!data || axis.Norm() <= 0.0 || !(std::abs(angle) > 1e-12) || std::abs(angle) > 2 * M_PI + 1e-12)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("nothing to sweep");
-            }
-            BRepPrimAPI_MakeRevol op(data->shape, gp_Ax1(ToPnt(point), gp_Dir(axis.x, axis.y, axis.z)), angle);
-            return Derived(op, *data, {data});
-        });
+                CBodyData* data = Source(profile);
+                if (!data || axis.Norm() <= 0.0 || !(std::abs(angle) > 1e-12) ||
+                    std::abs(angle) > 2 * M_PI + 1e-12)
+                {
+                    return Fail("nothing to sweep");
+                }
+                BRepPrimAPI_MakeRevol op(data->shape, gp_Ax1(ToPnt(point), gp_Dir(axis.x, axis.y, axis.z)),
+                                         angle);
+                return Derived(op, *data, {data});
+            });
     }
 
-    IEditableBody* FilletEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double radius, int) override
+    IEditableBody* FilletEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double radius,
+                               int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* data = Source(body);
-            if (!data || !InRange(radius))
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("nothing to fillet");
-            }
-            BRepFilletAPI_MakeFillet op(data->shape);
-            if (!AddEdges(*data, edgeIDs, [&](const TopoDS_Edge& edge) { op.Add(radius, edge); }))
-            {
-                return Fail("an edge ID names no edge of the body");
-            }
-            return Derived(op, *data, {data});
-        });
+                CBodyData* data = Source(body);
+                if (!data || !InRange(radius))
+                {
+                    return Fail("nothing to fillet");
+                }
+                BRepFilletAPI_MakeFillet op(data->shape);
+                if (!AddEdges(*data, edgeIDs, [&](const TopoDS_Edge& edge) { op.Add(radius, edge); }))
+                {
+                    return Fail("an edge ID names no edge of the body");
+                }
+                return Derived(op, *data, {data});
+            });
     }
 
-    IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double distance, int) override
+    IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double distance,
+                                int) override
     {
-        return Run([&]() -> IEditableBody* {
-            CBodyData* data = Source(body);
-            if (!data || !InRange(distance))
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("nothing to chamfer");
-            }
-            BRepFilletAPI_MakeChamfer op(data->shape);
-            if (!AddEdges(*data, edgeIDs, [&](const TopoDS_Edge& edge) { op.Add(distance, edge); }))
-            {
-                return Fail("an edge ID names no edge of the body");
-            }
-            return Derived(op, *data, {data});
-        });
+                CBodyData* data = Source(body);
+                if (!data || !InRange(distance))
+                {
+                    return Fail("nothing to chamfer");
+                }
+                BRepFilletAPI_MakeChamfer op(data->shape);
+                if (!AddEdges(*data, edgeIDs, [&](const TopoDS_Edge& edge) { op.Add(distance, edge); }))
+                {
+                    return Fail("an edge ID names no edge of the body");
+                }
+                return Derived(op, *data, {data});
+            });
     }
 
     bool SeparateLumps(const IBody* body, std::vector<IEditableBody*>& lumps, int) override
     {
-        return RunBool([&] {
-            CBodyData* data = Source(body);
-            if (!data)
+        return RunBool(
+            [&]
             {
-                return false;
-            }
-            std::vector<IEditableBody*> made;
-            for (TopExp_Explorer it(data->shape, TopAbs_SOLID); it.More(); it.Next())
+                CBodyData* data = Source(body);
+                if (!data)
+                {
+                    return false;
+                }
+                std::vector<IEditableBody*> made;
+                for (TopExp_Explorer it(data->shape, TopAbs_SOLID); it.More(); it.Next())
+                {
+                    BodyDataPtr lump = NewBody(it.Current());
+                    lump->CopyBodyRecord(*data);
+                    // The lump's entities are the body's own: carry their records by identity.
+                    for (auto [from, to, fromRecords, toRecords] :
+                         {std::tuple{&data->faces, &lump->faces, &data->faceRecords, &lump->faceRecords},
+                          std::tuple{&data->edges, &lump->edges, &data->edgeRecords, &lump->edgeRecords},
+                          std::tuple{&data->vertices, &lump->vertices, &data->vertexRecords,
+                                     &lump->vertexRecords}})
+                    {
+                        for (int i = 1; i <= to->Extent(); ++i)
+                        {
+                            if (int index = from->FindIndex((*to)(i)); index > 0)
+                            {
+                                (*toRecords)[static_cast<size_t>(i - 1)] =
+                                    (*fromRecords)[static_cast<size_t>(index - 1)];
+                            }
+                        }
+                    }
+                    made.push_back(MakeBodyHandle(std::move(lump)));
+                }
+                lumps.insert(lumps.end(), made.begin(), made.end());
+                return !made.empty();
+            });
+    }
+
+    IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance, int) override
+    {
+        return Run(
+            [&]() -> IEditableBody*
             {
-                BodyDataPtr lump = NewBody(it.Current());
-                lump->CopyBodyRecord(*data);
-                // The lump's entities are the body's own: carry their records by identity.
-                for (auto [from, to, fromRecords, toRecords] :
-                     {std::tuple{&data->faces, &lump->faces, &data->faceRecords, &lump->faceRecords},
-                      std::tuple{&data->edges, &lump->edges, &data->edgeRecords, &lump->edgeRecords},
-                      std::tuple{&data->vertices, &lump->vertices, &data->vertexRecords, &lump->vertexRecords}})
+                std::vector<const CBodyData*> sources;
+                BRepBuilderAPI_Sewing op(std::max(tolerance, kTolerance));
+                for (const IBody* body : bodies)
+                {
+                    CBodyData* data = Source(body);
+                    if (!data)
+                    {
+                        return nullptr;
+                    }
+                    op.Add(data->shape);
+                    sources.push_back(data);
+                }
+                if (sources.empty())
+                {
+                    return Fail("no bodies");
+                }
+                op.Perform();
+                TopoDS_Shape sewn = op.SewedShape();
+                if (sewn.IsNull())
+                {
+                    return Fail("nothing was stitched");
+                }
+                BodyDataPtr data = NewBody(sewn);
+                data->CopyBodyRecord(*sources.front());
+                for (const CBodyData* source : sources)
+                {
+                    for (auto [from, fromRecords, to, toRecords] :
+                         {std::tuple{&source->faces, &source->faceRecords, &data->faces, &data->faceRecords},
+                          std::tuple{&source->edges, &source->edgeRecords, &data->edges, &data->edgeRecords},
+                          std::tuple{&source->vertices, &source->vertexRecords, &data->vertices,
+                                     &data->vertexRecords}})
+                    {
+                        for (int i = 1; i <= from->Extent(); ++i)
+                        {
+                            const TopoDS_Shape& old = (*from)(i);
+                            TopoDS_Shape piece = op.IsModified(old) ? op.Modified(old) : old;
+                            if (int index = to->FindIndex(piece);
+                                index > 0 && (*toRecords)[static_cast<size_t>(index - 1)].id == id::invalidID)
+                            {
+                                (*toRecords)[static_cast<size_t>(index - 1)] =
+                                    (*fromRecords)[static_cast<size_t>(i - 1)];
+                            }
+                        }
+                    }
+                }
+                return MakeBodyHandle(std::move(data));
+            });
+    }
+
+    bool HealBody(IEditableBody* body, int) override
+    {
+        return RunBool(
+            [&]
+            {
+                CBodyData* data = Source(body);
+                if (!data)
+                {
+                    return false;
+                }
+                if (BRepCheck_Analyzer(data->shape).IsValid())
+                {
+                    return true;
+                }
+                Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(data->shape);
+                fix->Perform();
+                TopoDS_Shape fixed = fix->Shape();
+                if (fixed.IsNull() || !BRepCheck_Analyzer(fixed).IsValid())
+                {
+                    return false;
+                }
+                auto result = std::make_shared<CBodyData>();
+                result->SetShape(fixed);
+                // Entities the repair kept are the same shapes; the others are new.
+                for (auto [from, fromRecords, to, toRecords] :
+                     {std::tuple{&data->faces, &data->faceRecords, &result->faces, &result->faceRecords},
+                      std::tuple{&data->edges, &data->edgeRecords, &result->edges, &result->edgeRecords},
+                      std::tuple{&data->vertices, &data->vertexRecords, &result->vertices,
+                                 &result->vertexRecords}})
                 {
                     for (int i = 1; i <= to->Extent(); ++i)
                     {
                         if (int index = from->FindIndex((*to)(i)); index > 0)
                         {
-                            (*toRecords)[static_cast<size_t>(i - 1)] = (*fromRecords)[static_cast<size_t>(index - 1)];
+                            (*toRecords)[static_cast<size_t>(i - 1)] =
+                                (*fromRecords)[static_cast<size_t>(index - 1)];
                         }
                     }
                 }
-                made.push_back(MakeBodyHandle(std::move(lump)));
-            }
-            lumps.insert(lumps.end(), made.begin(), made.end());
-            return !made.empty();
-        });
-    }
-
-    IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance, int) override
-    {
-        return Run([&]() -> IEditableBody* {
-            std::vector<const CBodyData*> sources;
-            BRepBuilderAPI_Sewing op(std::max(tolerance, kTolerance));
-            for (const IBody* body : bodies)
-            {
-                CBodyData* data = Source(body);
-                if (!data)
-                {
-                    return nullptr;
-                }
-                op.Add(data->shape);
-                sources.push_back(data);
-            }
-            if (sources.empty())
-            {
-                return Fail("no bodies");
-            }
-            op.Perform();
-            TopoDS_Shape sewn = op.SewedShape();
-            if (sewn.IsNull())
-            {
-                return Fail("nothing was stitched");
-            }
-            BodyDataPtr data = NewBody(sewn);
-            data->CopyBodyRecord(*sources.front());
-            for (const CBodyData* source : sources)
-            {
-                for (auto [from, fromRecords, to, toRecords] :
-                     {std::tuple{&source->faces, &source->faceRecords, &data->faces, &data->faceRecords},
-                      std::tuple{&source->edges, &source->edgeRecords, &data->edges, &data->edgeRecords},
-                      std::tuple{&source->vertices, &source->vertexRecords, &data->vertices, &data->vertexRecords}})
-                {
-                    for (int i = 1; i <= from->Extent(); ++i)
-                    {
-                        const TopoDS_Shape& old = (*from)(i);
-                        TopoDS_Shape piece = op.IsModified(old) ? op.Modified(old) : old;
-                        if (int index = to->FindIndex(piece);
-                            index > 0 && (*toRecords)[static_cast<size_t>(index - 1)].id == id::invalidID)
-                        {
-                            (*toRecords)[static_cast<size_t>(index - 1)] = (*fromRecords)[static_cast<size_t>(i - 1)];
-                        }
-                    }
-                }
-            }
-            return MakeBodyHandle(std::move(data));
-        });
-    }
-
-    bool HealBody(IEditableBody* body, int) override
-    {
-        return RunBool([&] {
-            CBodyData* data = Source(body);
-            if (!data)
-            {
-                return false;
-            }
-            if (BRepCheck_Analyzer(data->shape).IsValid())
-            {
+                data->SetShape(result->shape);
+                data->CopyRecordsByPosition(*result);
                 return true;
-            }
-            Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(data->shape);
-            fix->Perform();
-            TopoDS_Shape fixed = fix->Shape();
-            if (fixed.IsNull() || !BRepCheck_Analyzer(fixed).IsValid())
-            {
-                return false;
-            }
-            auto result = std::make_shared<CBodyData>();
-            result->SetShape(fixed);
-            // Entities the repair kept are the same shapes; the others are new.
-            for (auto [from, fromRecords, to, toRecords] :
-                 {std::tuple{&data->faces, &data->faceRecords, &result->faces, &result->faceRecords},
-                  std::tuple{&data->edges, &data->edgeRecords, &result->edges, &result->edgeRecords},
-                  std::tuple{&data->vertices, &data->vertexRecords, &result->vertices, &result->vertexRecords}})
-            {
-                for (int i = 1; i <= to->Extent(); ++i)
-                {
-                    if (int index = from->FindIndex((*to)(i)); index > 0)
-                    {
-                        (*toRecords)[static_cast<size_t>(i - 1)] = (*fromRecords)[static_cast<size_t>(index - 1)];
-                    }
-                }
-            }
-            data->SetShape(result->shape);
-            data->CopyRecordsByPosition(*result);
-            return true;
-        });
+            });
     }
 
     bool AreBodiesIdentical(const IBody* a, const IBody* b, double tolerance) const override
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 CBodyData* da = GetBodyData(a);
                 CBodyData* db = GetBodyData(b);
                 if (!da || !db || da->shape.IsNull() || db->shape.IsNull())
@@ -584,8 +639,9 @@ public:
                     return false;
                 }
                 CPos3D la, ha, lb, hb;
-                if (!ShapeBoundingBox(da->shape, la, ha, true) || !ShapeBoundingBox(db->shape, lb, hb, true) ||
-                    la.Distance(lb) > tolerance || ha.Distance(hb) > tolerance)
+                if (!ShapeBoundingBox(da->shape, la, ha, true) ||
+                    !ShapeBoundingBox(db->shape, lb, hb, true) || la.Distance(lb) > tolerance ||
+                    ha.Distance(hb) > tolerance)
                 {
                     return false;
                 }
@@ -627,7 +683,8 @@ public:
         const TopoDS_Shape* sa = GetFaceShape(a);
         const TopoDS_Shape* sb = GetFaceShape(b);
         return Guard(
-            [&] {
+            [&]
+            {
                 if (!sa || !sb)
                 {
                     return -1.0;
@@ -648,7 +705,8 @@ public:
         CBodyData* da = GetBodyData(a);
         CBodyData* db = GetBodyData(b);
         return Guard(
-            [&] {
+            [&]
+            {
                 if (!da || !db || da->shape.IsNull() || db->shape.IsNull())
                 {
                     return -1.0;
@@ -665,8 +723,8 @@ public:
             -1.0);
     }
 
-    bool SaveBodiesToFile(const std::vector<const IBody*>& bodies, const AString& path, const AString& unitName,
-                          double unitFactor) override
+    bool SaveBodiesToFile(const std::vector<const IBody*>& bodies, const AString& path,
+                          const AString& unitName, double unitFactor) override
     {
         std::string text;
         if (!WriteBodiesToText(bodies, unitName, unitFactor, text))
@@ -708,31 +766,34 @@ public:
         return ReadBodiesFromText(text, bodies);
     }
 
-    bool WriteBodiesToText(const std::vector<const IBody*>& bodies, const AString& unitName, double unitFactor,
-                           std::string& text) override
+    bool WriteBodiesToText(const std::vector<const IBody*>& bodies, const AString& unitName,
+                           double unitFactor, std::string& text) override
     {
-        return RunBool([&] {
-            BodyFileHeader header;
-            header.unitName = unitName;
-            header.unitFactor = unitFactor;
-            BRep_Builder builder;
-            TopoDS_Compound compound;
-            builder.MakeCompound(compound);
-            for (const IBody* body : bodies)
+        return RunBool(
+            [&]
             {
-                CBodyData* data = Source(body);
-                if (!data)
+                BodyFileHeader header;
+                header.unitName = unitName;
+                header.unitFactor = unitFactor;
+                BRep_Builder builder;
+                TopoDS_Compound compound;
+                builder.MakeCompound(compound);
+                for (const IBody* body : bodies)
                 {
-                    return false;
+                    CBodyData* data = Source(body);
+                    if (!data)
+                    {
+                        return false;
+                    }
+                    builder.Add(compound, data->shape);
+                    header.bodies.push_back(data->ToRecord());
                 }
-                builder.Add(compound, data->shape);
-                header.bodies.push_back(data->ToRecord());
-            }
-            std::ostringstream shapes;
-            BRepTools::Write(compound, shapes, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
-            text = WriteBodyFile(header, shapes.str());
-            return true;
-        });
+                std::ostringstream shapes;
+                BRepTools::Write(compound, shapes, Standard_False, Standard_False,
+                                 TopTools_FormatVersion_CURRENT);
+                text = WriteBodyFile(header, shapes.str());
+                return true;
+            });
     }
 
     BodyReadResult ReadBodiesFromText(const std::string& text, std::vector<IEditableBody*>& bodies) override
@@ -746,7 +807,8 @@ public:
         }
         BodyReadResult result;
         bool read = Guard(
-            [&] {
+            [&]
+            {
                 std::istringstream in{std::string(shapeSection)};
                 TopoDS_Shape compound;
                 BRep_Builder builder;
@@ -790,8 +852,8 @@ public:
         return result;
     }
 
-    bool WriteBodiesToBlock(const std::vector<const IBody*>& bodies, io::CBlock& block, const AString& unitName,
-                            double unitFactor) override
+    bool WriteBodiesToBlock(const std::vector<const IBody*>& bodies, io::CBlock& block,
+                            const AString& unitName, double unitFactor) override
     {
         std::string text;
         if (!WriteBodiesToText(bodies, unitName, unitFactor, text))
@@ -844,8 +906,7 @@ private:
         return data;
     }
 
-    template <class Work>
-    IEditableBody* Run(Work&& work)
+    template <class Work> IEditableBody* Run(Work&& work)
     {
         LastGuardError().clear();
         m_LastError.clear();
@@ -857,8 +918,7 @@ private:
         return body;
     }
 
-    template <class Work>
-    bool RunBool(Work&& work)
+    template <class Work> bool RunBool(Work&& work)
     {
         LastGuardError().clear();
         m_LastError.clear();
@@ -941,24 +1001,26 @@ private:
 
     IEditableBody* MakePolygonSheet(const std::vector<CPos3D>& corners, bool sizesInRange)
     {
-        return Run([&]() -> IEditableBody* {
-            if (!sizesInRange)
+        return Run(
+            [&]() -> IEditableBody*
             {
-                return Fail("sheet size out of range");
-            }
-            BRepBuilderAPI_MakePolygon polygon;
-            for (const CPos3D& corner : corners)
-            {
-                polygon.Add(ToPnt(corner));
-            }
-            polygon.Close();
-            BRepBuilderAPI_MakeFace face(polygon.Wire(), Standard_True);
-            if (!face.IsDone())
-            {
-                return Fail("the kernel made no sheet");
-            }
-            return MakeBodyHandle(NewBody(face.Face()));
-        });
+                if (!sizesInRange)
+                {
+                    return Fail("sheet size out of range");
+                }
+                BRepBuilderAPI_MakePolygon polygon;
+                for (const CPos3D& corner : corners)
+                {
+                    polygon.Add(ToPnt(corner));
+                }
+                polygon.Close();
+                BRepBuilderAPI_MakeFace face(polygon.Wire(), Standard_True);
+                if (!face.IsDone())
+                {
+                    return Fail("the kernel made no sheet");
+                }
+                return MakeBodyHandle(NewBody(face.Face()));
+            });
     }
 
     // A new body from an algorithm's result: the records of the sources carried over its
@@ -1012,7 +1074,8 @@ private:
     static double Distance(const TopoDS_Shape* a, const TopoDS_Shape* b)
     {
         return Guard(
-            [&] {
+            [&]
+            {
                 if (!a || !b)
                 {
                     return -1.0;

@@ -15,8 +15,7 @@ namespace halvex
 // The reason of the last failure caught on this thread.
 std::string& LastGuardError();
 
-template <class Work, class Result>
-Result Guard(Work&& work, Result failure)
+template <class Work, class Result> Result Guard(Work&& work, Result failure)
 {
     try
     {
@@ -37,11 +36,11 @@ Result Guard(Work&& work, Result failure)
     return failure;
 }
 
-template <class Work>
-void Guard(Work&& work)
+template <class Work> void Guard(Work&& work)
 {
     Guard(
-        [&] {
+        [&]
+        {
             work();
             return true;
         },

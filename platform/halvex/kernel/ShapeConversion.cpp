@@ -61,9 +61,10 @@ bool ToTrsf(const CTransf3D& transform, gp_Trsf& trsf)
     }
     const CVec3D& t = transform.GetTranslation();
     return Guard(
-        [&] {
-            trsf.SetValues(m(1, 1), m(1, 2), m(1, 3), t.x, m(2, 1), m(2, 2), m(2, 3), t.y, m(3, 1), m(3, 2), m(3, 3),
-                           t.z);
+        [&]
+        {
+            trsf.SetValues(m(1, 1), m(1, 2), m(1, 3), t.x, m(2, 1), m(2, 2), m(2, 3), t.y, m(3, 1), m(3, 2),
+                           m(3, 3), t.z);
             return true;
         },
         false);
@@ -81,7 +82,8 @@ gp_GTrsf ToGTrsf(const CTransf3D& transform)
 bool ShapeBoundingBox(const TopoDS_Shape& shape, CPos3D& low, CPos3D& high, bool tight)
 {
     return Guard(
-        [&] {
+        [&]
+        {
             if (shape.IsNull())
             {
                 return false;

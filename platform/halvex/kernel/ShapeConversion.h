@@ -1,13 +1,13 @@
 #pragma once
 // Conversions between the basekit geometry types and the kernel's.
 
-#include "basekit/geom/Pos3D.h"
 #include "basekit/geom/CTransf3D.h"
+#include "basekit/geom/Pos3D.h"
 
+#include <TopoDS_Shape.hxx>
 #include <gp_GTrsf.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
-#include <TopoDS_Shape.hxx>
 
 namespace halvex
 {

@@ -11,8 +11,8 @@ namespace
 
 bool IsPlainByte(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '~' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '~' || c == '-';
 }
 
 void AppendText(std::string& out, std::string_view text)
@@ -137,8 +137,7 @@ public:
         return word == expected || Fail("expected '" + std::string(expected) + "'");
     }
 
-    template <class T>
-    bool Number(T& value)
+    template <class T> bool Number(T& value)
     {
         std::string_view word;
         if (!Word(word))
@@ -337,7 +336,8 @@ std::string WriteBodyFile(const BodyFileHeader& header, std::string_view shapeSe
     return out;
 }
 
-bool ReadBodyFile(std::string_view text, BodyFileHeader& header, std::string_view& shapeSection, AString& error)
+bool ReadBodyFile(std::string_view text, BodyFileHeader& header, std::string_view& shapeSection,
+                  AString& error)
 {
     header = BodyFileHeader();
     shapeSection = {};
@@ -354,8 +354,9 @@ bool ReadBodyFile(std::string_view text, BodyFileHeader& header, std::string_vie
     {
         reader.Fail("revision " + std::to_string(revision) + " is not supported");
     }
-    if (reader.NextLine() && reader.Keyword("unit") && reader.Text(read.unitName) && reader.Number(read.unitFactor) &&
-        reader.EndOfLine() && !(read.unitFactor > 0.0 && read.unitFactor < 1e300))
+    if (reader.NextLine() && reader.Keyword("unit") && reader.Text(read.unitName) &&
+        reader.Number(read.unitFactor) && reader.EndOfLine() &&
+        !(read.unitFactor > 0.0 && read.unitFactor < 1e300))
     {
         reader.Fail("bad unit factor");
     }
@@ -385,7 +386,8 @@ bool ReadBodyFile(std::string_view text, BodyFileHeader& header, std::string_vie
     if (reader.NextLine() && reader.Keyword("brep") && reader.Number(shapeSize) && reader.Hex(checksum) &&
         reader.EndOfLine() && shapeSize != reader.Remaining())
     {
-        reader.Fail(shapeSize > reader.Remaining() ? "truncated shape section" : "bytes after the shape section");
+        reader.Fail(shapeSize > reader.Remaining() ? "truncated shape section"
+                                                   : "bytes after the shape section");
     }
     if (reader.Failed())
     {

@@ -7,8 +7,8 @@
 #include <dlfcn.h>
 
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 #ifndef QX_KERNEL_LIBRARY_DIR
 #define QX_KERNEL_LIBRARY_DIR ""
@@ -36,7 +36,8 @@ std::map<AString, INativeKernelFactory*>& LoadedLibraries()
 AString CKernelLibrary::GetLibraryFolder()
 {
     AString folder;
-    if (std::optional<AString> value = sys::GetEnv(kFolderVariable); value && !value->empty() && (*value)[0] == '/')
+    if (std::optional<AString> value = sys::GetEnv(kFolderVariable);
+        value && !value->empty() && (*value)[0] == '/')
     {
         folder = *value;
     }

@@ -26,7 +26,8 @@ TEST(KernelAbiTest, MeshedSphereNodesLieOnTheSphere)
         ASSERT_FALSE(tri.IsNull());
         for (int i = 1; i <= tri->NbNodes(); ++i)
         {
-            EXPECT_NEAR(tri->Node(i).Transformed(location.Transformation()).Distance(gp_Pnt(0, 0, 0)), 2.0, 1e-9);
+            EXPECT_NEAR(tri->Node(i).Transformed(location.Transformation()).Distance(gp_Pnt(0, 0, 0)), 2.0,
+                        1e-9);
         }
         for (int i = 1; i <= tri->NbTriangles(); ++i)
         {

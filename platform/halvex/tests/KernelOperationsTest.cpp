@@ -104,14 +104,21 @@ TEST_F(KernelOperationsTest, MakersGiveTheirKindTopologyAndMeasure)
         double measure;
     };
     const Case cases[] = {
-        {"cylinder", [](INativeKernel& k) { return k.MakeCylinder(2, 3, -1); }, halvex::kSolidBody, 3, kPi * 4 * 3},
-        {"cone", [](INativeKernel& k) { return k.MakeCone(2, 1, 3, -1); }, halvex::kSolidBody, 3, kPi * 3 * (4 + 2 + 1) / 3},
-        {"sphere", [](INativeKernel& k) { return k.MakeSphere(2, -1); }, halvex::kSolidBody, 1, 4 * kPi * 8 / 3},
-        {"torus", [](INativeKernel& k) { return k.MakeTorus(3, 1, -1); }, halvex::kSolidBody, 1, 2 * kPi * kPi * 3},
+        {"cylinder", [](INativeKernel& k) { return k.MakeCylinder(2, 3, -1); }, halvex::kSolidBody, 3,
+         kPi * 4 * 3},
+        {"cone", [](INativeKernel& k) { return k.MakeCone(2, 1, 3, -1); }, halvex::kSolidBody, 3,
+         kPi * 3 * (4 + 2 + 1) / 3},
+        {"sphere", [](INativeKernel& k) { return k.MakeSphere(2, -1); }, halvex::kSolidBody, 1,
+         4 * kPi * 8 / 3},
+        {"torus", [](INativeKernel& k) { return k.MakeTorus(3, 1, -1); }, halvex::kSolidBody, 1,
+         2 * kPi * kPi * 3},
         {"rectangle", [](INativeKernel& k) { return k.MakeRectangle(2, -3, -1); }, halvex::kSheetBody, 1, 6},
         {"hexagon", [](INativeKernel& k) { return k.MakeRegularPolygon(1, 6, -1); }, halvex::kSheetBody, 1,
          3 * std::sqrt(3.0) / 2},
-        {"polyline", [](INativeKernel& k) { return k.MakeWireBody({CPos3D(0, 0, 0), CPos3D(1, 0, 0), CPos3D(1, 1, 0)}, false, -1); },
+        {"polyline",
+         [](INativeKernel& k) {
+             return k.MakeWireBody({CPos3D(0, 0, 0), CPos3D(1, 0, 0), CPos3D(1, 1, 0)}, false, -1);
+         },
          halvex::kWireBody, 0, 0},
     };
     for (const Case& c : cases)
@@ -144,12 +151,14 @@ TEST_F(KernelOperationsTest, SheetsBecomeSolids)
     EXPECT_NEAR(Measure(swept), 12.0, 1e-9);
     // A rectangle from x = 1 to 3 turned fully about the Y axis: a ring.
     IEditableBody* ring = m_Kernel->MakeRectangle(2, 2, -1);
-    ASSERT_TRUE(m_Kernel->TransformBody(ring, CTransf3D::RotationX(kPi / 2) * CTransf3D::Translation(2, 0, 0), -1));
-    IEditableBody* revolved = m_Kernel->SweepProfileAroundAxis(ring, CPos3D(0, 0, 0), CVec3D(0, 0, 1), 2 * kPi, -1);
+    ASSERT_TRUE(
+        m_Kernel->TransformBody(ring, CTransf3D::RotationX(kPi / 2) * CTransf3D::Translation(2, 0, 0), -1));
+    IEditableBody* revolved =
+        m_Kernel->SweepProfileAroundAxis(ring, CPos3D(0, 0, 0), CVec3D(0, 0, 1), 2 * kPi, -1);
     ASSERT_NE(revolved, nullptr) << m_Kernel->GetLastError();
     EXPECT_NEAR(Measure(revolved), kPi * (9 - 1) * 2, 1e-6);
-    IEditableBody* square = m_Kernel->MakeWireBody({CPos3D(0, 0, 0), CPos3D(1, 0, 0), CPos3D(1, 1, 0), CPos3D(0, 1, 0)},
-                                                   true, -1);
+    IEditableBody* square = m_Kernel->MakeWireBody(
+        {CPos3D(0, 0, 0), CPos3D(1, 0, 0), CPos3D(1, 1, 0), CPos3D(0, 1, 0)}, true, -1);
     IEditableBody* covered = m_Kernel->CoverBody(square, -1);
     ASSERT_NE(covered, nullptr);
     EXPECT_EQ(covered->GetBodyType(), halvex::kSheetBody);

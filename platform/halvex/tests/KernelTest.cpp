@@ -56,8 +56,7 @@ protected:
         return body;
     }
 
-    template <class T>
-    static void ReleaseAll(std::vector<T*>& list)
+    template <class T> static void ReleaseAll(std::vector<T*>& list)
     {
         for (T* item : list)
         {
@@ -179,7 +178,8 @@ TEST_F(KernelTest, FaceIDsSurviveCopyTransformAndBodyFilePositionByPosition)
     EXPECT_EQ(copy->GetID(), 7);
     EXPECT_EQ(FaceIDs(copy), expected);
 
-    EXPECT_TRUE(m_Kernel->TransformBody(copy, CTransf3D::RotationZ(0.3) * CTransf3D::Translation(4, 5, 6), -1));
+    EXPECT_TRUE(
+        m_Kernel->TransformBody(copy, CTransf3D::RotationZ(0.3) * CTransf3D::Translation(4, 5, 6), -1));
     EXPECT_EQ(FaceIDs(copy), expected);
     EXPECT_TRUE(m_Kernel->ScaleBody(copy, 2, 3, 4, -1));
     EXPECT_EQ(FaceIDs(copy), expected);
@@ -226,7 +226,8 @@ TEST_F(KernelTest, TransformsApplyTheLeftFactorFirst)
         CTransf3D transform;
         CPos3D expected;
     };
-    for (const Case& c : {Case{translate * rotate, CPos3D(0, 1, 0)}, Case{rotate * translate, CPos3D(1, 0, 0)}})
+    for (const Case& c :
+         {Case{translate * rotate, CPos3D(0, 1, 0)}, Case{rotate * translate, CPos3D(1, 0, 0)}})
     {
         IEditableBody* body = Box(CPos3D(0, 0, 0), CVec3D(1, 1, 1));
         ASSERT_NE(body, nullptr);

@@ -37,8 +37,9 @@ bool PendingCall::IsDone()
 }
 
 Connection::Connection(Runtime& runtime, Socket socket, bool isAuthenticated)
-    : m_Runtime(runtime), m_Socket(std::move(socket)), m_HelloTimer(runtime.GetIO()), m_Fd(m_Socket.native_handle()),
-      m_Decoder(runtime.GetSettings().maxPayloadBytes), m_ReadBuffer(256 * 1024)
+    : m_Runtime(runtime), m_Socket(std::move(socket)), m_HelloTimer(runtime.GetIO()),
+      m_Fd(m_Socket.native_handle()), m_Decoder(runtime.GetSettings().maxPayloadBytes),
+      m_ReadBuffer(256 * 1024)
 {
     authenticated = isAuthenticated;
     ::fcntl(m_Fd, F_SETFD, FD_CLOEXEC);
@@ -62,52 +63,61 @@ Connection::~Connection()
 void Connection::Start(int helloTimeoutMs)
 {
     auto self = shared_from_this();
-    boost::asio::post(m_Runtime.GetIO(), [self, helloTimeoutMs] {
-        if (helloTimeoutMs >= 0 && !self->authenticated)
+    boost::asio::post(
+        m_Runtime.GetIO(),
+        [self, helloTimeoutMs]
         {
-            self->m_HelloTimer.expires_after(std::chrono::milliseconds(helloTimeoutMs));
-            self->m_HelloTimer.async_wait([self](const boost::system::error_code& ec) {
-                if (!ec && !self->authenticated)
-                {
-                    DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: a client did not introduce itself in time.\n");
-                    self->Close();
-                }
-            });
-        }
-        self->ReadMore();
-    });
+            if (helloTimeoutMs >= 0 && !self->authenticated)
+            {
+                self->m_HelloTimer.expires_after(std::chrono::milliseconds(helloTimeoutMs));
+                self->m_HelloTimer.async_wait(
+                    [self](const boost::system::error_code& ec)
+                    {
+                        if (!ec && !self->authenticated)
+                        {
+                            DEBUG_LOG("ZulDebug", 1,
+                                      "*Warning: rpcbridge: a client did not introduce itself in time.\n");
+                            self->Close();
+                        }
+                    });
+            }
+            self->ReadMore();
+        });
 }
 
 void Connection::ReadMore()
 {
     auto self = shared_from_this();
-    m_Socket.async_read_some(boost::asio::buffer(m_ReadBuffer), [self](const boost::system::error_code& ec, size_t n) {
-        if (ec)
+    m_Socket.async_read_some(
+        boost::asio::buffer(m_ReadBuffer),
+        [self](const boost::system::error_code& ec, size_t n)
         {
-            self->OnLost();
-            return;
-        }
-        const FrameStatus status = self->m_Decoder.Feed(self->m_ReadBuffer.data(), n);
-        while (self->m_Decoder.HasFrame())
-        {
+            if (ec)
+            {
+                self->OnLost();
+                return;
+            }
+            const FrameStatus status = self->m_Decoder.Feed(self->m_ReadBuffer.data(), n);
+            while (self->m_Decoder.HasFrame())
+            {
+                if (self->m_Closed.load())
+                    break;
+                self->m_Runtime.OnFrame(self, self->m_Decoder.TakeFrame());
+            }
+            if (status != FrameStatus::kOk)
+            {
+                DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: frame refused (%s); closing the connection.\n",
+                          FrameStatusText(status));
+                self->OnLost();
+                return;
+            }
             if (self->m_Closed.load())
-                break;
-            self->m_Runtime.OnFrame(self, self->m_Decoder.TakeFrame());
-        }
-        if (status != FrameStatus::kOk)
-        {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: frame refused (%s); closing the connection.\n",
-                      FrameStatusText(status));
-            self->OnLost();
-            return;
-        }
-        if (self->m_Closed.load())
-        {
-            self->OnLost();
-            return;
-        }
-        self->ReadMore();
-    });
+            {
+                self->OnLost();
+                return;
+            }
+            self->ReadMore();
+        });
 }
 
 void Connection::OnLost()

@@ -31,8 +31,8 @@ bool EngineTable::FromBlock(const io::CBlock& block, const AString& baseDir, ASt
             continue;
         const io::CBlock& b = *item.AsBlock();
         EngineEntry e;
-        if (!b.Query("ClassName", e.className) || !b.Query("Version", e.version) || !b.Query("Program", e.program) ||
-            e.className.empty() || e.program.empty())
+        if (!b.Query("ClassName", e.className) || !b.Query("Version", e.version) ||
+            !b.Query("Program", e.program) || e.className.empty() || e.program.empty())
         {
             if (err)
                 *err = "engine table: an Engine entry lacks ClassName, Version or Program";

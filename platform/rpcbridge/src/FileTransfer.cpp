@@ -130,7 +130,8 @@ bool NextFrame(TransferInbox& inbox, int idleMs, Frame& out)
     return true;
 }
 
-FrameHeader TransferHeader(FrameType type, uint64_t id, uint64_t causality, int instance, const CapabilityToken& token)
+FrameHeader TransferHeader(FrameType type, uint64_t id, uint64_t causality, int instance,
+                           const CapabilityToken& token)
 {
     FrameHeader h;
     h.type = type;
@@ -142,8 +143,8 @@ FrameHeader TransferHeader(FrameType type, uint64_t id, uint64_t causality, int 
 }
 
 // Sends the chunks of fd with acks; the close frame carries size and digest. ZUL_OK or a code.
-int SendChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader& base, int window, uint32_t chunkBytes,
-               int idleMs)
+int SendChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader& base, int window,
+               uint32_t chunkBytes, int idleMs)
 {
     Sha256 sha;
     std::string buffer(chunkBytes, '\0');
@@ -193,8 +194,8 @@ int SendChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader& b
 }
 
 // Receives chunks into fd, acking each, until the close frame; checks size and digest.
-int ReceiveChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader& base, long long expectedSize,
-                  int idleMs, Frame* closeFrame)
+int ReceiveChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader& base,
+                  long long expectedSize, int idleMs, Frame* closeFrame)
 {
     Sha256 sha;
     long long total = 0;
@@ -209,7 +210,8 @@ int ReceiveChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader
             io::CBlock close;
             long long size = -1;
             AString digest;
-            if (!io::CBlock::FromText(f.payload, close) || !close.Query("Size", size) || !close.Query("Sha256", digest))
+            if (!io::CBlock::FromText(f.payload, close) || !close.Query("Size", size) ||
+                !close.Query("Sha256", digest))
                 return OrvaneCOM::ZUL_TRANSPORT_ERROR;
             if (size != total || (expectedSize >= 0 && size != expectedSize) || digest != sha.HexDigest())
             {
@@ -220,7 +222,8 @@ int ReceiveChunks(Connection& c, TransferInbox& inbox, int fd, const FrameHeader
                 *closeFrame = std::move(f);
             return OrvaneCOM::ZUL_OK;
         }
-        if (f.header.type != FrameType::kFileChunk || f.header.wire != seq || f.payload.size() > kMaxFileChunk ||
+        if (f.header.type != FrameType::kFileChunk || f.header.wire != seq ||
+            f.payload.size() > kMaxFileChunk ||
             (expectedSize >= 0 && total + static_cast<long long>(f.payload.size()) > expectedSize))
             return OrvaneCOM::ZUL_TRANSPORT_ERROR;
         int status = OrvaneCOM::ZUL_OK;
@@ -271,9 +274,11 @@ bool ResolveUnderRoot(const AString& root, const AString& requested, fs::path& o
 }
 
 // Waits for the reply of a transfer's open or close (the thread serves its queue meanwhile).
-int WaitReply(Connection& c, uint64_t id, const std::shared_ptr<PendingCall>& pending, int timeoutMs, std::string* payload)
+int WaitReply(Connection& c, uint64_t id, const std::shared_ptr<PendingCall>& pending, int timeoutMs,
+              std::string* payload)
 {
-    const bool done = WaitServing([&] { return pending->IsDone(); }, Clock::now() + std::chrono::milliseconds(timeoutMs));
+    const bool done =
+        WaitServing([&] { return pending->IsDone(); }, Clock::now() + std::chrono::milliseconds(timeoutMs));
     {
         std::lock_guard lock(pending->mutex);
         pending->notify = nullptr;
@@ -308,7 +313,8 @@ void ServeFileOpen(Runtime& runtime, const std::shared_ptr<Connection>& c, Frame
     const FrameHeader request = frame.header;
     const uint64_t id = request.callID;
     std::shared_ptr<TransferInbox> inbox = c->GetTransfer(id);
-    auto finish = [&](int status, std::string_view payload = {}) {
+    auto finish = [&](int status, std::string_view payload = {})
+    {
         c->RemoveTransfer(id);
         runtime.SendReply(c, request, status, payload);
     };
@@ -317,8 +323,8 @@ void ServeFileOpen(Runtime& runtime, const std::shared_ptr<Connection>& c, Frame
     io::CBlock open;
     AString path, mode;
     long long size = -1;
-    if (!io::CBlock::FromText(frame.payload, open) || !open.Query("Path", path) || !open.Query("Mode", mode) ||
-        (mode != "r" && mode != "w"))
+    if (!io::CBlock::FromText(frame.payload, open) || !open.Query("Path", path) ||
+        !open.Query("Mode", mode) || (mode != "r" && mode != "w"))
         return finish(OrvaneCOM::ZUL_TRANSPORT_ERROR);
     open.Query("Size", size);
     int status = OrvaneCOM::ZUL_OK;
@@ -331,7 +337,8 @@ void ServeFileOpen(Runtime& runtime, const std::shared_ptr<Connection>& c, Frame
     fs::path target;
     if (!ResolveUnderRoot(root, path, target))
     {
-        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: file request outside the object's folder refused: %s\n", path);
+        DEBUG_LOG("ZulDebug", 1,
+                  "*Warning: rpcbridge: file request outside the object's folder refused: %s\n", path);
         return finish(OrvaneCOM::ZUL_CANNOT_OPEN_REMOTE_FILE);
     }
     const auto settings = runtime.GetSettings();
@@ -466,9 +473,10 @@ int PutFile(IOrvaneCOMUnknown* proxy, const AString& localPath, const AString& r
     {
         // The close's reply tells whether the file arrived intact.
         auto pending = AddPendingNotifying(*t.connection, id);
-        const FrameHeader base = TransferHeader(FrameType::kFileChunk, id, runtime.CurrentCausality(), t.instance, t.token);
-        r = pending ? SendChunks(*t.connection, *inbox, fd.Get(), base, settings.fileWindow, settings.fileChunkBytes,
-                                 settings.fileIdleTimeoutMs)
+        const FrameHeader base =
+            TransferHeader(FrameType::kFileChunk, id, runtime.CurrentCausality(), t.instance, t.token);
+        r = pending ? SendChunks(*t.connection, *inbox, fd.Get(), base, settings.fileWindow,
+                                 settings.fileChunkBytes, settings.fileIdleTimeoutMs)
                     : ZUL_TRANSPORT_ERROR;
         if (r == ZUL_OK)
             r = WaitReply(*t.connection, id, pending, settings.fileIdleTimeoutMs, nullptr);
@@ -507,7 +515,8 @@ int GetFile(IOrvaneCOMUnknown* proxy, const AString& remotePath, const AString& 
     }
     if (r == ZUL_OK)
     {
-        const FrameHeader base = TransferHeader(FrameType::kFileAck, id, runtime.CurrentCausality(), t.instance, t.token);
+        const FrameHeader base =
+            TransferHeader(FrameType::kFileAck, id, runtime.CurrentCausality(), t.instance, t.token);
         r = ReceiveChunks(*t.connection, *inbox, fd.Get(), base, size, settings.fileIdleTimeoutMs, nullptr);
     }
     if (r == ZUL_OK && ::close(fd.Release()) != 0)

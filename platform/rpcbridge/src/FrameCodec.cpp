@@ -135,7 +135,8 @@ FrameStatus FrameDecoder::Feed(const uint8_t* data, size_t size)
             size -= take;
             if (m_Buffer.size() < kFrameHeaderSize)
                 break;
-            const FrameStatus s = DecodeFrameHeader(m_Buffer.data(), m_Buffer.size(), m_MaxPayload, m_Current.header);
+            const FrameStatus s =
+                DecodeFrameHeader(m_Buffer.data(), m_Buffer.size(), m_MaxPayload, m_Current.header);
             m_Buffer.clear();
             if (s != FrameStatus::kOk)
             {

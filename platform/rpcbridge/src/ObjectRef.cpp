@@ -44,7 +44,8 @@ bool TokenFromHex(const AString& text, CapabilityToken& out)
 {
     if (text.size() != 32)
         return false;
-    auto nibble = [](char c) -> int {
+    auto nibble = [](char c) -> int
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')

@@ -52,7 +52,8 @@ int ReleaseInstance(IOrvaneCOMUnknown* proxy)
 {
     if (!proxy)
         return ZUL_NOTSUPPORTED;
-    IOrvaneCOMProxyStubFactory* factory = rpcbridge::Runtime::Get().GetFactory(proxy->GetProxyStubFactoryName());
+    IOrvaneCOMProxyStubFactory* factory =
+        rpcbridge::Runtime::Get().GetFactory(proxy->GetProxyStubFactoryName());
     if (!factory)
         return ZUL_CANT_GET_CLASSFACTORY;
     return factory->ReleaseProxy(proxy);

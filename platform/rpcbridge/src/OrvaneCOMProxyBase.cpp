@@ -123,7 +123,8 @@ int OrvaneCOMProxyBase::GetData(unsigned method, AString& reply, const AString& 
         std::lock_guard lock(pending->mutex);
         pending->notify = [this] { SetProxyCallbackEvent(); };
     }
-    auto detach = [&] {
+    auto detach = [&]
+    {
         std::lock_guard lock(pending->mutex);
         pending->notify = nullptr;
     };
@@ -145,7 +146,9 @@ int OrvaneCOMProxyBase::GetData(unsigned method, AString& reply, const AString& 
             int ms = -1;
             if (limit >= 0)
             {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count();
                 if (left <= 0)
                 {
                     status = OrvaneCOM::ZUL_TRANSPORT_ERROR;

@@ -21,8 +21,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -119,10 +119,12 @@ std::shared_ptr<Connection> GetCurrentConnection()
 
 Runtime& Runtime::Get()
 {
-    std::call_once(g_RuntimeOnce, [] {
-        g_Runtime = new Runtime(); // lives until the process ends; its threads stop at exit
-        std::atexit(ShutdownAtExit);
-    });
+    std::call_once(g_RuntimeOnce,
+                   []
+                   {
+                       g_Runtime = new Runtime(); // lives until the process ends; its threads stop at exit
+                       std::atexit(ShutdownAtExit);
+                   });
     return *g_Runtime;
 }
 
@@ -189,12 +191,14 @@ int Runtime::EnsureListener()
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0)
     {
-        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: runtime folder %s is not private; no listener.\n", dir);
+        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: runtime folder %s is not private; no listener.\n",
+                  dir);
         return OrvaneCOM::ZUL_CONNECT_TO_LISTENER_FAILED;
     }
     RemoveStaleSockets(dir);
     const CapabilityToken nonce = NewCapabilityToken();
-    const AString path = AString::Fmt("%s/%d-%s.sock", dir, static_cast<int>(m_ProcessKey), TokenToHex(nonce).substr(0, 8));
+    const AString path =
+        AString::Fmt("%s/%d-%s.sock", dir, static_cast<int>(m_ProcessKey), TokenToHex(nonce).substr(0, 8));
     if (path.size() >= sizeof(sockaddr_un::sun_path))
         return OrvaneCOM::ZUL_CONNECT_TO_LISTENER_FAILED;
     try
@@ -225,27 +229,28 @@ AString Runtime::GetEndpoint()
 
 void Runtime::StartAccept()
 {
-    m_Acceptor->async_accept([this](const boost::system::error_code& ec,
-                                    boost::asio::local::stream_protocol::socket socket) {
-        if (ec)
-            return; // closed
-        auto c = std::make_shared<Connection>(*this, std::move(socket), false);
-        if (c->peerUid != ::geteuid())
+    m_Acceptor->async_accept(
+        [this](const boost::system::error_code& ec, boost::asio::local::stream_protocol::socket socket)
         {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: connection of user %u refused.\n",
-                      static_cast<unsigned>(c->peerUid));
-            c->Close();
-        }
-        else
-        {
+            if (ec)
+                return; // closed
+            auto c = std::make_shared<Connection>(*this, std::move(socket), false);
+            if (c->peerUid != ::geteuid())
+            {
+                DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: connection of user %u refused.\n",
+                          static_cast<unsigned>(c->peerUid));
+                c->Close();
+            }
+            else
+            {
+                std::lock_guard lock(m_ConnMutex);
+                m_Connections.push_back(c);
+                c->Start(GetSettings().connectTimeoutMs);
+            }
             std::lock_guard lock(m_ConnMutex);
-            m_Connections.push_back(c);
-            c->Start(GetSettings().connectTimeoutMs);
-        }
-        std::lock_guard lock(m_ConnMutex);
-        if (m_Acceptor && m_Acceptor->is_open())
-            StartAccept();
-    });
+            if (m_Acceptor && m_Acceptor->is_open())
+                StartAccept();
+        });
 }
 
 void Runtime::RegisterConnection(const std::shared_ptr<Connection>& c)
@@ -259,7 +264,8 @@ void Runtime::RegisterConnection(const std::shared_ptr<Connection>& c)
 
 int Runtime::ResolveConnection(const ObjectRef& ref, std::shared_ptr<Connection>& out)
 {
-    if (auto cur = GetCurrentConnection(); cur && cur->IsOpen() && cur->authenticated && cur->peerProcess == ref.process)
+    if (auto cur = GetCurrentConnection();
+        cur && cur->IsOpen() && cur->authenticated && cur->peerProcess == ref.process)
     {
         out = cur;
         return OrvaneCOM::ZUL_OK;
@@ -281,7 +287,8 @@ int Runtime::ResolveConnection(const ObjectRef& ref, std::shared_ptr<Connection>
     return OrvaneCOM::ZUL_CONNECT_TO_LISTENER_FAILED;
 }
 
-int Runtime::ConnectTo(const AString& endpoint, const CapabilityToken* launchToken, std::shared_ptr<Connection>& out)
+int Runtime::ConnectTo(const AString& endpoint, const CapabilityToken* launchToken,
+                       std::shared_ptr<Connection>& out)
 {
     if (m_ShutDown)
         return OrvaneCOM::ZUL_TRANSPORT_ERROR;
@@ -317,7 +324,8 @@ int Runtime::ConnectTo(const AString& endpoint, const CapabilityToken* launchTok
     }
     if (c->Send(h, hello.Pack(4096, 16)) != OrvaneCOM::ZUL_OK)
         return OrvaneCOM::ZUL_CONNECT_TO_LISTENER_FAILED;
-    const auto deadline = ThreadMailbox::Clock::now() + std::chrono::milliseconds(GetSettings().connectTimeoutMs);
+    const auto deadline =
+        ThreadMailbox::Clock::now() + std::chrono::milliseconds(GetSettings().connectTimeoutMs);
     const bool done = WaitServing([&] { return pending->IsDone(); }, deadline);
     {
         std::lock_guard lock(pending->mutex);
@@ -332,7 +340,8 @@ int Runtime::ConnectTo(const AString& endpoint, const CapabilityToken* launchTok
     if (pending->status != OrvaneCOM::ZUL_OK)
     {
         c->Close();
-        return pending->status == OrvaneCOM::ZUL_TRANSPORT_ERROR ? OrvaneCOM::ZUL_ACCESSDENIED : pending->status;
+        return pending->status == OrvaneCOM::ZUL_TRANSPORT_ERROR ? OrvaneCOM::ZUL_ACCESSDENIED
+                                                                 : pending->status;
     }
     io::CBlock reply;
     long long process = 0;
@@ -604,8 +613,8 @@ void Runtime::ExecuteCall(QueuedFrame& f)
     IOrvaneCOMStub* stub = PinStub(h.instance, h.token, status);
     if (!stub)
     {
-        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: call of wire %u to instance %d refused (%d).\n", h.wire,
-                  h.instance, status);
+        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: call of wire %u to instance %d refused (%d).\n",
+                  h.wire, h.instance, status);
         if (twoWay)
             SendReply(f.connection, h, status, {});
         return;
@@ -623,7 +632,8 @@ void Runtime::ExecuteCall(QueuedFrame& f)
         auto done = std::make_shared<std::atomic<bool>>(false);
         auto conn = f.connection;
         const uint64_t causality = h.causality;
-        const bool posted = owner->Post(MailTask{[&, done, me, conn, causality] {
+        const bool posted = owner->Post(MailTask{[&, done, me, conn, causality]
+                                                 {
                                                      ServingScope inner(conn, causality);
                                                      invoke();
                                                      done->store(true);
@@ -653,7 +663,8 @@ void Runtime::ExecuteCall(QueuedFrame& f)
 
     ReleaseStubReference(stub);
     if (twoWay)
-        SendReply(f.connection, h, result, result == OrvaneCOM::ZUL_OK ? std::string_view(reply) : std::string_view());
+        SendReply(f.connection, h, result,
+                  result == OrvaneCOM::ZUL_OK ? std::string_view(reply) : std::string_view());
 }
 
 void Runtime::ExecuteAddRefRelease(QueuedFrame& f)
@@ -664,7 +675,8 @@ void Runtime::ExecuteAddRefRelease(QueuedFrame& f)
     auto* base = it == m_Served.end() ? nullptr : dynamic_cast<OrvaneCOMStubBase*>(it->second);
     if (!base || !TokensEqual(base->GetToken(), h.token))
     {
-        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: reference frame for instance %d refused.\n", h.instance);
+        DEBUG_LOG("ZulDebug", 1, "*Warning: rpcbridge: reference frame for instance %d refused.\n",
+                  h.instance);
         return;
     }
     if (h.type == FrameType::kAddRef)
@@ -739,10 +751,12 @@ void Runtime::OnConnectionLost(const std::shared_ptr<Connection>& c)
         std::erase(m_Connections, c);
     }
     if (!m_ShutDown)
-        boost::asio::post(*m_Pool, [this, c] {
-            ReleaseHeldRefs(c);
-            NotifyState();
-        });
+        boost::asio::post(*m_Pool,
+                          [this, c]
+                          {
+                              ReleaseHeldRefs(c);
+                              NotifyState();
+                          });
     else
         NotifyState();
 }
@@ -830,8 +844,8 @@ void Runtime::SetEngineTable(const EngineTable& table)
     m_EngineTable = table;
 }
 
-int Runtime::CoCreateInstance(const AString& className, const AString& version, const AString& factoryName, int mode,
-                              IOrvaneCOMUnknown** out)
+int Runtime::CoCreateInstance(const AString& className, const AString& version, const AString& factoryName,
+                              int mode, IOrvaneCOMUnknown** out)
 {
     if (!out)
         return OrvaneCOM::ZUL_NOTSUPPORTED;
@@ -855,8 +869,8 @@ int Runtime::CoCreateInstance(const AString& className, const AString& version, 
         return OrvaneCOM::ZUL_CREATE_PROCESS_FAILED;
     const AString endpoint = GetEndpoint();
     const AString modeText = AString::Fmt("%d", mode);
-    std::vector<std::string> args = {entry->program, "-rpcconnect", endpoint, "-rpcmode", modeText,
-                                     "-rpctokenfd", "3"};
+    std::vector<std::string> args = {entry->program, "-rpcconnect", endpoint, "-rpcmode",
+                                     modeText,       "-rpctokenfd", "3"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -872,7 +886,8 @@ int Runtime::CoCreateInstance(const AString& className, const AString& version, 
     const int rc = ::posix_spawn(&pid, entry->program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
-    auto forget = [&] {
+    auto forget = [&]
+    {
         std::lock_guard lock(m_StateMutex);
         std::erase(m_Launches, launch);
     };
@@ -880,7 +895,8 @@ int Runtime::CoCreateInstance(const AString& className, const AString& version, 
     {
         ::close(fds[1]);
         forget();
-        return rc == ENOENT ? OrvaneCOM::ZUL_CREATE_PROCESS_ERROR_FILE_NOT_FOUND : OrvaneCOM::ZUL_CREATE_PROCESS_FAILED;
+        return rc == ENOENT ? OrvaneCOM::ZUL_CREATE_PROCESS_ERROR_FILE_NOT_FOUND
+                            : OrvaneCOM::ZUL_CREATE_PROCESS_FAILED;
     }
     {
         std::lock_guard lock(m_StateMutex);
@@ -891,7 +907,8 @@ int Runtime::CoCreateInstance(const AString& className, const AString& version, 
     ::close(fds[1]);
 
     // Wait for the engine to connect back (or to die, or for the time to run out).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GetSettings().connectTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(GetSettings().connectTimeoutMs);
     std::shared_ptr<Connection> c;
     int status = OrvaneCOM::ZUL_OK;
     {
@@ -950,8 +967,9 @@ int Runtime::CoCreateInstance(const AString& className, const AString& version, 
     }
     if (c->Send(h, request.Pack(4096, 16)) != OrvaneCOM::ZUL_OK)
         return OrvaneCOM::ZUL_TRANSPORT_ERROR;
-    const bool done = WaitServing([&] { return pending->IsDone(); },
-                                  ThreadMailbox::Clock::now() + std::chrono::milliseconds(GetSettings().connectTimeoutMs));
+    const bool done =
+        WaitServing([&] { return pending->IsDone(); },
+                    ThreadMailbox::Clock::now() + std::chrono::milliseconds(GetSettings().connectTimeoutMs));
     {
         std::lock_guard lock(pending->mutex);
         pending->notify = nullptr;
@@ -1017,11 +1035,13 @@ int Runtime::ServerMain(int argc, char** argv)
         return 3;
     {
         std::unique_lock lock(m_StateMutex);
-        m_StateCond.wait(lock, [&] {
-            if (!creator->IsOpen())
-                return true;
-            return m_ServedEver.load() && m_ServedCount.load() == 0;
-        });
+        m_StateCond.wait(lock,
+                         [&]
+                         {
+                             if (!creator->IsOpen())
+                                 return true;
+                             return m_ServedEver.load() && m_ServedCount.load() == 0;
+                         });
     }
     Shutdown();
     return 0;

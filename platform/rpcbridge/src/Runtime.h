@@ -53,7 +53,8 @@ public:
     int ResolveConnection(const ObjectRef& ref, std::shared_ptr<Connection>& out);
     // Connects to endpoint and introduces this process (launchToken: the one-time token of a
     // started engine).
-    int ConnectTo(const AString& endpoint, const CapabilityToken* launchToken, std::shared_ptr<Connection>& out);
+    int ConnectTo(const AString& endpoint, const CapabilityToken* launchToken,
+                  std::shared_ptr<Connection>& out);
     int ConnectLoopback();
     void RegisterConnection(const std::shared_ptr<Connection>& c);
 
@@ -76,8 +77,8 @@ public:
 
     // --- engines
     void SetEngineTable(const EngineTable& table);
-    int CoCreateInstance(const AString& className, const AString& version, const AString& factoryName, int mode,
-                         IOrvaneCOMUnknown** out);
+    int CoCreateInstance(const AString& className, const AString& version, const AString& factoryName,
+                         int mode, IOrvaneCOMUnknown** out);
     int ServerMain(int argc, char** argv);
 
     void Shutdown();

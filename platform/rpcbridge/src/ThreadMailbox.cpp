@@ -197,6 +197,4 @@ void OrvaneCOMEvent::SetWatcher(std::shared_ptr<rpcbridge::ThreadMailbox> watche
     m_Watcher = std::move(watcher);
 }
 
-OrvaneCOMSingleThreadModel::OrvaneCOMSingleThreadModel() : m_Owner(rpcbridge::ThreadMailbox::Current())
-{
-}
+OrvaneCOMSingleThreadModel::OrvaneCOMSingleThreadModel() : m_Owner(rpcbridge::ThreadMailbox::Current()) {}

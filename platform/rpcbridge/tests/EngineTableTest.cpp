@@ -10,11 +10,13 @@ using namespace rpcbridge;
 TEST(EngineTable, ReadsEntriesAndResolvesRelativePrograms)
 {
     io::CBlock block;
-    ASSERT_TRUE(io::CBlock::FromText("$begin 'EngineTable'\n"
-                                     "$begin 'Engine'\nClassName='QUEXCOMENGINE'\nVersion='14.0'\nProgram='bin/QuexComEngine'\n$end 'Engine'\n"
-                                     "$begin 'Engine'\nClassName='OTHER'\nVersion='1.0'\nProgram='/opt/x/other'\n$end 'Engine'\n"
-                                     "$end 'EngineTable'\n",
-                                     block));
+    ASSERT_TRUE(io::CBlock::FromText(
+        "$begin 'EngineTable'\n"
+        "$begin 'Engine'\nClassName='QUEXCOMENGINE'\nVersion='14.0'\nProgram='bin/QuexComEngine'\n$end "
+        "'Engine'\n"
+        "$begin 'Engine'\nClassName='OTHER'\nVersion='1.0'\nProgram='/opt/x/other'\n$end 'Engine'\n"
+        "$end 'EngineTable'\n",
+        block));
     EngineTable table;
     ASSERT_TRUE(table.FromBlock(block, "/inst/dir"));
     auto e = table.Find("QuexComEngine", "14.0");
@@ -28,9 +30,10 @@ TEST(EngineTable, ReadsEntriesAndResolvesRelativePrograms)
 TEST(EngineTable, RefusesIncompleteEntries)
 {
     io::CBlock block;
-    ASSERT_TRUE(io::CBlock::FromText("$begin 'EngineTable'\n$begin 'Engine'\nClassName='A'\nVersion='1'\n$end 'Engine'\n"
-                                     "$end 'EngineTable'\n",
-                                     block));
+    ASSERT_TRUE(io::CBlock::FromText(
+        "$begin 'EngineTable'\n$begin 'Engine'\nClassName='A'\nVersion='1'\n$end 'Engine'\n"
+        "$end 'EngineTable'\n",
+        block));
     EngineTable table;
     table.Add({"KEEP", "1", "/bin/true"});
     AString err;

@@ -31,7 +31,8 @@ TEST(FrameCodec, RoundTripsEveryFieldInPiecesOfAnySize)
     {
         FrameDecoder decoder(1024);
         for (size_t at = 0; at < wire.size(); at += step)
-            ASSERT_EQ(decoder.Feed(reinterpret_cast<const uint8_t*>(wire.data()) + at, std::min(step, wire.size() - at)),
+            ASSERT_EQ(decoder.Feed(reinterpret_cast<const uint8_t*>(wire.data()) + at,
+                                   std::min(step, wire.size() - at)),
                       FrameStatus::kOk);
         ASSERT_TRUE(decoder.HasFrame());
         const Frame f = decoder.TakeFrame();
@@ -71,11 +72,13 @@ TEST(FrameCodec, RefusesMalformedHeaders)
         std::string wire = EncodeFrame(SampleHeader(), "abc");
         wire[c.offset] = static_cast<char>(c.value);
         FrameDecoder decoder(4096);
-        EXPECT_EQ(decoder.Feed(reinterpret_cast<const uint8_t*>(wire.data()), wire.size()), c.expected) << c.name;
+        EXPECT_EQ(decoder.Feed(reinterpret_cast<const uint8_t*>(wire.data()), wire.size()), c.expected)
+            << c.name;
         EXPECT_FALSE(decoder.HasFrame()) << c.name;
         // Nothing more is taken after an error.
         const std::string good = EncodeFrame(SampleHeader(), "");
-        EXPECT_EQ(decoder.Feed(reinterpret_cast<const uint8_t*>(good.data()), good.size()), c.expected) << c.name;
+        EXPECT_EQ(decoder.Feed(reinterpret_cast<const uint8_t*>(good.data()), good.size()), c.expected)
+            << c.name;
         EXPECT_FALSE(decoder.HasFrame()) << c.name;
     }
 }

@@ -39,18 +39,25 @@ int ExitFor(const QxStatus& st)
 {
     switch (st.code)
     {
-    case QxStatusCode::kOk: return kExitOk;
-    case QxStatusCode::kMemoryLimit: return kExitMemory;
-    case QxStatusCode::kSingularSystem: return kExitSingular;
-    case QxStatusCode::kSolverFailure: return kExitSolver;
-    case QxStatusCode::kIoError: return kExitFile;
-    default: return kExitBadInput;
+    case QxStatusCode::kOk:
+        return kExitOk;
+    case QxStatusCode::kMemoryLimit:
+        return kExitMemory;
+    case QxStatusCode::kSingularSystem:
+        return kExitSingular;
+    case QxStatusCode::kSolverFailure:
+        return kExitSolver;
+    case QxStatusCode::kIoError:
+        return kExitFile;
+    default:
+        return kExitBadInput;
     }
 }
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "qx3d: %s\nusage: qx3d -problem <file> -solve -freq <Hz> [-output <file>] [-prefs <file>]\n",
+    std::fprintf(stderr,
+                 "qx3d: %s\nusage: qx3d -problem <file> -solve -freq <Hz> [-output <file>] [-prefs <file>]\n",
                  why);
     return kExitUsage;
 }
@@ -111,7 +118,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        auto next = [&](std::string& out) {
+        auto next = [&](std::string& out)
+        {
             if (i + 1 >= argc)
                 return false;
             out = argv[++i];
@@ -121,7 +129,10 @@ int main(int argc, char** argv)
             solve = true;
         else if (a == "-problem" || a == "-output" || a == "-prefs" || a == "-freq")
         {
-            std::string& target = a == "-problem" ? problemPath : a == "-output" ? outputPath : a == "-prefs" ? prefsPath : freqText;
+            std::string& target = a == "-problem"  ? problemPath
+                                  : a == "-output" ? outputPath
+                                  : a == "-prefs"  ? prefsPath
+                                                   : freqText;
             if (!next(target))
                 return Usage(("missing value after " + a).c_str());
         }
@@ -151,8 +162,8 @@ int main(int argc, char** argv)
     st = ReadGmshMeshFile(meshPath, mesh);
     if (!st.Ok())
         return Fail(st);
-    std::printf("qx3d: mesh \"%s\": %zu nodes, %zu tetrahedra, %zu face triangles\n", meshPath.c_str(), mesh.nodes.size(),
-                mesh.tets.size(), mesh.tris.size());
+    std::printf("qx3d: mesh \"%s\": %zu nodes, %zu tetrahedra, %zu face triangles\n", meshPath.c_str(),
+                mesh.nodes.size(), mesh.tets.size(), mesh.tris.size());
 
     CQxDrivenSolver solver(mesh, problem);
     solver.SetLogger([](const std::string& line) { std::printf("qx3d: %s\n", line.c_str()); });
@@ -160,8 +171,10 @@ int main(int argc, char** argv)
     st = solver.Solve(limits, result);
     if (!st.Ok())
         return Fail(st);
-    std::printf("qx3d: %d unknowns; assembly %.3f s, factorisation %.3f s, solution %.3f s, solver memory %.0f kB\n",
-                result.unknowns, result.assemblySeconds, result.factorSeconds, result.solveSeconds, result.solverKBytes);
+    std::printf(
+        "qx3d: %d unknowns; assembly %.3f s, factorisation %.3f s, solution %.3f s, solver memory %.0f kB\n",
+        result.unknowns, result.assemblySeconds, result.factorSeconds, result.solveSeconds,
+        result.solverKBytes);
     std::string error;
     if (!WriteResult(result, outputPath, error))
         return Fail(QxStatus::Error(QxStatusCode::kIoError, error));

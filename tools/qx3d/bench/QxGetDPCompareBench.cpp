@@ -41,7 +41,8 @@ std::string ProFile(int order)
     s << "Group { Omega = Region[{5}]; Plates = Region[{1}]; P1 = Region[{3}]; P2 = Region[{4}];\n"
          "  Ports = Region[{3, 4}]; Dom = Region[{Omega, Ports}]; }\n"
          "Function { freq = "
-      << kF << "; c0 = 299792458; mu0 = 4e-7*Pi; eta0 = mu0*c0; k0 = 2*Pi*freq/c0;\n  h = " << kH << "; w = " << kW
+      << kF << "; c0 = 299792458; mu0 = 4e-7*Pi; eta0 = mu0*c0; k0 = 2*Pi*freq/c0;\n  h = " << kH
+      << "; w = " << kW
       << "; Z = eta0*h/w;\n"
          "  beta[] = Complex[0, k0*eta0*h/(Z*w)]; src[] = Complex[0, k0*eta0*2*Sqrt[Z]/(Z*w)]; }\n"
          "Constraint { { Name Ebc; Case { { Region Plates; Value 0.; } } } }\n"
@@ -53,21 +54,25 @@ std::string ProFile(int order)
       << "; } } } } } }\n"
          "FunctionSpace { { Name Hcurl_e; Type Form1; BasisFunction {\n"
          "  { Name se; NameOfCoef ee; Function BF_Edge; Support Dom; Entity EdgesOf[All]; }"
-      << (order == 2 ? basis2 : "") << " }\n  Constraint { { NameOfCoef ee; EntityType EdgesOf; NameOfConstraint Ebc; }"
+      << (order == 2 ? basis2 : "")
+      << " }\n  Constraint { { NameOfCoef ee; EntityType EdgesOf; NameOfConstraint Ebc; }"
       << (order == 2 ? constraint2 : "")
       << " } } }\n"
-         "Formulation { { Name E; Type FemEquation; Quantity { { Name e; Type Local; NameOfSpace Hcurl_e; } }\n"
+         "Formulation { { Name E; Type FemEquation; Quantity { { Name e; Type Local; NameOfSpace Hcurl_e; } "
+         "}\n"
          "  Equation {\n"
          "    Galerkin { [ Dof{d e}, {d e} ]; In Omega; Jacobian JVol; Integration I1; }\n"
          "    Galerkin { [ -k0^2 * Dof{e}, {e} ]; In Omega; Jacobian JVol; Integration I1; }\n"
-         "    Galerkin { [ beta[] * (Dof{e} * Vector[0,1,0]) * Vector[0,1,0], {e} ]; In Ports; Jacobian JSur; "
+         "    Galerkin { [ beta[] * (Dof{e} * Vector[0,1,0]) * Vector[0,1,0], {e} ]; In Ports; Jacobian "
+         "JSur; "
          "Integration I1; }\n"
          "    Galerkin { [ -src[] * Vector[0,1,0], {e} ]; In P1; Jacobian JSur; Integration I1; } } } }\n"
          "Resolution { { Name R; System { { Name A; NameOfFormulation E; Type Complex; } }\n"
          "  Operation { Generate[A]; Solve[A]; SaveSolution[A]; } } }\n"
          "PostProcessing { { Name PP; NameOfFormulation E; Quantity {\n"
          "  { Name V1; Value { Integral { [ CompY[{e}] / w ]; In P1; Jacobian JSur; Integration I1; } } }\n"
-         "  { Name V2; Value { Integral { [ CompY[{e}] / w ]; In P2; Jacobian JSur; Integration I1; } } } } } }\n"
+         "  { Name V2; Value { Integral { [ CompY[{e}] / w ]; In P2; Jacobian JSur; Integration I1; } } } } "
+         "} }\n"
          "PostOperation { { Name Po; NameOfPostProcessing PP; Operation {\n"
          "  Print[ V1[P1], OnGlobal, Format Table, File \"v1.txt\" ];\n"
          "  Print[ V2[P2], OnGlobal, Format Table, File \"v2.txt\" ]; } } }\n";
@@ -94,9 +99,11 @@ void BM_GetDPSideBySide(benchmark::State& state)
     gmsh::clear();
     const int box = gmsh::model::occ::addBox(0, 0, 0, kW, kH, kL);
     gmsh::model::occ::synchronize();
-    auto side = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+    auto side = [](double x0, double y0, double z0, double x1, double y1, double z1)
+    {
         gmsh::vectorpair f;
-        gmsh::model::getEntitiesInBoundingBox(x0 - 1e-6, y0 - 1e-6, z0 - 1e-6, x1 + 1e-6, y1 + 1e-6, z1 + 1e-6, f, 2);
+        gmsh::model::getEntitiesInBoundingBox(x0 - 1e-6, y0 - 1e-6, z0 - 1e-6, x1 + 1e-6, y1 + 1e-6,
+                                              z1 + 1e-6, f, 2);
         return f.at(0).second;
     };
     gmsh::model::addPhysicalGroup(2, {side(0, 0, 0, kW, 0, kL), side(0, kH, 0, kW, kH, kL)}, 1);
@@ -117,7 +124,8 @@ void BM_GetDPSideBySide(benchmark::State& state)
     for (auto _ : state)
     {
         auto t0 = std::chrono::steady_clock::now();
-        const std::string cmd = "cd " + dir.string() + " && getdp line.pro -msh line22.msh -solve R -pos Po -v 0 > getdp.log 2>&1";
+        const std::string cmd = "cd " + dir.string() +
+                                " && getdp line.pro -msh line22.msh -solve R -pos Po -v 0 > getdp.log 2>&1";
         if (std::system(cmd.c_str()) != 0)
         {
             state.SkipWithError("getdp failed");
@@ -183,4 +191,11 @@ void BM_GetDPSideBySide(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_GetDPSideBySide)->Args({1, 1000})->Args({1, 500})->Args({2, 1000})->Args({2, 700})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_GetDPSideBySide)
+    ->Args({1, 1000})
+    ->Args({1, 500})
+    ->Args({2, 1000})
+    ->Args({2, 700})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();

@@ -31,12 +31,16 @@ const CQxMesh& LineMesh(int sizeMicrons)
     gmsh::clear();
     const int box = gmsh::model::occ::addBox(0, 0, 0, kW, kH, kL);
     gmsh::model::occ::synchronize();
-    auto side = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+    auto side = [](double x0, double y0, double z0, double x1, double y1, double z1)
+    {
         gmsh::vectorpair f;
-        gmsh::model::getEntitiesInBoundingBox(x0 - 1e-6, y0 - 1e-6, z0 - 1e-6, x1 + 1e-6, y1 + 1e-6, z1 + 1e-6, f, 2);
+        gmsh::model::getEntitiesInBoundingBox(x0 - 1e-6, y0 - 1e-6, z0 - 1e-6, x1 + 1e-6, y1 + 1e-6,
+                                              z1 + 1e-6, f, 2);
         return f.at(0).second;
     };
-    gmsh::model::setPhysicalName(2, gmsh::model::addPhysicalGroup(2, {side(0, 0, 0, kW, 0, kL), side(0, kH, 0, kW, kH, kL)}), "Plates");
+    gmsh::model::setPhysicalName(
+        2, gmsh::model::addPhysicalGroup(2, {side(0, 0, 0, kW, 0, kL), side(0, kH, 0, kW, kH, kL)}),
+        "Plates");
     gmsh::model::setPhysicalName(2, gmsh::model::addPhysicalGroup(2, {side(0, 0, 0, kW, kH, 0)}), "P1");
     gmsh::model::setPhysicalName(2, gmsh::model::addPhysicalGroup(2, {side(0, 0, kL, kW, kH, kL)}), "P2");
     gmsh::model::setPhysicalName(3, gmsh::model::addPhysicalGroup(3, {box}), "Body");
@@ -71,7 +75,8 @@ void BM_Assembly(benchmark::State& state)
     const CQxMesh& mesh = LineMesh(static_cast<int>(state.range(1)));
     const CQxFESpace space(mesh, order, {1});
     const double k0 = 2 * kPi * 5e9 / kC0;
-    std::vector<CVec3> eps(mesh.tets.size(), CVec3{2.2, 2.2, 2.2}), mu(mesh.tets.size(), CVec3{1.0, 1.0, 1.0});
+    std::vector<CVec3> eps(mesh.tets.size(), CVec3{2.2, 2.2, 2.2}),
+        mu(mesh.tets.size(), CVec3{1.0, 1.0, 1.0});
     const CQxAssembler forms(space, k0, eps, mu);
     CQxSparseMatrix A;
     for (auto _ : state)
@@ -81,8 +86,8 @@ void BM_Assembly(benchmark::State& state)
     }
     state.counters["unknowns"] = space.UnknownCount();
     state.counters["nonzeros"] = static_cast<double>(A.NonZeros());
-    state.counters["unknowns/s"] =
-        benchmark::Counter(static_cast<double>(space.UnknownCount()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["unknowns/s"] = benchmark::Counter(static_cast<double>(space.UnknownCount()),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DrivenSolve(benchmark::State& state)
@@ -121,11 +126,13 @@ void BM_MumpsAlone(benchmark::State& state)
     std::vector<MUMPS_INT> irn(static_cast<size_t>(A.NonZeros())), jcn(irn.size());
     std::vector<mumps_double_complex> a(irn.size());
     for (int row = 0; row < A.Rows(); ++row)
-        for (std::int64_t k = A.RowStart()[static_cast<size_t>(row)]; k < A.RowStart()[static_cast<size_t>(row) + 1]; ++k)
+        for (std::int64_t k = A.RowStart()[static_cast<size_t>(row)];
+             k < A.RowStart()[static_cast<size_t>(row) + 1]; ++k)
         {
             irn[static_cast<size_t>(k)] = row + 1;
             jcn[static_cast<size_t>(k)] = A.Columns()[static_cast<size_t>(k)] + 1;
-            a[static_cast<size_t>(k)] = {A.Values()[static_cast<size_t>(k)].real(), A.Values()[static_cast<size_t>(k)].imag()};
+            a[static_cast<size_t>(k)] = {A.Values()[static_cast<size_t>(k)].real(),
+                                         A.Values()[static_cast<size_t>(k)].imag()};
         }
     for (auto _ : state)
     {

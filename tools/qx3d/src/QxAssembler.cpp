@@ -74,8 +74,8 @@ void CQxAssembler::BuildPattern(const std::vector<QxRankOneTerm>& rankOne, CQxSp
     A.BuildPattern(n, rows);
 }
 
-void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std::vector<QxRankOneTerm>& rankOne,
-                            CQxSparseMatrix& A) const
+void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms,
+                            const std::vector<QxRankOneTerm>& rankOne, CQxSparseMatrix& A) const
 {
     BuildPattern(rankOne, A);
     const int nl = m_Space.LocalDofs();
@@ -133,7 +133,8 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
             for (int i = 0; i < nl; ++i)
                 for (int j = i; j < nl; ++j)
                     if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= 0)
-                        A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)], ke[static_cast<size_t>(i * nl + j)]);
+                        A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)],
+                              ke[static_cast<size_t>(i * nl + j)]);
         }
     }
     // Face terms: few, in the given order.
@@ -144,7 +145,8 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
         const CQxNedelecElement el = m_Space.Element(tet);
         Basis val, curl;
         ForFacePoints(m_Space, el, term.face, m_Space.FaceRuleDegree(),
-                      [&](const std::array<double, 4>& l, double w, const Vec3& normal) {
+                      [&](const std::array<double, 4>& l, double w, const Vec3& normal)
+                      {
                           el.Evaluate(l, val, curl);
                           for (int i = 0; i < nl; ++i)
                               for (int j = i; j < nl; ++j)
@@ -162,7 +164,8 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
         for (int i = 0; i < nl; ++i)
             for (int j = i; j < nl; ++j)
                 if (u[static_cast<size_t>(i)] >= 0 && u[static_cast<size_t>(j)] >= 0)
-                    A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)], term.beta * ke[static_cast<size_t>(i * nl + j)]);
+                    A.Add(u[static_cast<size_t>(i)], u[static_cast<size_t>(j)],
+                          term.beta * ke[static_cast<size_t>(i * nl + j)]);
     }
     for (const QxRankOneTerm& term : rankOne)
         for (size_t a = 0; a < term.index.size(); ++a)
@@ -171,9 +174,11 @@ void CQxAssembler::Assemble(const std::vector<QxFaceTerm>& faceTerms, const std:
                     A.Add(term.index[a], term.index[b], term.beta * term.value[a] * term.value[b]);
 }
 
-void CQxAssembler::LineLoad(const std::vector<int>& faces, const Vec3& direction, std::vector<Complex>& f) const
+void CQxAssembler::LineLoad(const std::vector<int>& faces, const Vec3& direction,
+                            std::vector<Complex>& f) const
 {
-    WeightedLoad(faces, [&](const Vec3&) { return direction; }, f);
+    WeightedLoad(
+        faces, [&](const Vec3&) { return direction; }, f);
 }
 
 void CQxAssembler::WeightedLoad(const std::vector<int>& faces, const std::function<Vec3(const Vec3&)>& weight,
@@ -189,13 +194,16 @@ void CQxAssembler::WeightedLoad(const std::vector<int>& faces, const std::functi
         const CQxNedelecElement el = m_Space.Element(tet);
         Dofs u{};
         m_Space.Unknowns(tet, u);
-        ForFacePoints(m_Space, el, face, degree, [&](const std::array<double, 4>& l, double w, const Vec3&) {
-            el.Evaluate(l, val, curl);
-            const Vec3 g = weight(el.Position(l));
-            for (int i = 0; i < nl; ++i)
-                if (u[static_cast<size_t>(i)] >= 0)
-                    f[static_cast<size_t>(u[static_cast<size_t>(i)])] += w * Dot(val[static_cast<size_t>(i)], g);
-        });
+        ForFacePoints(m_Space, el, face, degree,
+                      [&](const std::array<double, 4>& l, double w, const Vec3&)
+                      {
+                          el.Evaluate(l, val, curl);
+                          const Vec3 g = weight(el.Position(l));
+                          for (int i = 0; i < nl; ++i)
+                              if (u[static_cast<size_t>(i)] >= 0)
+                                  f[static_cast<size_t>(u[static_cast<size_t>(i)])] +=
+                                      w * Dot(val[static_cast<size_t>(i)], g);
+                      });
     }
 }
 } // namespace qx3d

@@ -41,12 +41,14 @@ void EnsureMpi()
 {
 #if QX3D_WITH_MPI
     static std::once_flag once;
-    std::call_once(once, [] {
-        int started = 0;
-        MPI_Initialized(&started);
-        if (!started)
-            MPI_Init(nullptr, nullptr);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       int started = 0;
+                       MPI_Initialized(&started);
+                       if (!started)
+                           MPI_Init(nullptr, nullptr);
+                   });
 #endif
 }
 } // namespace
@@ -89,9 +91,9 @@ QxStatus CQxDirectSolver::Factor(const CQxSparseMatrix& A, const QxMemoryLimits&
     s.Icntl(2) = -1;
     s.Icntl(3) = -1;
     s.Icntl(4) = 0;
-    s.Icntl(7) = 7;  // automatic ordering
+    s.Icntl(7) = 7;   // automatic ordering
     s.Icntl(14) = 40; // workspace margin (percent)
-    s.Icntl(24) = 1; // detect null pivots
+    s.Icntl(24) = 1;  // detect null pivots
 
     const int n = A.Rows();
     const auto& rs = A.RowStart();
@@ -105,7 +107,8 @@ QxStatus CQxDirectSolver::Factor(const CQxSparseMatrix& A, const QxMemoryLimits&
         {
             s.irn[static_cast<size_t>(k)] = r + 1;
             s.jcn[static_cast<size_t>(k)] = cols[static_cast<size_t>(k)] + 1;
-            s.a[static_cast<size_t>(k)] = {vals[static_cast<size_t>(k)].real(), vals[static_cast<size_t>(k)].imag()};
+            s.a[static_cast<size_t>(k)] = {vals[static_cast<size_t>(k)].real(),
+                                           vals[static_cast<size_t>(k)].imag()};
         }
     s.id.n = n;
     s.id.nnz = static_cast<MUMPS_INT8>(cols.size());
@@ -118,7 +121,8 @@ QxStatus CQxDirectSolver::Factor(const CQxSparseMatrix& A, const QxMemoryLimits&
     zmumps_c(&s.id);
     if (s.Infog(1) < 0)
         return QxStatus::Error(QxStatusCode::kSolverFailure,
-                               "the analysis of the system failed (MUMPS error " + std::to_string(s.Infog(1)) + ")");
+                               "the analysis of the system failed (MUMPS error " +
+                                   std::to_string(s.Infog(1)) + ")");
     // INFOG(17): estimated total memory (MB) of the in-core factorisation.
     m_EstimateKB = 1024.0 * s.Infog(17);
     QxStatus st = limits.Check(m_EstimateKB, warning);

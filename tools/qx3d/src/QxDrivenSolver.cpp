@@ -10,8 +10,8 @@
 #include "sparamlib/CNetworkModalData.h"
 
 #include <chrono>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 namespace qx3d
@@ -26,7 +26,10 @@ double FaceArea(const CQxFESpace& space, int face)
     return area;
 }
 
-QxStatus BadProblem(const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); }
+QxStatus BadProblem(const std::string& text)
+{
+    return QxStatus::Error(QxStatusCode::kBadProblem, text);
+}
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -43,7 +46,8 @@ std::unique_ptr<CNetworkModalData> QxDrivenResult::MakeNetworkPoint() const
     auto* zo = new sparam::ComplexVector(n);
     for (int i = 0; i < n; ++i)
     {
-        (*zo)[i] = AComplex<double>(portImpedance[static_cast<size_t>(i)].real(), portImpedance[static_cast<size_t>(i)].imag());
+        (*zo)[i] = AComplex<double>(portImpedance[static_cast<size_t>(i)].real(),
+                                    portImpedance[static_cast<size_t>(i)].imag());
         for (int j = 0; j < n; ++j)
             (*s)[i][j] = AComplex<double>(S[static_cast<size_t>(i)][static_cast<size_t>(j)].real(),
                                           S[static_cast<size_t>(i)][static_cast<size_t>(j)].imag());
@@ -54,14 +58,18 @@ std::unique_ptr<CNetworkModalData> QxDrivenResult::MakeNetworkPoint() const
     return point;
 }
 
-CQxDrivenSolver::CQxDrivenSolver(const CQxMesh& mesh, QxProblem problem) : m_Mesh(mesh), m_Problem(std::move(problem)) {}
+CQxDrivenSolver::CQxDrivenSolver(const CQxMesh& mesh, QxProblem problem)
+    : m_Mesh(mesh), m_Problem(std::move(problem))
+{
+}
 CQxDrivenSolver::~CQxDrivenSolver() = default;
 
 QxStatus CQxDrivenSolver::Bind()
 {
     const QxProblem& p = m_Problem;
     if (!(p.frequency > 0.0) || !std::isfinite(p.frequency))
-        return BadProblem("a driven solve needs a frequency above 0 Hz (given " + std::to_string(p.frequency) + ")");
+        return BadProblem("a driven solve needs a frequency above 0 Hz (given " +
+                          std::to_string(p.frequency) + ")");
     if (p.ports.empty())
         return BadProblem("a driven solve needs at least one port");
     for (const auto& [name, m] : p.materials)
@@ -86,7 +94,8 @@ QxStatus CQxDrivenSolver::Bind()
     for (const QxLumpedPort& port : p.ports)
     {
         if (m_Mesh.FaceTag(port.group) < 0)
-            return BadProblem("port \"" + port.name + "\": face group \"" + port.group + "\" is not on the mesh");
+            return BadProblem("port \"" + port.name + "\": face group \"" + port.group +
+                              "\" is not on the mesh");
         if (!(port.impedance.real() > 0.0))
             return BadProblem("port \"" + port.name + "\": the port impedance needs a positive real part");
         if (!(Norm(port.lineEnd - port.lineStart) > 0.0))
@@ -125,7 +134,8 @@ QxStatus CQxDrivenSolver::Bind()
             const auto& v = m_Mesh.tets[t].v;
             for (size_t i = 0; i < 4; ++i)
                 for (size_t j = i + 1; j < 4; ++j)
-                    hmax = std::max(hmax, Norm(m_Mesh.nodes[static_cast<size_t>(v[i])] - m_Mesh.nodes[static_cast<size_t>(v[j])]));
+                    hmax = std::max(hmax, Norm(m_Mesh.nodes[static_cast<size_t>(v[i])] -
+                                               m_Mesh.nodes[static_cast<size_t>(v[j])]));
             if (hmax > wavelength / 10.0)
             {
                 orders[t] = 2;
@@ -141,7 +151,8 @@ QxStatus CQxDrivenSolver::Bind()
     if (m_Space->UnknownCount() == 0)
         return BadProblem("no unknowns are left after the perfect E faces are eliminated");
 
-    auto facesOf = [&](const std::string& group, std::vector<int>& faces) -> QxStatus {
+    auto facesOf = [&](const std::string& group, std::vector<int>& faces) -> QxStatus
+    {
         const int tag = m_Mesh.FaceTag(group);
         for (const auto& tr : m_Mesh.tris)
             if (tr.group == tag)
@@ -167,7 +178,8 @@ QxStatus CQxDrivenSolver::Bind()
         if (!st.Ok())
             return st;
         if (b.kind == QxBoundaryKind::kFiniteConductivity)
-            w.inverseZs = 1.0 / (Complex(1.0, 1.0) * std::sqrt(omega * kMu0 * b.permeability / (2.0 * b.conductivity)));
+            w.inverseZs =
+                1.0 / (Complex(1.0, 1.0) * std::sqrt(omega * kMu0 * b.permeability / (2.0 * b.conductivity)));
         else if (b.kind == QxBoundaryKind::kImpedance)
             w.inverseZs = 1.0 / b.impedance;
         w.radiation = b.kind == QxBoundaryKind::kRadiation;
@@ -202,7 +214,8 @@ QxStatus CQxDrivenSolver::Bind()
             bp.area += FaceArea(*m_Space, f);
             bp.normal = (1.0 / Norm(n)) * n;
             if (std::abs(Dot(n, bp.direction)) > 1e-6 * Norm(n))
-                return BadProblem("port \"" + p.ports[i].name + "\": the integration line does not lie in the port face");
+                return BadProblem("port \"" + p.ports[i].name +
+                                  "\": the integration line does not lie in the port face");
         }
         bp.width = bp.area / bp.height;
         if (p.ports[i].shape == QxPortShape::kCoaxial)
@@ -217,15 +230,17 @@ QxStatus CQxDrivenSolver::Bind()
                 const auto& sv = m_Space->SortedVertices(t);
                 for (int k : CQxNedelecElement::kFaces[static_cast<size_t>(local)])
                 {
-                    const Vec3 d = m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(k)])] - p.ports[i].lineStart;
+                    const Vec3 d =
+                        m_Mesh.nodes[static_cast<size_t>(sv[static_cast<size_t>(k)])] - p.ports[i].lineStart;
                     const double along = Dot(d, bp.direction);
                     if (along < -1e-12 * bp.height)
                         inner = std::min(inner, -Dot(d, d) / (2.0 * along));
                 }
             }
             if (!std::isfinite(inner) || !(inner > 0.0))
-                return BadProblem("port \"" + p.ports[i].name +
-                                  "\": the face is no annulus around an axis behind the start of the integration line");
+                return BadProblem(
+                    "port \"" + p.ports[i].name +
+                    "\": the face is no annulus around an axis behind the start of the integration line");
             bp.coaxial = true;
             bp.centre = p.ports[i].lineStart - inner * bp.direction;
             // Sector area: angle / 2 (b^2 - a^2) = angle / 2 h (2 a + h).
@@ -290,16 +305,19 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
         auto& f = load[static_cast<size_t>(i)];
         if (bp.coaxial)
-            m_Forms->WeightedLoad(bp.faces,
-                                  [&bp](const Vec3& x) {
-                                      Vec3 r = x - bp.centre;
-                                      r = r - Dot(r, bp.normal) * bp.normal;
-                                      const double rr = Dot(r, r);
-                                      return (1.0 / (bp.angle * rr)) * r;
-                                  },
-                                  f);
+            m_Forms->WeightedLoad(
+                bp.faces,
+                [&bp](const Vec3& x)
+                {
+                    Vec3 r = x - bp.centre;
+                    r = r - Dot(r, bp.normal) * bp.normal;
+                    const double rr = Dot(r, r);
+                    return (1.0 / (bp.angle * rr)) * r;
+                },
+                f);
         else
-            m_Forms->WeightedLoad(bp.faces, [&bp](const Vec3&) { return (1.0 / bp.width) * bp.direction; }, f);
+            m_Forms->WeightedLoad(
+                bp.faces, [&bp](const Vec3&) { return (1.0 / bp.width) * bp.direction; }, f);
         QxRankOneTerm& term = rankOne[static_cast<size_t>(i)];
         term.beta = jk0eta0 / p.ports[static_cast<size_t>(i)].impedance;
         for (int k = 0; k < n; ++k)
@@ -369,8 +387,10 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
             const Complex v = fx;
             result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = v;
             result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (source - v) / z;
-            result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = v / std::sqrt(z) - (i == j ? 1.0 : 0.0);
-            b.input += 0.5 * (v * std::conj(result.current[static_cast<size_t>(j)][static_cast<size_t>(i)])).real();
+            result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+                v / std::sqrt(z) - (i == j ? 1.0 : 0.0);
+            b.input +=
+                0.5 * (v * std::conj(result.current[static_cast<size_t>(j)][static_cast<size_t>(i)])).real();
         }
         b.volumeLoss = m_Post->VolumeLoss(x);
         for (const BoundFaces& w : m_Walls)
@@ -381,8 +401,8 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         std::snprintf(line, sizeof line,
                       "power balance, port %s excited: input %.9g W, volume loss %.9g W, wall loss %.9g W, "
                       "radiated %.9g W, relative error %.3g",
-                      p.ports[static_cast<size_t>(j)].name.c_str(), b.input, b.volumeLoss, b.wallLoss, b.radiated,
-                      b.relativeError);
+                      p.ports[static_cast<size_t>(j)].name.c_str(), b.input, b.volumeLoss, b.wallLoss,
+                      b.radiated, b.relativeError);
         Log(line);
         result.balance.push_back(b);
     }
@@ -395,7 +415,7 @@ bool CQxDrivenSolver::FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H
 {
     if (!m_Post || excitation < 0 || excitation >= static_cast<int>(m_Ports.size()))
         return false;
-    return m_Post->FieldsAt(m_Solutions.data() + static_cast<std::ptrdiff_t>(excitation) * m_Space->UnknownCount(), p,
-                            E, H);
+    return m_Post->FieldsAt(
+        m_Solutions.data() + static_cast<std::ptrdiff_t>(excitation) * m_Space->UnknownCount(), p, E, H);
 }
 } // namespace qx3d

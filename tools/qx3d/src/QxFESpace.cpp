@@ -10,7 +10,8 @@ CQxFESpace::CQxFESpace(const CQxMesh& mesh, int order, const std::set<int>& pecF
     Build(nullptr, pecFaceTags);
 }
 
-CQxFESpace::CQxFESpace(const CQxMesh& mesh, const std::vector<int>& tetOrders, const std::set<int>& pecFaceTags)
+CQxFESpace::CQxFESpace(const CQxMesh& mesh, const std::vector<int>& tetOrders,
+                       const std::set<int>& pecFaceTags)
     : m_Mesh(mesh), m_Order(2)
 {
     Build(&tetOrders, pecFaceTags);
@@ -33,7 +34,8 @@ void CQxFESpace::Build(const std::vector<int>* tetOrders, const std::set<int>& p
         for (const auto& e : CQxNedelecElement::kEdges)
             m_EdgeKeys.push_back({s[static_cast<size_t>(e[0])], s[static_cast<size_t>(e[1])]});
         for (const auto& f : CQxNedelecElement::kFaces)
-            m_FaceKeys.push_back({s[static_cast<size_t>(f[0])], s[static_cast<size_t>(f[1])], s[static_cast<size_t>(f[2])]});
+            m_FaceKeys.push_back(
+                {s[static_cast<size_t>(f[0])], s[static_cast<size_t>(f[1])], s[static_cast<size_t>(f[2])]});
     }
     std::sort(m_EdgeKeys.begin(), m_EdgeKeys.end());
     m_EdgeKeys.erase(std::unique(m_EdgeKeys.begin(), m_EdgeKeys.end()), m_EdgeKeys.end());
@@ -53,7 +55,8 @@ void CQxFESpace::Build(const std::vector<int>* tetOrders, const std::set<int>& p
         for (size_t f = 0; f < 4; ++f)
         {
             const auto& lf = CQxNedelecElement::kFaces[f];
-            const int id = FindFace({s[static_cast<size_t>(lf[0])], s[static_cast<size_t>(lf[1])], s[static_cast<size_t>(lf[2])]});
+            const int id = FindFace({s[static_cast<size_t>(lf[0])], s[static_cast<size_t>(lf[1])],
+                                     s[static_cast<size_t>(lf[2])]});
             m_TetFaces[t][f] = id;
             if (m_FaceTetCount[static_cast<size_t>(id)]++ == 0)
                 m_FaceOwner[static_cast<size_t>(id)] = {static_cast<int>(t), static_cast<int>(f)};
@@ -135,7 +138,8 @@ CQxNedelecElement CQxFESpace::Element(int t) const
         const int b = s[static_cast<size_t>(CQxNedelecElement::kEdges[e][1])];
         for (size_t k = 0; k < 6; ++k)
         {
-            const int fa = tet.v[static_cast<size_t>(kFileEdges[k][0])], fb = tet.v[static_cast<size_t>(kFileEdges[k][1])];
+            const int fa = tet.v[static_cast<size_t>(kFileEdges[k][0])],
+                      fb = tet.v[static_cast<size_t>(kFileEdges[k][1])];
             if ((fa == a && fb == b) || (fa == b && fb == a))
                 mid[e] = m_Mesh.nodes[static_cast<size_t>(tet.mid[k])];
         }

@@ -17,7 +17,10 @@ constexpr int kGmshTet4 = 4;
 constexpr int kGmshTri6 = 9;
 constexpr int kGmshTet10 = 11;
 
-QxStatus Fail(const std::string& text) { return QxStatus::Error(QxStatusCode::kBadMesh, text); }
+QxStatus Fail(const std::string& text)
+{
+    return QxStatus::Error(QxStatusCode::kBadMesh, text);
+}
 } // namespace
 
 namespace
@@ -36,19 +39,21 @@ void RestoreSolverThreads()
 void EnsureGmshInitialized()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        s_SolverThreads = omp_get_max_threads();
-        gmsh::initialize(0, nullptr, false);
-        gmsh::option::setNumber("General.Terminal", 0);
-        gmsh::option::setNumber("General.Verbosity", 1);
-        // Meshing on one thread: the same mesh whatever the machine (Gmsh's threaded meshing
-        // is not reproducible).
-        gmsh::option::setNumber("General.NumThreads", 1);
-        gmsh::option::setNumber("Mesh.MaxNumThreads1D", 1);
-        gmsh::option::setNumber("Mesh.MaxNumThreads2D", 1);
-        gmsh::option::setNumber("Mesh.MaxNumThreads3D", 1);
-        RestoreSolverThreads();
-    });
+    std::call_once(once,
+                   []
+                   {
+                       s_SolverThreads = omp_get_max_threads();
+                       gmsh::initialize(0, nullptr, false);
+                       gmsh::option::setNumber("General.Terminal", 0);
+                       gmsh::option::setNumber("General.Verbosity", 1);
+                       // Meshing on one thread: the same mesh whatever the machine (Gmsh's threaded meshing
+                       // is not reproducible).
+                       gmsh::option::setNumber("General.NumThreads", 1);
+                       gmsh::option::setNumber("Mesh.MaxNumThreads1D", 1);
+                       gmsh::option::setNumber("Mesh.MaxNumThreads2D", 1);
+                       gmsh::option::setNumber("Mesh.MaxNumThreads3D", 1);
+                       RestoreSolverThreads();
+                   });
 }
 
 QxStatus MeshFromGmshModel(CQxMesh& mesh)
@@ -67,7 +72,8 @@ QxStatus MeshFromGmshModel(CQxMesh& mesh)
             index[nodeTags[i]] = static_cast<int>(i);
             mesh.nodes[i] = {coord[3 * i], coord[3 * i + 1], coord[3 * i + 2]};
         }
-        auto node = [&](std::size_t tag) -> int {
+        auto node = [&](std::size_t tag) -> int
+        {
             auto it = index.find(tag);
             return it == index.end() ? -1 : it->second;
         };
@@ -111,7 +117,8 @@ QxStatus MeshFromGmshModel(CQxMesh& mesh)
                         tr.group = tag;
                         tr.tag = static_cast<std::int64_t>(elTags[k][e]);
                         for (int j = 0; j < 3; ++j)
-                            tr.v[static_cast<size_t>(j)] = node(elNodes[k][e * static_cast<size_t>(per) + static_cast<size_t>(j)]);
+                            tr.v[static_cast<size_t>(j)] =
+                                node(elNodes[k][e * static_cast<size_t>(per) + static_cast<size_t>(j)]);
                         mesh.tris.push_back(tr);
                     }
                 }

@@ -25,8 +25,9 @@ QxStatus QxMemoryLimits::Read(const std::string& path, QxMemoryLimits& out)
         double value = 0.0;
         std::string rest;
         if (!(ls >> value) || (ls >> rest) || value < 0.0)
-            return QxStatus::Error(QxStatusCode::kBadInput, "\"" + path + "\" line " + std::to_string(lineNo) +
-                                                                ": \"" + key + "\" needs one non-negative number");
+            return QxStatus::Error(QxStatusCode::kBadInput, "\"" + path + "\" line " +
+                                                                std::to_string(lineNo) + ": \"" + key +
+                                                                "\" needs one non-negative number");
         (key == "MemLimitSoft" ? out.softKBytes : out.hardKBytes) = value;
     }
     return QxStatus::Success();
@@ -37,7 +38,8 @@ QxStatus QxMemoryLimits::Check(double estimateKBytes, std::string& warning) cons
     warning.clear();
     if (hardKBytes > 0.0 && estimateKBytes > hardKBytes)
         return QxStatus::Error(QxStatusCode::kMemoryLimit,
-                               "the direct solver needs about " + std::to_string(static_cast<long long>(estimateKBytes)) +
+                               "the direct solver needs about " +
+                                   std::to_string(static_cast<long long>(estimateKBytes)) +
                                    " kB, more than the hard limit MemLimitHard of " +
                                    std::to_string(static_cast<long long>(hardKBytes)) + " kB");
     if (softKBytes > 0.0 && estimateKBytes > softKBytes)

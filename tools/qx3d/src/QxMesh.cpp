@@ -20,7 +20,8 @@ bool CQxMesh::CurvedJacobianPositive(int t) const
     const Tet& e = tets[static_cast<size_t>(t)];
     auto x = [&](int i) { return nodes[static_cast<size_t>(i)]; };
     // det of dx/d(l1, l2, l3) at the vertices, the edge midpoints and the centroid.
-    std::vector<std::array<double, 4>> points{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25, 0.25, 0.25, 0.25}};
+    std::vector<std::array<double, 4>> points{
+        {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25, 0.25, 0.25, 0.25}};
     for (const auto& fe : kFileEdges)
     {
         std::array<double, 4> l{};
@@ -55,8 +56,14 @@ int FindTag(const std::map<int, std::string>& names, const std::string& name)
 }
 } // namespace
 
-int CQxMesh::BodyTag(const std::string& name) const { return FindTag(bodyNames, name); }
-int CQxMesh::FaceTag(const std::string& name) const { return FindTag(faceNames, name); }
+int CQxMesh::BodyTag(const std::string& name) const
+{
+    return FindTag(bodyNames, name);
+}
+int CQxMesh::FaceTag(const std::string& name) const
+{
+    return FindTag(faceNames, name);
+}
 
 QxStatus CQxMesh::Validate() const
 {
@@ -64,8 +71,7 @@ QxStatus CQxMesh::Validate() const
         return QxStatus::Error(QxStatusCode::kBadMesh, "the mesh has no tetrahedra");
     const int nn = static_cast<int>(nodes.size());
     auto bad = [](const char* what, std::int64_t tag) {
-        return QxStatus::Error(QxStatusCode::kBadMesh,
-                               std::string(what) + " element " + std::to_string(tag));
+        return QxStatus::Error(QxStatusCode::kBadMesh, std::string(what) + " element " + std::to_string(tag));
     };
     for (size_t t = 0; t < tets.size(); ++t)
     {
@@ -79,7 +85,8 @@ QxStatus CQxMesh::Validate() const
         double hmax = 0.0;
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b)
-                hmax = std::max(hmax, Norm(nodes[static_cast<size_t>(e.v[a])] - nodes[static_cast<size_t>(e.v[b])]));
+                hmax = std::max(
+                    hmax, Norm(nodes[static_cast<size_t>(e.v[a])] - nodes[static_cast<size_t>(e.v[b])]));
         const double vol = SignedVolume(static_cast<int>(t));
         if (!(std::abs(vol) > 1e-9 * hmax * hmax * hmax))
             return bad("degenerate (zero volume) tetrahedron:", e.tag);

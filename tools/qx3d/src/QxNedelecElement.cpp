@@ -17,8 +17,8 @@ CQxNedelecElement::CQxNedelecElement(const std::array<Vec3, 4>& vertices, int or
     m_Grad[0] = (-1.0) * (m_Grad[1] + m_Grad[2] + m_Grad[3]);
 }
 
-CQxNedelecElement::CQxNedelecElement(const std::array<Vec3, 4>& vertices, const std::array<Vec3, 6>& edgeNodes,
-                                     int order)
+CQxNedelecElement::CQxNedelecElement(const std::array<Vec3, 4>& vertices,
+                                     const std::array<Vec3, 6>& edgeNodes, int order)
     : CQxNedelecElement(vertices, order)
 {
     m_EdgeNodes = edgeNodes;
@@ -64,7 +64,8 @@ double CQxNedelecElement::Jacobian(const std::array<double, 4>& l) const
 {
     std::array<Vec3, 3> c;
     if (!m_Curved)
-        return Dot(m_Vertices[1] - m_Vertices[0], Cross(m_Vertices[2] - m_Vertices[0], m_Vertices[3] - m_Vertices[0]));
+        return Dot(m_Vertices[1] - m_Vertices[0],
+                   Cross(m_Vertices[2] - m_Vertices[0], m_Vertices[3] - m_Vertices[0]));
     Map(l, c);
     return Dot(c[0], Cross(c[1], c[2]));
 }
@@ -82,7 +83,8 @@ double CQxNedelecElement::VolumeFactor(const std::array<double, 4>& l) const
 double CQxNedelecElement::FaceFactor(int f, const std::array<double, 4>& l, Vec3& normal) const
 {
     // Reference vertices: 0 at the origin, k at the k-th unit vector of (l1, l2, l3).
-    auto ref = [](int k) {
+    auto ref = [](int k)
+    {
         Vec3 v{0.0, 0.0, 0.0};
         if (k > 0)
             v[static_cast<size_t>(k - 1)] = 1.0;
@@ -118,7 +120,8 @@ Vec3 CQxNedelecElement::Position(const std::array<double, 4>& l) const
     for (size_t i = 0; i < 4; ++i)
         x = x + (l[i] * (2.0 * l[i] - 1.0)) * m_Vertices[i];
     for (size_t e = 0; e < 6; ++e)
-        x = x + (4.0 * l[static_cast<size_t>(kEdges[e][0])] * l[static_cast<size_t>(kEdges[e][1])]) * m_EdgeNodes[e];
+        x = x + (4.0 * l[static_cast<size_t>(kEdges[e][0])] * l[static_cast<size_t>(kEdges[e][1])]) *
+                    m_EdgeNodes[e];
     return x;
 }
 
@@ -158,8 +161,13 @@ void CQxNedelecElement::Evaluate(const std::array<double, 4>& l, std::array<Vec3
     std::array<Vec3, 4> g;
     double det = 0.0;
     Gradients(l, g, det);
-    auto whitney = [&](int i, int j) { return l[static_cast<size_t>(i)] * g[static_cast<size_t>(j)] - l[static_cast<size_t>(j)] * g[static_cast<size_t>(i)]; };
-    auto whitneyCurl = [&](int i, int j) { return 2.0 * Cross(g[static_cast<size_t>(i)], g[static_cast<size_t>(j)]); };
+    auto whitney = [&](int i, int j)
+    {
+        return l[static_cast<size_t>(i)] * g[static_cast<size_t>(j)] -
+               l[static_cast<size_t>(j)] * g[static_cast<size_t>(i)];
+    };
+    auto whitneyCurl = [&](int i, int j)
+    { return 2.0 * Cross(g[static_cast<size_t>(i)], g[static_cast<size_t>(j)]); };
     for (size_t e = 0; e < 6; ++e)
     {
         const int i = kEdges[e][0], j = kEdges[e][1];
@@ -179,9 +187,11 @@ void CQxNedelecElement::Evaluate(const std::array<double, 4>& l, std::array<Vec3
         const int i = kFaces[f][0], j = kFaces[f][1], k = kFaces[f][2];
         const Vec3 wij = whitney(i, j), wik = whitney(i, k);
         value[12 + 2 * f] = l[static_cast<size_t>(k)] * wij;
-        curl[12 + 2 * f] = Cross(g[static_cast<size_t>(k)], wij) + l[static_cast<size_t>(k)] * whitneyCurl(i, j);
+        curl[12 + 2 * f] =
+            Cross(g[static_cast<size_t>(k)], wij) + l[static_cast<size_t>(k)] * whitneyCurl(i, j);
         value[13 + 2 * f] = l[static_cast<size_t>(j)] * wik;
-        curl[13 + 2 * f] = Cross(g[static_cast<size_t>(j)], wik) + l[static_cast<size_t>(j)] * whitneyCurl(i, k);
+        curl[13 + 2 * f] =
+            Cross(g[static_cast<size_t>(j)], wik) + l[static_cast<size_t>(j)] * whitneyCurl(i, k);
     }
 }
 } // namespace qx3d

@@ -111,15 +111,17 @@ double CQxPostProcessor::FaceLoss(const Complex* x, const std::vector<int>& face
     {
         const int t = m_Space.FaceOwner(face).first;
         const CQxNedelecElement el = m_Space.Element(t);
-        ForFacePoints(m_Space, el, face, degree, [&](const std::array<double, 4>& l, double w, const Vec3& n) {
-            CVec3 E, C;
-            Interpolate(m_Space, el, t, x, l, E, C);
-            const Complex en = E[0] * n[0] + E[1] * n[1] + E[2] * n[2];
-            double et2 = 0.0;
-            for (size_t d = 0; d < 3; ++d)
-                et2 += std::norm(E[d] - en * n[d]);
-            total += w * et2;
-        });
+        ForFacePoints(m_Space, el, face, degree,
+                      [&](const std::array<double, 4>& l, double w, const Vec3& n)
+                      {
+                          CVec3 E, C;
+                          Interpolate(m_Space, el, t, x, l, E, C);
+                          const Complex en = E[0] * n[0] + E[1] * n[1] + E[2] * n[2];
+                          double et2 = 0.0;
+                          for (size_t d = 0; d < 3; ++d)
+                              et2 += std::norm(E[d] - en * n[d]);
+                          total += w * et2;
+                      });
     }
     return 0.5 * inverseZs.real() * total;
 }

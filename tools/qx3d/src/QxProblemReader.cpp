@@ -10,7 +10,10 @@ namespace qx3d
 {
 namespace
 {
-QxStatus Bad(const std::string& text) { return QxStatus::Error(QxStatusCode::kBadInput, "problem file: " + text); }
+QxStatus Bad(const std::string& text)
+{
+    return QxStatus::Error(QxStatusCode::kBadInput, "problem file: " + text);
+}
 
 bool ReadTriple(const io::CBlock_func& f, const char* name, std::array<double, 3>& out)
 {
@@ -57,10 +60,12 @@ QxStatus ReadMaterial(const io::CBlock_func& f, QxProblem& p)
         m.epsr[d] = {re[d], im[d]};
         m.mur[d] = {mre[d], mim[d]};
     }
-    if (!ReadNumber(f, "Conductivity", m.conductivity) || !ReadNumber(f, "LossTangent", m.dielectricLossTangent) ||
+    if (!ReadNumber(f, "Conductivity", m.conductivity) ||
+        !ReadNumber(f, "LossTangent", m.dielectricLossTangent) ||
         !ReadNumber(f, "MagneticLossTangent", m.magneticLossTangent) || m.conductivity < 0.0)
-        return Bad("material \"" + body + "\": Conductivity, LossTangent and MagneticLossTangent need numbers "
-                                          "(conductivity not negative)");
+        return Bad("material \"" + body +
+                   "\": Conductivity, LossTangent and MagneticLossTangent need numbers "
+                   "(conductivity not negative)");
     if (!p.materials.emplace(body, m).second)
         return Bad("material of body \"" + body + "\" given twice");
     return QxStatus::Success();
@@ -76,10 +81,13 @@ QxStatus ReadBoundary(const io::CBlock_func& f, QxProblem& p)
     if (!f.Query("Kind", kind))
         return Bad("boundary \"" + b.group + "\" has no Kind");
     static const std::map<std::string, QxBoundaryKind> kinds{
-        {"PerfectE", QxBoundaryKind::kPerfectE},     {"PerfectH", QxBoundaryKind::kPerfectH},
+        {"PerfectE", QxBoundaryKind::kPerfectE},
+        {"PerfectH", QxBoundaryKind::kPerfectH},
         {"FiniteConductivity", QxBoundaryKind::kFiniteConductivity},
-        {"Impedance", QxBoundaryKind::kImpedance},   {"Radiation", QxBoundaryKind::kRadiation},
-        {"SymmetryE", QxBoundaryKind::kSymmetryE},   {"SymmetryH", QxBoundaryKind::kSymmetryH}};
+        {"Impedance", QxBoundaryKind::kImpedance},
+        {"Radiation", QxBoundaryKind::kRadiation},
+        {"SymmetryE", QxBoundaryKind::kSymmetryE},
+        {"SymmetryH", QxBoundaryKind::kSymmetryH}};
     auto it = kinds.find(std::string(kind.c_str()));
     if (it == kinds.end())
         return Bad("boundary \"" + b.group + "\": unknown Kind '" + std::string(kind.c_str()) + "'");
@@ -87,7 +95,8 @@ QxStatus ReadBoundary(const io::CBlock_func& f, QxProblem& p)
     double r = 0.0, x = 0.0;
     if (!ReadNumber(f, "Conductivity", b.conductivity) || !ReadNumber(f, "Permeability", b.permeability) ||
         !ReadNumber(f, "Resistance", r) || !ReadNumber(f, "Reactance", x))
-        return Bad("boundary \"" + b.group + "\": Conductivity, Permeability, Resistance and Reactance need numbers");
+        return Bad("boundary \"" + b.group +
+                   "\": Conductivity, Permeability, Resistance and Reactance need numbers");
     b.impedance = {r, x};
     p.boundaries.push_back(b);
     return QxStatus::Success();

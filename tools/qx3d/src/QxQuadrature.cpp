@@ -33,12 +33,14 @@ void AddTriOrbit3(std::vector<QxTriPoint>& r, double a, double w)
 
 const std::vector<QxTetPoint>& TetRule(int degree)
 {
-    static const std::vector<QxTetPoint> rule2 = [] {
+    static const std::vector<QxTetPoint> rule2 = []
+    {
         std::vector<QxTetPoint> r;
         AddTetOrbit4(r, 0.1381966011250105, 0.25);
         return r;
     }();
-    static const std::vector<QxTetPoint> rule5 = [] {
+    static const std::vector<QxTetPoint> rule5 = []
+    {
         std::vector<QxTetPoint> r;
         AddTetOrbit4(r, 0.0927352503108912, 0.0734930431163620);
         AddTetOrbit4(r, 0.3108859192633006, 0.1126879257180159);
@@ -50,12 +52,14 @@ const std::vector<QxTetPoint>& TetRule(int degree)
 
 const std::vector<QxTriPoint>& TriRule(int degree)
 {
-    static const std::vector<QxTriPoint> rule2 = [] {
+    static const std::vector<QxTriPoint> rule2 = []
+    {
         std::vector<QxTriPoint> r;
         AddTriOrbit3(r, 1.0 / 6.0, 1.0 / 3.0);
         return r;
     }();
-    static const std::vector<QxTriPoint> rule4 = [] {
+    static const std::vector<QxTriPoint> rule4 = []
+    {
         std::vector<QxTriPoint> r;
         AddTriOrbit3(r, 0.445948490915965, 0.223381589678011);
         AddTriOrbit3(r, 0.091576213509771, 0.109951743655322);

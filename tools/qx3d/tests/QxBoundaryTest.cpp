@@ -16,8 +16,9 @@ constexpr double kW = 4e-3, kH = 2e-3, kL = 20e-3;
 
 const CQxMesh& Line()
 {
-    static const CQxMesh mesh = test::BoxMesh(
-        kW, kH, kL, 1.5e-3, {{"Plates", {"y0", "y1"}}, {"Sides", {"x0", "x1"}}, {"P1", {"z0"}}, {"P2", {"z1"}}});
+    static const CQxMesh mesh =
+        test::BoxMesh(kW, kH, kL, 1.5e-3,
+                      {{"Plates", {"y0", "y1"}}, {"Sides", {"x0", "x1"}}, {"P1", {"z0"}}, {"P2", {"z1"}}});
     return mesh;
 }
 
@@ -32,8 +33,14 @@ QxProblem Base(double f)
     return p;
 }
 
-QxLumpedPort Port1(Complex z) { return {"P1", "P1", {kW / 2, 0, 0}, {kW / 2, kH, 0}, z}; }
-QxLumpedPort Port2(Complex z) { return {"P2", "P2", {kW / 2, 0, kL}, {kW / 2, kH, kL}, z}; }
+QxLumpedPort Port1(Complex z)
+{
+    return {"P1", "P1", {kW / 2, 0, 0}, {kW / 2, kH, 0}, z};
+}
+QxLumpedPort Port2(Complex z)
+{
+    return {"P2", "P2", {kW / 2, 0, kL}, {kW / 2, kH, kL}, z};
+}
 
 QxDrivenResult Solve(const QxProblem& p)
 {
@@ -70,8 +77,8 @@ TEST(QxBoundary, TerminationsReflectAsTheirLoad)
         p.ports.push_back(Port1(z0));
         const QxDrivenResult r = Solve(p);
         const Complex expected = 1.0 / 3.0 * std::exp(Complex(0, -2 * k * kL));
-        std::printf("impedance end: S11 %.6f%+.6fj, expected %.6f%+.6fj\n", r.S[0][0].real(), r.S[0][0].imag(),
-                    expected.real(), expected.imag());
+        std::printf("impedance end: S11 %.6f%+.6fj, expected %.6f%+.6fj\n", r.S[0][0].real(),
+                    r.S[0][0].imag(), expected.real(), expected.imag());
         EXPECT_LT(std::abs(r.S[0][0] - expected), 2e-3);
         EXPECT_NEAR(r.balance[0].wallLoss, 0.5 * (1 - 1.0 / 9.0), 1e-3);
     }
@@ -90,7 +97,8 @@ TEST(QxBoundary, FiniteConductivityPlatesAttenuateAsTheClosedForm)
     const double rs = std::sqrt(2 * kPi * f * kMu0 / (2 * sigma));
     const double alpha = rs / (kEta0 * kH);
     const double measured = -std::log(std::abs(r.S[1][0])) / kL;
-    std::printf("wall loss: alpha %.5f Np/m, closed form %.5f, relative error %.2e\n", measured, alpha, measured / alpha - 1);
+    std::printf("wall loss: alpha %.5f Np/m, closed form %.5f, relative error %.2e\n", measured, alpha,
+                measured / alpha - 1);
     EXPECT_NEAR(measured / alpha, 1.0, 0.03);
     EXPECT_GT(r.balance[0].wallLoss, 0.0);
 }
@@ -110,8 +118,8 @@ TEST(QxBoundary, DiagonalMaterialActsThroughItsTransverseComponents)
     const QxDrivenResult r = Solve(p);
     const double beta = k0 * std::sqrt(2.2 * 1.5);
     const Complex expected = std::exp(Complex(0, -beta * kL));
-    std::printf("anisotropic: S21 %.6f%+.6fj, expected %.6f%+.6fj, |S11| %.2e\n", r.S[1][0].real(), r.S[1][0].imag(),
-                expected.real(), expected.imag(), std::abs(r.S[0][0]));
+    std::printf("anisotropic: S21 %.6f%+.6fj, expected %.6f%+.6fj, |S11| %.2e\n", r.S[1][0].real(),
+                r.S[1][0].imag(), expected.real(), expected.imag(), std::abs(r.S[0][0]));
     EXPECT_LT(std::abs(r.S[1][0] - expected), 2e-3);
     EXPECT_LT(std::abs(r.S[0][0]), 2e-3);
 }

@@ -19,7 +19,8 @@ CQxMesh CavityMesh(double size)
     EnsureGmshInitialized();
     gmsh::clear();
     const int box = gmsh::model::occ::addBox(0, 0, 0, kA, kB, kD);
-    const int rect = gmsh::model::occ::addRectangle(kA / 2 - kPortSize / 2, kB / 2 - kPortSize / 2, 0, kPortSize, kPortSize);
+    const int rect = gmsh::model::occ::addRectangle(kA / 2 - kPortSize / 2, kB / 2 - kPortSize / 2, 0,
+                                                    kPortSize, kPortSize);
     gmsh::vectorpair out;
     std::vector<gmsh::vectorpair> map;
     gmsh::model::occ::fragment({{3, box}}, {{2, rect}}, out, map);
@@ -52,7 +53,8 @@ double InputReactance(const CQxMesh& mesh, double f)
     p.order = QxBasisOrder::kSecond;
     p.materials["Body"] = QxMaterial();
     p.boundaries.push_back({"Walls", QxBoundaryKind::kPerfectE});
-    p.ports.push_back({"P", "Port", {kA / 2, kB / 2 - kPortSize / 2, 0}, {kA / 2, kB / 2 + kPortSize / 2, 0}, 50.0});
+    p.ports.push_back(
+        {"P", "Port", {kA / 2, kB / 2 - kPortSize / 2, 0}, {kA / 2, kB / 2 + kPortSize / 2, 0}, 50.0});
     CQxDrivenSolver solver(mesh, p);
     QxDrivenResult r;
     const QxStatus st = solver.Solve({}, r);
@@ -86,7 +88,8 @@ TEST(QxCavity, PortReactanceVanishesAtTheTE101Resonance)
         (InputReactance(mesh, mid) < 0 ? lo : hi) = mid;
     }
     const double fr = 0.5 * (lo + hi);
-    std::printf("TE101: %.6f GHz, closed form %.6f GHz, relative error %.2e\n", fr / 1e9, f0 / 1e9, fr / f0 - 1);
+    std::printf("TE101: %.6f GHz, closed form %.6f GHz, relative error %.2e\n", fr / 1e9, f0 / 1e9,
+                fr / f0 - 1);
     EXPECT_NEAR(fr / f0, 1.0, 2e-3);
 }
 } // namespace

@@ -27,7 +27,8 @@ CQxMesh QuarterCoax(double size, int perCircle, int geometryOrder)
     gmsh::model::occ::intersect(tube, {{3, box}}, quarter, map);
     gmsh::model::occ::synchronize();
     const double e = 1e-6;
-    auto inBox = [e](double x0, double y0, double z0, double x1, double y1, double z1) {
+    auto inBox = [e](double x0, double y0, double z0, double x1, double y1, double z1)
+    {
         gmsh::vectorpair found;
         gmsh::model::getEntitiesInBoundingBox(x0 - e, y0 - e, z0 - e, x1 + e, y1 + e, z1 + e, found, 2);
         std::vector<int> tags;
@@ -102,8 +103,9 @@ CoaxResult SolveCoax(const CQxMesh& mesh)
     const double expected = kEta0 / (2 * kPi * std::sqrt(kEpsr)) * std::log(kB / kA);
     const double beta = std::abs(std::acosh(a).imag()) / kL;
     const double k = 2 * kPi * kF / kC0 * std::sqrt(kEpsr);
-    std::printf("coax: Z0 %.5f ohm (closed form %.5f, relative error %.2e), beta %.4f (k %.4f), %d unknowns\n", z0,
-                expected, z0 / expected - 1, beta, k, r.unknowns);
+    std::printf(
+        "coax: Z0 %.5f ohm (closed form %.5f, relative error %.2e), beta %.4f (k %.4f), %d unknowns\n", z0,
+        expected, z0 / expected - 1, beta, k, r.unknowns);
     EXPECT_LT(r.balance[0].relativeError, 1e-6);
     EXPECT_LT(std::abs(S[0][1] - S[1][0]), 1e-8);
     return {std::abs(z0 / expected - 1), std::abs(beta / k - 1), r.unknowns};

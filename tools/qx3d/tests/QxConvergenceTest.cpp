@@ -37,15 +37,16 @@ TEST(QxConvergence, PropagationConstantConvergesAtTheRateOfTheOrder)
 {
     std::vector<CQxMesh> meshes;
     for (int level = 0; level < 3; ++level)
-        meshes.push_back(test::BoxMesh(kW, kH, kL, 2e-3, {{"Plates", {"y0", "y1"}}, {"P1", {"z0"}}, {"P2", {"z1"}}}, level));
+        meshes.push_back(test::BoxMesh(kW, kH, kL, 2e-3,
+                                       {{"Plates", {"y0", "y1"}}, {"P1", {"z0"}}, {"P2", {"z1"}}}, level));
     for (QxBasisOrder order : {QxBasisOrder::kFirst, QxBasisOrder::kSecond})
     {
         std::vector<double> err;
         for (const CQxMesh& m : meshes)
             err.push_back(BetaError(m, order));
         const double rate1 = std::log2(err[0] / err[1]), rate2 = std::log2(err[1] / err[2]);
-        std::printf("order %d: beta errors %.3e %.3e %.3e, rates %.2f %.2f\n", static_cast<int>(order), err[0], err[1],
-                    err[2], rate1, rate2);
+        std::printf("order %d: beta errors %.3e %.3e %.3e, rates %.2f %.2f\n", static_cast<int>(order),
+                    err[0], err[1], err[2], rate1, rate2);
         const double expected = order == QxBasisOrder::kFirst ? 2.0 : 4.0;
         EXPECT_GT(rate2, expected - 0.4);
         EXPECT_LT(rate2, expected + 0.6);

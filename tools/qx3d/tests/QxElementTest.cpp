@@ -34,7 +34,8 @@ TEST(QxElement, QuadratureRulesAreExactToTheirDegree)
                     const int d = degree - a - b - c;
                     double q = 0.0;
                     for (const auto& p : TetRule(degree))
-                        q += p.w * std::pow(p.l[0], a) * std::pow(p.l[1], b) * std::pow(p.l[2], c) * std::pow(p.l[3], d);
+                        q += p.w * std::pow(p.l[0], a) * std::pow(p.l[1], b) * std::pow(p.l[2], c) *
+                             std::pow(p.l[3], d);
                     const double exact = fact(a) * fact(b) * fact(c) * fact(d) * 6.0 / fact(degree + 3);
                     EXPECT_NEAR(q / exact, 1.0, 1e-12) << degree << ": " << a << b << c << d;
                 }
@@ -71,11 +72,15 @@ TEST(QxElement, CurlsMatchFiniteDifferences)
         }
         for (int i = 0; i < el.Dofs(); ++i)
         {
-            auto d = [&](size_t comp, size_t axis) {
-                return (dplus[axis][static_cast<size_t>(i)][comp] - dminus[axis][static_cast<size_t>(i)][comp]) / (2 * h);
+            auto d = [&](size_t comp, size_t axis)
+            {
+                return (dplus[axis][static_cast<size_t>(i)][comp] -
+                        dminus[axis][static_cast<size_t>(i)][comp]) /
+                       (2 * h);
             };
             const Vec3 fd{d(2, 1) - d(1, 2), d(0, 2) - d(2, 0), d(1, 0) - d(0, 1)};
-            EXPECT_LT(Norm(fd - curl[static_cast<size_t>(i)]), 1e-6) << "order " << order << " function " << i;
+            EXPECT_LT(Norm(fd - curl[static_cast<size_t>(i)]), 1e-6)
+                << "order " << order << " function " << i;
         }
     }
 }
@@ -93,7 +98,8 @@ TEST(QxElement, FunctionsAreIndependent)
             el.Evaluate(q.l, v, c);
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
-                    g[static_cast<size_t>(i * n + j)] += q.w * Dot(v[static_cast<size_t>(i)], v[static_cast<size_t>(j)]);
+                    g[static_cast<size_t>(i * n + j)] +=
+                        q.w * Dot(v[static_cast<size_t>(i)], v[static_cast<size_t>(j)]);
         }
         // Cholesky: every pivot positive.
         for (int k = 0; k < n; ++k)
@@ -127,7 +133,8 @@ TEST(QxElement, TangentialTracesAgreeOnASharedFace)
     const auto va = ValuesAt(a, p), vb = ValuesAt(b, p);
     // Local entities of a on the face: edges (1,2) (1,3) (2,3) = 3, 4, 5, face 0. In b: edges
     // (0,1) (0,2) (1,2) = 0, 1, 3, face 3.
-    const std::pair<int, int> pairs[] = {{3, 0}, {4, 1}, {5, 3}, {9, 6}, {10, 7}, {11, 9}, {12, 18}, {13, 19}};
+    const std::pair<int, int> pairs[] = {{3, 0},  {4, 1},  {5, 3},   {9, 6},
+                                         {10, 7}, {11, 9}, {12, 18}, {13, 19}};
     for (const auto& [ia, ib] : pairs)
     {
         const Vec3 ta = va[static_cast<size_t>(ia)] - Dot(va[static_cast<size_t>(ia)], nu) * nu;

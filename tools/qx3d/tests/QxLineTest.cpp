@@ -37,7 +37,10 @@ QxProblem PlateProblem(double f, QxBasisOrder order, double epsr, double tand, C
     return p;
 }
 
-double LineImpedance(double epsr) { return kEta0 / std::sqrt(epsr) * kH / kW; }
+double LineImpedance(double epsr)
+{
+    return kEta0 / std::sqrt(epsr) * kH / kW;
+}
 
 struct Solved
 {
@@ -115,8 +118,8 @@ TEST(QxLine, MatchedLosslessLineTransmitsWithThePhaseOfTheLine)
         {
             EXPECT_LT(std::abs(phaseErr), 0.5);
         }
-        std::printf("order %d: |S21| %.8f, phase error %.4f deg, |S11| %.2e, unknowns %d\n", static_cast<int>(order),
-                    std::abs(s21), phaseErr, std::abs(s.r.S[0][0]), s.r.unknowns);
+        std::printf("order %d: |S21| %.8f, phase error %.4f deg, |S11| %.2e, unknowns %d\n",
+                    static_cast<int>(order), std::abs(s21), phaseErr, std::abs(s.r.S[0][0]), s.r.unknowns);
         ExpectNetworkIdentities(s.r);
     }
 }
@@ -131,8 +134,8 @@ TEST(QxLine, DielectricLineHasTheImpedanceAndAttenuationOfTheClosedForm)
         ASSERT_TRUE(s.ok);
         const LineParameters lp = FromS(s.r.S, 50.0, kL);
         const double z0 = LineImpedance(epsr);
-        std::printf("lossless: Zc %.6f%+.6fj (closed form %.6f), beta %.6f (closed form %.6f)\n", lp.zc.real(),
-                    lp.zc.imag(), z0, lp.gamma.imag(), k);
+        std::printf("lossless: Zc %.6f%+.6fj (closed form %.6f), beta %.6f (closed form %.6f)\n",
+                    lp.zc.real(), lp.zc.imag(), z0, lp.gamma.imag(), k);
         EXPECT_NEAR(lp.zc.real() / z0, 1.0, 0.01);
         EXPECT_NEAR(lp.gamma.imag() / k, 1.0, 1e-3);
         ExpectNetworkIdentities(s.r);
@@ -142,8 +145,8 @@ TEST(QxLine, DielectricLineHasTheImpedanceAndAttenuationOfTheClosedForm)
         ASSERT_TRUE(s.ok);
         const LineParameters lp = FromS(s.r.S, 50.0, kL);
         const double alpha = k * tand / 2;
-        std::printf("lossy: alpha %.6f Np/m (closed form %.6f), relative error %.2e\n", lp.gamma.real(), alpha,
-                    lp.gamma.real() / alpha - 1);
+        std::printf("lossy: alpha %.6f Np/m (closed form %.6f), relative error %.2e\n", lp.gamma.real(),
+                    alpha, lp.gamma.real() / alpha - 1);
         EXPECT_NEAR(lp.gamma.real() / alpha, 1.0, 0.02);
         ExpectNetworkIdentities(s.r);
         EXPECT_GT(s.r.balance[0].volumeLoss, 0.0);
@@ -193,7 +196,9 @@ TEST(QxLine, MixedOrderLiesBetweenFirstAndSecondOrder)
     const double beta = 2 * kPi * f / kC0;
     for (int k = 0; k < 3; ++k)
     {
-        const QxBasisOrder order = k == 0 ? QxBasisOrder::kFirst : k == 1 ? QxBasisOrder::kMixed : QxBasisOrder::kSecond;
+        const QxBasisOrder order = k == 0   ? QxBasisOrder::kFirst
+                                   : k == 1 ? QxBasisOrder::kMixed
+                                            : QxBasisOrder::kSecond;
         const Solved s = SolveLine(mesh, PlateProblem(f, order, 1.0, 0.0, LineImpedance(1.0)));
         ASSERT_TRUE(s.ok);
         unknowns[k] = s.r.unknowns;
@@ -201,8 +206,8 @@ TEST(QxLine, MixedOrderLiesBetweenFirstAndSecondOrder)
         EXPECT_NEAR(std::abs(s.r.S[1][0]), 1.0, 1e-3);
         ExpectNetworkIdentities(s.r);
     }
-    std::printf("unknowns %d / %d / %d, phase errors %.2e / %.2e / %.2e rad\n", unknowns[0], unknowns[1], unknowns[2],
-                phaseError[0], phaseError[1], phaseError[2]);
+    std::printf("unknowns %d / %d / %d, phase errors %.2e / %.2e / %.2e rad\n", unknowns[0], unknowns[1],
+                unknowns[2], phaseError[0], phaseError[1], phaseError[2]);
     EXPECT_LT(unknowns[0], unknowns[1]);
     EXPECT_LT(unknowns[1], unknowns[2]);
     EXPECT_LT(phaseError[1], phaseError[0]);

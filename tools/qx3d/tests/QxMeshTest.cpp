@@ -16,7 +16,8 @@ namespace
 {
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("qx3d_mesh_" + std::to_string(::getpid()) + "_" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("qx3d_mesh_" + std::to_string(::getpid()) + "_" + name))
+        .string();
 }
 
 void WriteModel(const std::string& path, bool binary)
@@ -29,7 +30,8 @@ void WriteModel(const std::string& path, bool binary)
 
 TEST(QxMesh, AsciiAndBinaryFilesGiveTheSameMesh)
 {
-    test::MakeBoxModel(2e-3, 1e-3, 3e-3, 1e-3, {{"Walls", {"x0", "x1", "y0", "y1"}}, {"In", {"z0"}}, {"Out", {"z1"}}});
+    test::MakeBoxModel(2e-3, 1e-3, 3e-3, 1e-3,
+                       {{"Walls", {"x0", "x1", "y0", "y1"}}, {"In", {"z0"}}, {"Out", {"z1"}}});
     CQxMesh direct;
     ASSERT_TRUE(MeshFromGmshModel(direct).Ok());
     const std::string ascii = TempPath("a.msh"), binary = TempPath("b.msh");
@@ -78,11 +80,13 @@ TEST(QxMesh, SecondOrderGeometryIsRead)
     // A folded curved element is refused: an edge node pushed through the opposite face.
     CQxMesh folded = mesh;
     CQxMesh::Tet& t0 = folded.tets[0];
-    const Vec3 across = folded.nodes[static_cast<size_t>(t0.v[3])] - folded.nodes[static_cast<size_t>(t0.v[0])];
+    const Vec3 across =
+        folded.nodes[static_cast<size_t>(t0.v[3])] - folded.nodes[static_cast<size_t>(t0.v[0])];
     folded.nodes.push_back(folded.nodes[static_cast<size_t>(t0.mid[0])] + 1.5 * across);
     t0.mid[0] = static_cast<int>(folded.nodes.size()) - 1;
     const QxStatus bad = folded.Validate();
-    EXPECT_NE(bad.message.find("inverted (folded curved) tetrahedron: element " + std::to_string(t0.tag)), std::string::npos)
+    EXPECT_NE(bad.message.find("inverted (folded curved) tetrahedron: element " + std::to_string(t0.tag)),
+              std::string::npos)
         << bad.message;
     std::filesystem::remove(path);
 }
@@ -133,10 +137,27 @@ TEST(QxMesh, FaultyElementsAreRefusedNamingTheElement)
         const char* expected;
     };
     const Case cases[] = {
-        {"inverted", [](CQxMesh& m) { std::swap(m.tets[1].v[0], m.tets[1].v[1]); }, "inverted (negative volume) tetrahedron: element 12"},
-        {"degenerate", [](CQxMesh& m) { m.nodes[4] = {0.5, 0.5, 0.0}; m.tets[1].v = {1, 2, 4, 3}; }, "element 12"},
-        {"duplicated", [](CQxMesh& m) { m.tets.push_back(m.tets[0]); m.tets.back().tag = 13; }, "duplicated element 13"},
-        {"loose triangle", [](CQxMesh& m) { m.tris[0].v = {0, 1, 4}; }, "triangle 21 of face group \"Top\""},
+        {"inverted", [](CQxMesh& m) { std::swap(m.tets[1].v[0], m.tets[1].v[1]); },
+         "inverted (negative volume) tetrahedron: element 12"},
+        {"degenerate",
+         [](CQxMesh& m)
+         {
+             m.nodes[4] = {0.5, 0.5, 0.0};
+             m.tets[1].v = {1, 2, 4, 3};
+         },
+         "element 12"},
+        {"duplicated",
+         [](CQxMesh& m)
+         {
+             m.tets.push_back(m.tets[0]);
+             m.tets.back().tag = 13;
+         },
+         "duplicated element 13"},
+        {"loose triangle",
+         [](CQxMesh& m) {
+             m.tris[0].v = {0, 1, 4};
+         },
+         "triangle 21 of face group \"Top\""},
         {"bad node", [](CQxMesh& m) { m.tets[0].v[2] = 9; }, "element 11"},
     };
     for (const Case& c : cases)

@@ -36,17 +36,18 @@ protected:
         std::vector<gmsh::vectorpair> map;
         gmsh::model::occ::fragment({{3, b1}}, {{3, b2}}, out, map);
         gmsh::model::occ::synchronize();
-        auto surfaces = [](double z0, double z1, double y0, double y1) {
+        auto surfaces = [](double z0, double z1, double y0, double y1)
+        {
             gmsh::vectorpair found;
-            gmsh::model::getEntitiesInBoundingBox(-1e-6, y0 - 1e-6, z0 - 1e-6, kW + 1e-6, y1 + 1e-6, z1 + 1e-6, found, 2);
+            gmsh::model::getEntitiesInBoundingBox(-1e-6, y0 - 1e-6, z0 - 1e-6, kW + 1e-6, y1 + 1e-6,
+                                                  z1 + 1e-6, found, 2);
             std::vector<int> tags;
             for (const auto& [d, t] : found)
                 tags.push_back(t);
             return tags;
         };
-        auto group = [](int dim, const std::vector<int>& tags, const char* name) {
-            gmsh::model::setPhysicalName(dim, gmsh::model::addPhysicalGroup(dim, tags), name);
-        };
+        auto group = [](int dim, const std::vector<int>& tags, const char* name)
+        { gmsh::model::setPhysicalName(dim, gmsh::model::addPhysicalGroup(dim, tags), name); };
         std::vector<int> plates = surfaces(0, kL, 0, 0);
         for (int t : surfaces(0, kL, kH, kH))
             plates.push_back(t);
@@ -85,16 +86,17 @@ protected:
         bool wroteResult = false;
     };
 
-    static Run RunProgram(const std::string& problem, const std::string& freq = "1e10", const std::string& prefs = {})
+    static Run RunProgram(const std::string& problem, const std::string& freq = "1e10",
+                          const std::string& prefs = {})
     {
-        const fs::path problemFile = s_Dir / "problem.qxp", result = s_Dir / "result.matrix", log = s_Dir / "log.txt",
-                       prefsFile = s_Dir / "prefs.ini";
+        const fs::path problemFile = s_Dir / "problem.qxp", result = s_Dir / "result.matrix",
+                       log = s_Dir / "log.txt", prefsFile = s_Dir / "prefs.ini";
         fs::remove(result);
         std::ofstream(problemFile) << problem;
         std::ofstream(prefsFile) << prefs;
-        const std::string cmd = std::string(QX3D_PROGRAM) + " -problem " + problemFile.string() + " -solve -freq " + freq +
-                                " -output " + result.string() + " -prefs " + prefsFile.string() + " > " +
-                                log.string() + " 2>&1";
+        const std::string cmd = std::string(QX3D_PROGRAM) + " -problem " + problemFile.string() +
+                                " -solve -freq " + freq + " -output " + result.string() + " -prefs " +
+                                prefsFile.string() + " > " + log.string() + " 2>&1";
         Run r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -170,20 +172,49 @@ TEST_F(QxProgram, BadInputEndsWithAMessageAndNoResult)
         const char* message;
     };
     const Case cases[] = {
-        {"inverted element", Problem({}, "inverted.msh"), "1e10", {}, 2, "inverted (negative volume) tetrahedron: element"},
-        {"unknown face group", Problem(" Boundary('Nowhere', Kind='PerfectE')\n"), "1e10", {}, 2,
+        {"inverted element",
+         Problem({}, "inverted.msh"),
+         "1e10",
+         {},
+         2,
+         "inverted (negative volume) tetrahedron: element"},
+        {"unknown face group",
+         Problem(" Boundary('Nowhere', Kind='PerfectE')\n"),
+         "1e10",
+         {},
+         2,
          "face group \"Nowhere\" is not on the mesh"},
-        {"port face inside", Problem(" Port('P3', Face='Mid', Start(0.002, 0, 0.005), End(0.002, 0.002, 0.005))\n"), "1e10",
-         {}, 2, "port \"P3\": face group \"Mid\" lies inside the volume"},
+        {"port face inside",
+         Problem(" Port('P3', Face='Mid', Start(0.002, 0, 0.005), End(0.002, 0.002, 0.005))\n"),
+         "1e10",
+         {},
+         2,
+         "port \"P3\": face group \"Mid\" lies inside the volume"},
         {"frequency 0", Problem(), "0", {}, 2, "a driven solve needs a frequency above 0 Hz"},
         {"frequency not a number", Problem(), "ten", {}, 1, "-freq needs a number"},
-        {"singular system", Problem({}, "line.msh", "Epsr(0, 0, 0)"), "1e10", {}, 4, "the system matrix is singular"},
-        {"hard memory limit", Problem(), "1e10", "DIRECT_SOLVER MemLimitHard 1\n", 3, "more than the hard limit MemLimitHard"},
-        {"bad memory limit", Problem(), "1e10", "DIRECT_SOLVER MemLimitSoft lots\n", 2, "needs one non-negative number"},
+        {"singular system",
+         Problem({}, "line.msh", "Epsr(0, 0, 0)"),
+         "1e10",
+         {},
+         4,
+         "the system matrix is singular"},
+        {"hard memory limit", Problem(), "1e10", "DIRECT_SOLVER MemLimitHard 1\n", 3,
+         "more than the hard limit MemLimitHard"},
+        {"bad memory limit", Problem(), "1e10", "DIRECT_SOLVER MemLimitSoft lots\n", 2,
+         "needs one non-negative number"},
         {"missing mesh", Problem({}, "none.msh"), "1e10", {}, 6, "cannot open mesh file"},
         {"malformed problem", "$begin 'QxProblem'\n MeshFile=\n", "1e10", {}, 2, "problem file:"},
-        {"unknown boundary kind", Problem(" Boundary('Plates', Kind='Sticky')\n"), "1e10", {}, 2, "unknown Kind 'Sticky'"},
-        {"material of no body", Problem(" Material('Ghost', Epsr(1, 1, 1))\n"), "1e10", {}, 2,
+        {"unknown boundary kind",
+         Problem(" Boundary('Plates', Kind='Sticky')\n"),
+         "1e10",
+         {},
+         2,
+         "unknown Kind 'Sticky'"},
+        {"material of no body",
+         Problem(" Material('Ghost', Epsr(1, 1, 1))\n"),
+         "1e10",
+         {},
+         2,
          "body group \"Ghost\" is not on the mesh"},
     };
     for (const Case& c : cases)

@@ -10,7 +10,10 @@
 #include <vector>
 
 // Gmsh's tetrahedral mesher keeps a small allocation to the end of the process; it is not ours.
-extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() { return "leak:libgmsh.so\n"; }
+extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions()
+{
+    return "leak:libgmsh.so\n";
+}
 
 namespace qx3d::test
 {

@@ -44,7 +44,8 @@ private:
         auto* fileXfer = dynamic_cast<IQuexFileXferCBInterface*>(m_Callbacks[2]);
         if (!progress || !solution || !fileXfer)
             return 1;
-        const QuexWire::InterfaceProvider none = [](int, int, const char*) -> IOrvaneCOMUnknown* { return nullptr; };
+        const QuexWire::InterfaceProvider none = [](int, int, const char*) -> IOrvaneCOMUnknown*
+        { return nullptr; };
         DriveIQuexProgressCBInterface(*progress, m_Answers, none);
         DriveIQuexSolutionCBInterface(*solution, m_Answers, none);
         DriveIQuexFileXferCBInterface(*fileXfer, m_Answers, none);
@@ -73,6 +74,7 @@ private:
 int main(int argc, char** argv)
 {
     QuexCom::RegisterQuexComInterfaces();
-    QuexComEngineProxyStubFactory::RegisterStubCreator(1, &OrvaneCOMInstanceCreator<CFakeEngine>::CreateInstance);
+    QuexComEngineProxyStubFactory::RegisterStubCreator(
+        1, &OrvaneCOMInstanceCreator<CFakeEngine>::CreateInstance);
     return OrvaneCOM::ServerMain(argc, argv);
 }

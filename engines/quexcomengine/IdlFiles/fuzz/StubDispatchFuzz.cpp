@@ -16,8 +16,7 @@ class Served : public Recorder<Stub<OrvaneCOMMultiThreadModel, Served<Stub, Reco
 {
 };
 
-template <class Object>
-void Dispatch(unsigned wire, const AString& packet)
+template <class Object> void Dispatch(unsigned wire, const AString& packet)
 {
     Object object;
     object.GetWireCheck().SetExpectInterfaces(false);
@@ -51,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Dispatch<Served<QuexProgressCBInterfaceStub, QuexProgressCBInterfaceRecorder>>(wire, packet);
         break;
     default:
-        Dispatch<Served<QuexPrimaryEngineCBInterfaceStub, QuexPrimaryEngineCBInterfaceRecorder>>(wire, packet);
+        Dispatch<Served<QuexPrimaryEngineCBInterfaceStub, QuexPrimaryEngineCBInterfaceRecorder>>(wire,
+                                                                                                 packet);
         break;
     }
     return 0;

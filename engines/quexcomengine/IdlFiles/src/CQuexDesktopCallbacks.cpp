@@ -99,7 +99,8 @@ int CQuexDesktopProgressCB::ShowOrvaneMessage(const AString& packedMessage, bool
     return 0;
 }
 
-CQuexDesktopFileXferCB::CQuexDesktopFileXferCB(const CQuexDesktopPathGuard& guard, const AString& transferRoot)
+CQuexDesktopFileXferCB::CQuexDesktopFileXferCB(const CQuexDesktopPathGuard& guard,
+                                               const AString& transferRoot)
     : m_Guard(guard)
 {
     SetFileAccessRoot(transferRoot);

@@ -97,8 +97,8 @@ CQuexDesktopPathGuard::Result CQuexDesktopPathGuard::DeleteDirectory(const AStri
     return ec ? kFailed : kOK;
 }
 
-CQuexDesktopPathGuard::Result CQuexDesktopPathGuard::ListFiles(const AString& directory, std::vector<AString>& files,
-                                                                size_t cap) const
+CQuexDesktopPathGuard::Result CQuexDesktopPathGuard::ListFiles(const AString& directory,
+                                                               std::vector<AString>& files, size_t cap) const
 {
     files.clear();
     AString canonical;

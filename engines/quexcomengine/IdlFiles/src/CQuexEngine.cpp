@@ -12,8 +12,7 @@ io::CBlock Keys()
 {
     return io::CBlock("Keys");
 }
-template <class T>
-void Put(io::CBlock& block, int key, const T& value)
+template <class T> void Put(io::CBlock& block, int key, const T& value)
 {
     block.Add(OrvaneCOM::ArgumentKey(key), value);
 }
@@ -78,8 +77,8 @@ int CQuexEngine::KeepCallbacks(IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown*
 }
 
 int CQuexEngine::Start(int wire, int priority, IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
-                       IOrvaneCOMUnknown* fileXferCB, const io::CBlock& keys, const std::vector<int>& reuseKeys,
-                       bool startThread)
+                       IOrvaneCOMUnknown* fileXferCB, const io::CBlock& keys,
+                       const std::vector<int>& reuseKeys, bool startThread)
 {
     std::lock_guard lock(m_Mutex);
     io::CBlock recorded = keys;
@@ -112,10 +111,11 @@ int CQuexEngine::Start(int wire, int priority, IOrvaneCOMUnknown* progressCB, IO
 
 int CQuexEngine::StartSolve(int priority, bool moreQueued, IOrvaneCOMUnknown* progressCB,
                             IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB,
-                            const AString& simulationName, const AString& sweepName, const AString& designDataInfo,
-                            const AString& variation, const AString& unused9, bool parametricRun, bool unused11,
-                            bool unused12, int unused13, int unused14, int unused15, bool unused16, bool unused17,
-                            bool designInstance, const io::CBlock& machineNames)
+                            const AString& simulationName, const AString& sweepName,
+                            const AString& designDataInfo, const AString& variation, const AString& unused9,
+                            bool parametricRun, bool unused11, bool unused12, int unused13, int unused14,
+                            int unused15, bool unused16, bool unused17, bool designInstance,
+                            const io::CBlock& machineNames)
 {
     BK_ASSERT_MSG(!designDataInfo.empty(), "!designDataInfo.IsEmpty()");
     io::CBlock k = Keys();
@@ -166,7 +166,8 @@ int CQuexEngine::StartDistributedFrequencySolve(int priority, const AString& man
                                                 bool switch7, bool switch8, IOrvaneCOMUnknown* progressCB,
                                                 IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB,
                                                 const AString& simulationName, const AString& variation,
-                                                const AString& unused14, int unused15, bool unused16, int loopNumber)
+                                                const AString& unused14, int unused15, bool unused16,
+                                                int loopNumber)
 {
     BK_ASSERT_MSG(!designDataInfo.empty(), "!designDataInfo.IsEmpty()");
     io::CBlock k = Keys();
@@ -188,9 +189,9 @@ int CQuexEngine::StartDistributedFrequencySolve(int priority, const AString& man
     return Start(15, priority, progressCB, solutionCB, fileXferCB, k, {5, 6, 7}, true);
 }
 
-int CQuexEngine::StartCircuitExport(int priority, IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
-                                    IOrvaneCOMUnknown* fileXferCB, const AString& simulationName,
-                                    const AString& designDataInfo)
+int CQuexEngine::StartCircuitExport(int priority, IOrvaneCOMUnknown* progressCB,
+                                    IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB,
+                                    const AString& simulationName, const AString& designDataInfo)
 {
     BK_ASSERT_MSG(!designDataInfo.empty(), "!designDataInfo.IsEmpty()");
     io::CBlock k = Keys();
@@ -200,13 +201,11 @@ int CQuexEngine::StartCircuitExport(int priority, IOrvaneCOMUnknown* progressCB,
     return Start(18, priority, progressCB, solutionCB, fileXferCB, k, {}, true);
 }
 
-int CQuexEngine::StartDistributedTransientSolve(int priority, const AString& loopText1,
-                                                const AString& designDataInfo, int shareNumber,
-                                                const AString& shareText, bool shareSwitch,
-                                                IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
-                                                IOrvaneCOMUnknown* fileXferCB, const AString& simulationName,
-                                                const AString& loopText10, const AString& variation,
-                                                const AString& unused12, int unused13, const AString& loopText14)
+int CQuexEngine::StartDistributedTransientSolve(
+    int priority, const AString& loopText1, const AString& designDataInfo, int shareNumber,
+    const AString& shareText, bool shareSwitch, IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
+    IOrvaneCOMUnknown* fileXferCB, const AString& simulationName, const AString& loopText10,
+    const AString& variation, const AString& unused12, int unused13, const AString& loopText14)
 {
     BK_ASSERT_MSG(!designDataInfo.empty(), "!designDataInfo.IsEmpty()");
     io::CBlock k = Keys();

@@ -54,8 +54,8 @@ int CQuexPrimaryEngineCBInterface::NotifyTransientFieldFile(double time, const A
     return OrvaneCOM::ZUL_OK;
 }
 
-int CQuexPrimaryEngineCBInterface::NotifyTransientNonFieldFile(bool timeDomain, int firstNumber, int secondNumber,
-                                                               const AString& file)
+int CQuexPrimaryEngineCBInterface::NotifyTransientNonFieldFile(bool timeDomain, int firstNumber,
+                                                               int secondNumber, const AString& file)
 {
     if (!HasSolveLoop())
         return kFailed;

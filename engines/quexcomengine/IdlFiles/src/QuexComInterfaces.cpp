@@ -15,8 +15,10 @@ void RegisterQuexComInterfaces()
     QuexProxyStubFactory::RegisterProxyCreator(2, &QuexProgressCBInterfaceProxy::CreateInstance);
     QuexProxyStubFactory::RegisterProxyCreator(3, &QuexFileXferCBInterfaceProxy::CreateInstance);
     QuexComEngineProxyStubFactory::RegisterProxyCreator(1, &QuexEngineProxy::CreateInstance);
-    QuexComEngineProxyStubFactory::RegisterProxyCreator(2, &QuexPrimaryEngineCBInterfaceProxy::CreateInstance);
-    QuexComEngineProxyStubFactory::RegisterStubCreator(1, &OrvaneCOMInstanceCreator<CQuexEngine>::CreateInstance);
+    QuexComEngineProxyStubFactory::RegisterProxyCreator(2,
+                                                        &QuexPrimaryEngineCBInterfaceProxy::CreateInstance);
+    QuexComEngineProxyStubFactory::RegisterStubCreator(
+        1, &OrvaneCOMInstanceCreator<CQuexEngine>::CreateInstance);
     QuexComEngineProxyStubFactory::RegisterStubCreator(
         2, &OrvaneCOMInstanceCreator<CQuexPrimaryEngineCBInterface>::CreateInstance);
 }

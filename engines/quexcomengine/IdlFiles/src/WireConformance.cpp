@@ -90,8 +90,7 @@ std::string Where(const WireInterface& face, int wire, int key)
         s << " key " << key;
     return s.str();
 }
-template <class T>
-std::string Text(const T& value)
+template <class T> std::string Text(const T& value)
 {
     std::ostringstream s;
     s << value;
@@ -99,7 +98,8 @@ std::string Text(const T& value)
 }
 } // namespace
 
-WireCall::WireCall(WireCheck& check, const WireInterface& face, int wire) : m_Check(check), m_Face(face), m_Wire(wire)
+WireCall::WireCall(WireCheck& check, const WireInterface& face, int wire)
+    : m_Check(check), m_Face(face), m_Wire(wire)
 {
     m_Check.Seen(face, wire);
 }

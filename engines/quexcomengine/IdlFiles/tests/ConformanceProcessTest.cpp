@@ -66,14 +66,15 @@ TEST(ConformanceProcessTest, FakeDesktopAndFakeEngineAgreeOnEveryWire)
     ASSERT_EQ(OrvaneCOM::CreateObject(fileXfer, 3, QuexProxyStubFactory::kFactoryName, 100), 0);
 
     IOrvaneCOMUnknown* created = nullptr;
-    ASSERT_EQ(OrvaneCOM::CoCreateInstance("QuexFakeEngine", "1.0", QuexComEngineProxyStubFactory::kFactoryName, 100,
-                                          &created),
+    ASSERT_EQ(OrvaneCOM::CoCreateInstance("QuexFakeEngine", "1.0",
+                                          QuexComEngineProxyStubFactory::kFactoryName, 100, &created),
               0);
     auto* engine = dynamic_cast<QuexEngineProxy*>(created);
     ASSERT_NE(engine, nullptr);
 
     QuexWire::WireCheck answers;
-    const QuexWire::InterfaceProvider provider = [&](int, int, const char* name) -> IOrvaneCOMUnknown* {
+    const QuexWire::InterfaceProvider provider = [&](int, int, const char* name) -> IOrvaneCOMUnknown*
+    {
         if (std::strcmp(name, "progressCB") == 0)
             return progress;
         if (std::strcmp(name, "solutionCB") == 0)

@@ -37,9 +37,9 @@ class EngineObjectTest : public ::testing::Test
 protected:
     int StartFrequency(double frequency, bool s6, bool s7, const AString& text)
     {
-        return engine->StartDistributedFrequencySolve(1, text, text, "$begin 'DesignDataInfoBlk'\n$end 'DesignDataInfoBlk'\n",
-                                                      text, frequency, s6, s7, s6, &progress, &solution, &fileXfer,
-                                                      text, text, "", 0, false, frequency > 1 ? 7 : 3);
+        return engine->StartDistributedFrequencySolve(
+            1, text, text, "$begin 'DesignDataInfoBlk'\n$end 'DesignDataInfoBlk'\n", text, frequency, s6, s7,
+            s6, &progress, &solution, &fileXfer, text, text, "", 0, false, frequency > 1 ? 7 : 3);
     }
 
     // Declared first: destroyed after the engine, which releases its callbacks then.
@@ -135,8 +135,8 @@ TEST_F(EngineObjectTest, StartsKeepTheFirstCallbacksAndClampThePriority)
     Solution otherSolution;
     FileXfer otherFileXfer;
     io::CBlock machines("MachineNames");
-    EXPECT_EQ(engine->StartSolve(-2, false, &other, &otherSolution, &otherFileXfer, "Setup1", "", "info", "v", "",
-                                 false, false, false, 0, 0, 0, false, false, true, machines),
+    EXPECT_EQ(engine->StartSolve(-2, false, &other, &otherSolution, &otherFileXfer, "Setup1", "", "info", "v",
+                                 "", false, false, false, 0, 0, 0, false, false, true, machines),
               0);
     EXPECT_EQ(engine->GetProgressCallback(), static_cast<IQuexProgressCBInterface*>(&progress));
     EXPECT_EQ(engine->GetSolveLoop().startWire, 1); // a new start replaces the loop
@@ -181,7 +181,8 @@ TEST_F(EngineObjectTest, CallbacksTravelUnderConsecutiveKeysInOrder)
 
 TEST_F(EngineObjectTest, DomainStatusMergesFlagsAndResultsRefuseDuplicates)
 {
-    ASSERT_EQ(engine->StartDomainSolve(0, "domains", "info", "", "t", &progress, &solution, &fileXfer, "S", "v", "", 0),
+    ASSERT_EQ(engine->StartDomainSolve(0, "domains", "info", "", "t", &progress, &solution, &fileXfer, "S",
+                                       "v", "", 0),
               0);
     EXPECT_EQ(engine->SetDomainStatus(3, 1), 0);
     EXPECT_EQ(engine->SetDomainStatus(3, 4), 0);

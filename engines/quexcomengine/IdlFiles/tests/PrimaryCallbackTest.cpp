@@ -87,11 +87,13 @@ TEST_F(PrimaryCallbackTest, FileAnnouncementsQueueTheirKeys)
 
     // A consumer on another thread takes them in order.
     std::vector<CQuexAuxiliaryService> taken;
-    std::thread consumer([&] {
-        CQuexAuxiliaryService r;
-        while (taken.size() < 4 && loop.mAuxiliaryQueue.WaitTake(r, 2s))
-            taken.push_back(r);
-    });
+    std::thread consumer(
+        [&]
+        {
+            CQuexAuxiliaryService r;
+            while (taken.size() < 4 && loop.mAuxiliaryQueue.WaitTake(r, 2s))
+                taken.push_back(r);
+        });
     consumer.join();
     ASSERT_EQ(taken.size(), 4u);
     EXPECT_EQ(taken[0].mType, 2);
@@ -110,8 +112,8 @@ TEST_F(PrimaryCallbackTest, FileAnnouncementsQueueTheirKeys)
 TEST_F(PrimaryCallbackTest, AnnouncedFilesMustBeNormalisedRelativePaths)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"fields/t1.fld", true}, {"id4.m1.fd", true},  {"", false},      {"/etc/passwd", false},
-        {"../escape", false},    {"a/../../b", false}, {"a//b", false},  {"./a", false},
+        {"fields/t1.fld", true}, {"id4.m1.fd", true},  {"", false},     {"/etc/passwd", false},
+        {"../escape", false},    {"a/../../b", false}, {"a//b", false}, {"./a", false},
         {"a/", false},           {"a\\b", false},      {"a\nb", false},
     };
     for (auto [file, ok] : cases)

@@ -87,8 +87,7 @@ void CheckPacket(const WireInterface& face, const WireMethod& m, const AString& 
 }
 
 // A proxy whose calls go straight to an in-process stub, checking both packets on the way.
-template <class Proxy>
-class LoopProxy : public Proxy
+template <class Proxy> class LoopProxy : public Proxy
 {
 public:
     LoopProxy(IOrvaneCOMStub& stub, const WireInterface& face) : m_Stub(stub), m_Face(face) {}
@@ -103,7 +102,8 @@ public:
         AString reply;
         const int r = m_Stub.Invoke(method, reply, packet);
         if (!reply.empty())
-            faults.push_back(std::string(m_Face.name) + ": one-way wire " + std::to_string(method) + " wrote a reply");
+            faults.push_back(std::string(m_Face.name) + ": one-way wire " + std::to_string(method) +
+                             " wrote a reply");
         return r;
     }
     int GetData(unsigned method, AString& reply, const AString& packet, long) override
@@ -190,8 +190,9 @@ TEST(WireMapTest, SolutionPositionsMapToTheirWires)
         EXPECT_EQ(m->wire, wire) << "position " << position;
     }
     // The other interfaces number their wires as positions plus one.
-    for (const WireInterface* face : {&QuexWire::kIQuexEngine, &QuexWire::kIQuexProgressCBInterface,
-                                      &QuexWire::kIQuexFileXferCBInterface, &QuexWire::kIQuexPrimaryEngineCBInterface})
+    for (const WireInterface* face :
+         {&QuexWire::kIQuexEngine, &QuexWire::kIQuexProgressCBInterface, &QuexWire::kIQuexFileXferCBInterface,
+          &QuexWire::kIQuexPrimaryEngineCBInterface})
         for (int i = 0; i < face->methodCount; ++i)
             EXPECT_EQ(face->methods[i].wire, i + 1) << face->name;
 }
@@ -233,12 +234,18 @@ TEST(WireMapTest, EveryWireRoundTripsThroughProxyAndStub)
 {
     DriveThroughLoop<QuexEngineProxy, Served<QuexEngineStub, QuexEngineRecorder>>(
         QuexWire::kIQuexEngine, [](auto& p, auto& c, auto pr) { DriveIQuexEngine(p, c, pr); });
-    DriveThroughLoop<QuexSolutionCBInterfaceProxy, Served<QuexSolutionCBInterfaceStub, QuexSolutionCBInterfaceRecorder>>(
-        QuexWire::kIQuexSolutionCBInterface, [](auto& p, auto& c, auto pr) { DriveIQuexSolutionCBInterface(p, c, pr); });
-    DriveThroughLoop<QuexProgressCBInterfaceProxy, Served<QuexProgressCBInterfaceStub, QuexProgressCBInterfaceRecorder>>(
-        QuexWire::kIQuexProgressCBInterface, [](auto& p, auto& c, auto pr) { DriveIQuexProgressCBInterface(p, c, pr); });
-    DriveThroughLoop<QuexFileXferCBInterfaceProxy, Served<QuexFileXferCBInterfaceStub, QuexFileXferCBInterfaceRecorder>>(
-        QuexWire::kIQuexFileXferCBInterface, [](auto& p, auto& c, auto pr) { DriveIQuexFileXferCBInterface(p, c, pr); });
+    DriveThroughLoop<QuexSolutionCBInterfaceProxy,
+                     Served<QuexSolutionCBInterfaceStub, QuexSolutionCBInterfaceRecorder>>(
+        QuexWire::kIQuexSolutionCBInterface,
+        [](auto& p, auto& c, auto pr) { DriveIQuexSolutionCBInterface(p, c, pr); });
+    DriveThroughLoop<QuexProgressCBInterfaceProxy,
+                     Served<QuexProgressCBInterfaceStub, QuexProgressCBInterfaceRecorder>>(
+        QuexWire::kIQuexProgressCBInterface,
+        [](auto& p, auto& c, auto pr) { DriveIQuexProgressCBInterface(p, c, pr); });
+    DriveThroughLoop<QuexFileXferCBInterfaceProxy,
+                     Served<QuexFileXferCBInterfaceStub, QuexFileXferCBInterfaceRecorder>>(
+        QuexWire::kIQuexFileXferCBInterface,
+        [](auto& p, auto& c, auto pr) { DriveIQuexFileXferCBInterface(p, c, pr); });
     DriveThroughLoop<QuexPrimaryEngineCBInterfaceProxy,
                      Served<QuexPrimaryEngineCBInterfaceStub, QuexPrimaryEngineCBInterfaceRecorder>>(
         QuexWire::kIQuexPrimaryEngineCBInterface,
@@ -272,7 +279,7 @@ TEST(WireMapTest, RepliesThatFailLeaveReturnedValuesAlone)
     };
     const Case cases[] = {
         {OrvaneCOM::ZUL_OK, "$begin 'OrvaneCOM'\n'0'=", OrvaneCOM::ZUL_TRANSPORT_ERROR, false}, // garbled
-        {OrvaneCOM::ZUL_OK, "", OrvaneCOM::ZUL_TRANSPORT_ERROR, false},                      // empty
+        {OrvaneCOM::ZUL_OK, "", OrvaneCOM::ZUL_TRANSPORT_ERROR, false},                         // empty
         {OrvaneCOM::ZUL_TRANSPORT_ERROR, "", OrvaneCOM::ZUL_TRANSPORT_ERROR, false},
         {OrvaneCOM::ZUL_OK, "$begin 'OrvaneCOM'\n$end 'OrvaneCOM'\n", 0, false}, // no keys: success
         {OrvaneCOM::ZUL_OK, "$begin 'OrvaneCOM'\n'ZUL_HRESULT'=1\n'0'='/d'\n$end 'OrvaneCOM'\n", 1, true},

@@ -11,21 +11,22 @@
 #include <new>
 #include <type_traits>
 
-template <class T>
-class OrvaneCOMInstanceCreator
+template <class T> class OrvaneCOMInstanceCreator
 {
 public:
     static int CreateInstance(IOrvaneCOMUnknown** pUnk)
     {
         if (*pUnk != nullptr)
         {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMInstanceCreator CreateInstance: Overwriting interface.\n");
+            DEBUG_LOG("ZulDebug", 1,
+                      "*Warning: OrvaneCOMInstanceCreator CreateInstance: Overwriting interface.\n");
             BK_ASSERT_MSG(false, "*pUnk == NULL");
         }
         T* ptr = new (std::nothrow) T();
         if (ptr == nullptr)
         {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMInstanceCreator CreateInstance: Memory alloc failure.\n");
+            DEBUG_LOG("ZulDebug", 1,
+                      "*Warning: OrvaneCOMInstanceCreator CreateInstance: Memory alloc failure.\n");
             BK_ASSERT_MSG(false, "ptr != NULL");
             return OrvaneCOM::ZUL_OUTOFMEMORY;
         }

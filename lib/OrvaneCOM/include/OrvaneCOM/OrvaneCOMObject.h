@@ -12,8 +12,7 @@
 
 #include <new>
 
-template <class T>
-class OrvaneCOMObject : public T
+template <class T> class OrvaneCOMObject : public T
 {
 public:
     static constexpr int kCreateMode = 100;

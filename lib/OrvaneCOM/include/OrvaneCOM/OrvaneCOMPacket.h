@@ -45,8 +45,7 @@ class CallPacket
 public:
     CallPacket() : m_Block(kPacketName) {}
 
-    template <io::BlockScalarArg T>
-    void Add(int position, const T& value)
+    template <io::BlockScalarArg T> void Add(int position, const T& value)
     {
         m_Block.Add(ArgumentKey(position), value);
     }
@@ -71,8 +70,7 @@ public:
     [[nodiscard]] bool Unpack(const AString& text) { return UnpackPacket(text, m_Block); }
 
     // A returned argument (unchanged when its key is missing or does not convert).
-    template <io::BlockScalarType T>
-    void Read(int position, T& value) const
+    template <io::BlockScalarType T> void Read(int position, T& value) const
     {
         m_Block.Query(ArgumentKey(position), value);
     }
@@ -131,8 +129,7 @@ public:
     [[nodiscard]] bool Unpack(const AString& packet) { return UnpackPacket(packet, m_Block); }
 
     // An argument (the stub's default stays when the key is missing).
-    template <io::BlockScalarType T>
-    void Get(int position, T& value) const
+    template <io::BlockScalarType T> void Get(int position, T& value) const
     {
         m_Block.Query(ArgumentKey(position), value);
     }
@@ -152,8 +149,7 @@ class StubReply
 {
 public:
     explicit StubReply(int result) : m_Block(kPacketName) { m_Block.Add(kResultKey, result); }
-    template <io::BlockScalarArg T>
-    void Set(int position, const T& value)
+    template <io::BlockScalarArg T> void Set(int position, const T& value)
     {
         m_Block.Add(ArgumentKey(position), value);
     }

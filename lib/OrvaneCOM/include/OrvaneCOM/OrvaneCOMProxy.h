@@ -18,15 +18,15 @@
 #include <memory>
 #include <new>
 
-template <class T>
-class OrvaneCOMProxy : public OrvaneCOMProxyBase
+template <class T> class OrvaneCOMProxy : public OrvaneCOMProxyBase
 {
 public:
     OrvaneCOMProxy() : m_CallbackEvent(new (std::nothrow) OrvaneCOMEvent())
     {
         if (!m_CallbackEvent)
         {
-            DEBUG_LOG("ZulDebug", 1, "*Error: OrvaneCOMProxy template constructor: Error creating callback event.\n");
+            DEBUG_LOG("ZulDebug", 1,
+                      "*Error: OrvaneCOMProxy template constructor: Error creating callback event.\n");
             BK_ASSERT_MSG(false, "m_CallbackEvent != NULL");
         }
     }
@@ -60,15 +60,16 @@ public:
                 return 1;
             if (ret != OrvaneCOM::kWaitMessage)
             {
-                DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMProxy WaitForProxyCallbackEvent: Unexpected result %d.\n",
-                          ret);
+                DEBUG_LOG("ZulDebug", 1,
+                          "*Warning: OrvaneCOMProxy WaitForProxyCallbackEvent: Unexpected result %d.\n", ret);
                 BK_ASSERT_MSG(false, "ret == WAIT_OBJECT_0 + 1");
             }
             if (IPvDesktop* idt = GetIPvDesktop())
                 idt->PumpOrvaneCOMMessages();
             else
             {
-                DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMProxy WaitForProxyCallbackEvent: No PV Desktop.\n");
+                DEBUG_LOG("ZulDebug", 1,
+                          "*Warning: OrvaneCOMProxy WaitForProxyCallbackEvent: No PV Desktop.\n");
                 BK_ASSERT_MSG(false, "idt");
                 // Without a desktop the layer serves the thread's queue itself; otherwise
                 // the queued call would wake every wait again and never run.
@@ -76,9 +77,9 @@ public:
             }
             if (milliseconds != -1)
             {
-                const long long left =
-                    (static_cast<long long>(start) + milliseconds / 1000 - static_cast<long long>(std::time(nullptr))) *
-                    1000;
+                const long long left = (static_cast<long long>(start) + milliseconds / 1000 -
+                                        static_cast<long long>(std::time(nullptr))) *
+                                       1000;
                 timeout = left > 0 ? static_cast<int>(left) : 0;
             }
         }

@@ -22,8 +22,7 @@
 #include <map>
 #include <mutex>
 
-template <class T>
-class OrvaneCOMProxyStubFactory : public IOrvaneCOMProxyStubFactory
+template <class T> class OrvaneCOMProxyStubFactory : public IOrvaneCOMProxyStubFactory
 {
 public:
     using CreatorTable = std::map<int, OrvaneCOMCreatorFunction>;
@@ -38,16 +37,18 @@ public:
         std::lock_guard lock(m_Mutex);
         if (!m_ProxyMap.empty())
         {
-            DEBUG_LOG("ZulDebug", 1,
-                      "*Warning: OrvaneCOMProxyStubFactory template destructor: Proxy map not empty, %d entries.\n",
-                      static_cast<int>(m_ProxyMap.size()));
+            DEBUG_LOG(
+                "ZulDebug", 1,
+                "*Warning: OrvaneCOMProxyStubFactory template destructor: Proxy map not empty, %d entries.\n",
+                static_cast<int>(m_ProxyMap.size()));
             BK_ASSERT_MSG(false, "m_ProxyMap.size() == 0");
         }
         if (!m_StubMap.empty())
         {
-            DEBUG_LOG("ZulDebug", 1,
-                      "*Warning: OrvaneCOMProxyStubFactory template destructor: Stub map not empty, %d entries.\n",
-                      static_cast<int>(m_StubMap.size()));
+            DEBUG_LOG(
+                "ZulDebug", 1,
+                "*Warning: OrvaneCOMProxyStubFactory template destructor: Stub map not empty, %d entries.\n",
+                static_cast<int>(m_StubMap.size()));
             BK_ASSERT_MSG(false, "m_StubMap.size() == 0");
         }
         m_ProxyMap.clear();
@@ -105,7 +106,8 @@ public:
             attempts = id == lastID ? attempts + 1 : 1;
             lastID = id;
             const int r = ReleaseStub(first->second, true);
-            if (r != OrvaneCOM::ZUL_CLOSE && m_StubMap.count(id) && (r != OrvaneCOM::ZUL_OK || attempts >= kMaxReleaseAttempts))
+            if (r != OrvaneCOM::ZUL_CLOSE && m_StubMap.count(id) &&
+                (r != OrvaneCOM::ZUL_OK || attempts >= kMaxReleaseAttempts))
                 GiveUp(m_StubMap, id);
         }
         attempts = 0;
@@ -186,7 +188,8 @@ public:
         const int ret = proxy->Release();
         if (ret != OrvaneCOM::ZUL_CLOSE)
         {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMProxyStubFactory template ReleaseProxy: Unexpected result %d.\n",
+            DEBUG_LOG("ZulDebug", 1,
+                      "*Warning: OrvaneCOMProxyStubFactory template ReleaseProxy: Unexpected result %d.\n",
                       ret);
             BK_ASSERT_MSG(false, "ret == ZUL_CLOSE");
             return ret;
@@ -194,7 +197,8 @@ public:
         auto iter = m_ProxyMap.find(proxy->GetInstanceID());
         if (iter == m_ProxyMap.end())
         {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMProxyStubFactory template ReleaseProxy: Proxy not found.\n");
+            DEBUG_LOG("ZulDebug", 1,
+                      "*Warning: OrvaneCOMProxyStubFactory template ReleaseProxy: Proxy not found.\n");
             BK_ASSERT_MSG(false, "iter != m_ProxyMap.end()");
             return OrvaneCOM::ZUL_OK;
         }
@@ -213,7 +217,8 @@ public:
         auto iter = m_StubMap.find(stub->GetInstanceID());
         if (iter == m_StubMap.end())
         {
-            DEBUG_LOG("ZulDebug", 1, "*Warning: OrvaneCOMProxyStubFactory template ReleaseStub: Stub not found.\n");
+            DEBUG_LOG("ZulDebug", 1,
+                      "*Warning: OrvaneCOMProxyStubFactory template ReleaseStub: Stub not found.\n");
             BK_ASSERT_MSG(false, "iter != m_StubMap.end()");
         }
         else
@@ -235,11 +240,11 @@ public:
     }
 
 private:
-    template <class Map>
-    void GiveUp(Map& map, int id)
+    template <class Map> void GiveUp(Map& map, int id)
     {
         DEBUG_LOG("ZulDebug", 1,
-                  "*Warning: OrvaneCOMProxyStubFactory template ReleaseAll: Entry %d keeps its references; dropped.\n",
+                  "*Warning: OrvaneCOMProxyStubFactory template ReleaseAll: Entry %d keeps its references; "
+                  "dropped.\n",
                   id);
         map.erase(id);
     }

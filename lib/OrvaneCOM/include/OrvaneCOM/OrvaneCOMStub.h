@@ -6,8 +6,7 @@
 #include "rpcbridge/OrvaneCOMStubBase.h"
 #include "rpcbridge/OrvaneCOMThreadModel.h"
 
-template <class ThreadModel, class T>
-class OrvaneCOMStub : public OrvaneCOMStubBase
+template <class ThreadModel, class T> class OrvaneCOMStub : public OrvaneCOMStubBase
 {
 public:
     AString SetProxyStubFactoryName(const AString& name) override

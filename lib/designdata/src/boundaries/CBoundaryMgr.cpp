@@ -1,6 +1,6 @@
 #include "designdata/boundaries/CBoundaryMgr.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -8,8 +8,8 @@
 #include "basekit/value/Value.h"
 #include "basekit/value/Variable.h"
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
 
@@ -668,7 +668,8 @@ bool CBoundaryMgr::MatchesBoundaryNames(std::vector<AString>& names) const
     }
     if (mismatch)
     {
-        GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kBoundaryOrderMismatch));
+        GetEngineMessageManager()->AddOrvaneMessage(
+            OrvaneMessage(kErrorMessage, ddmsg::kBoundaryOrderMismatch));
     }
     names.clear();
     return result;

@@ -36,7 +36,8 @@ io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& boundariesBlock)
             result = io::kMissing;
             continue;
         }
-        std::unique_ptr<CBoundary> boundary = CreateBoundary(GetBoundaryTypeByName(typeName), nullptr, AString());
+        std::unique_ptr<CBoundary> boundary =
+            CreateBoundary(GetBoundaryTypeByName(typeName), nullptr, AString());
         if (!boundary)
         {
             result = io::kNotMade;

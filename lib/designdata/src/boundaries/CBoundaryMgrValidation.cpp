@@ -1,12 +1,12 @@
 // Validation of all boundaries and the pairwise overlap checks of their assignments.
 
-#include "designdata/design/DesignDataMessages.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/design/DesignDataMessages.h"
+#include "designdata/design/IInterrogationManager.h"
 #include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
-#include "designdata/design/IInterrogationManager.h"
 
 namespace
 {

@@ -329,8 +329,7 @@ bool CLayeredImpDataBase::ValidateForModel(const VariableValues* variation, bool
     {
         // An external stack must end in a half-space or a perfect conductor; a slab at the end
         // would leave the impedance undefined.
-        OrvaneMessage message(kErrorMessage, ddmsg::kLastLayerRegular, 6, AString(),
-                              AString(), false);
+        OrvaneMessage message(kErrorMessage, ddmsg::kLastLayerRegular, 6, AString(), AString(), false);
         message.AddArg(GetBoundaryName(), 0);
         message.AddArg(static_cast<int>(m_Layers.size()), 1);
         GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -346,7 +345,8 @@ bool CLayeredImpDataBase::ValidateRoughness()
     std::vector<AString> names;
     if (ValueUsesIntrinsicVariables(m_Roughness, names, nullptr))
     {
-        OrvaneMessage message(kErrorMessage, ddmsg::kRoughnessDependsOnVariable, 6, AString(), AString(), false);
+        OrvaneMessage message(kErrorMessage, ddmsg::kRoughnessDependsOnVariable, 6, AString(), AString(),
+                              false);
         message.AddArg(GetBoundaryName(), 0);
         message.AddArg(names.front(), 1);
         GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -365,7 +365,8 @@ bool CLayeredImpDataBase::ValidateLayers()
         if (layer.LayerType == ImpLayer::kRegular &&
             !CheckValueUnits(layer.Thickness, Units::kLength, ddmsg::kLayerThicknessUnits, false))
         {
-            OrvaneMessage message(kWarningMessage, ddmsg::kLayerThicknessUnits, 6, AString(), AString(), false);
+            OrvaneMessage message(kWarningMessage, ddmsg::kLayerThicknessUnits, 6, AString(), AString(),
+                                  false);
             message.AddArg(GetBoundaryName(), 0);
             message.AddArg(number, 1);
             GetEngineMessageManager()->AddOrvaneMessage(message);

@@ -113,7 +113,8 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
         std::vector<AString> names;
         if (on && ValueUsesIntrinsicVariables(*value, names, &allowFrequency))
         {
-            OrvaneMessage message(kErrorMessage, ddmsg::kLumpedRLCDependsOnVariable, 6, AString(), AString(), false);
+            OrvaneMessage message(kErrorMessage, ddmsg::kLumpedRLCDependsOnVariable, 6, AString(), AString(),
+                                  false);
             message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
             message.AddArg(names.front(), 1);
             GetEngineMessageManager()->AddOrvaneMessage(message);
@@ -126,7 +127,8 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
     {
         if (on && value->GetValue() <= 0.0)
         {
-            OrvaneMessage message(kWarningMessage, ddmsg::kLumpedRLCNotPositive, 6, AString(), AString(), false);
+            OrvaneMessage message(kWarningMessage, ddmsg::kLumpedRLCNotPositive, 6, AString(), AString(),
+                                  false);
             message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
             GetEngineMessageManager()->AddOrvaneMessage(message);
             break;

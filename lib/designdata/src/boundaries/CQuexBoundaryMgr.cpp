@@ -1,10 +1,10 @@
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CFiniteCondData.h"
 #include "designdata/boundaries/CGlobalBoundData.h"
 #include "designdata/boundaries/CSlaveData.h"
+#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/sweeps/CTimeExcitation.h"
 
 CQuexBoundaryMgr::CQuexBoundaryMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
@@ -223,7 +223,8 @@ const CTimeProfile* CQuexBoundaryMgr::GetExcitationTimeProfile(const CTimeExcita
     return GetBoundaryTimeProfile(GetExcitationBoundary(excitation));
 }
 
-void CQuexBoundaryMgr::AddDiffPair(const AString& name, id::ID posID, int posIndex, id::ID negID, int negIndex)
+void CQuexBoundaryMgr::AddDiffPair(const AString& name, id::ID posID, int posIndex, id::ID negID,
+                                   int negIndex)
 {
     m_DiffPairs.push_back({name, posID, posIndex, negID, negIndex});
 }

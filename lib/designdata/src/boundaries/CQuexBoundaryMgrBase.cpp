@@ -16,8 +16,8 @@
 #include "designdata/boundaries/CLayeredImpDataBase.h"
 #include "designdata/boundaries/CLumpedRLCDataBase.h"
 #include "designdata/boundaries/CQxPortBase.h"
-#include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/MaterialUtilities.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <limits>
 
@@ -172,9 +172,11 @@ bool CQuexBoundaryMgrBase::UpdateFromCommand(IOrvaneCommand* command)
     const CQuexDesignDataMgr* design = GetDesignDataMgr();
     const int solutionType = design ? design->GetSolutionType() : 0;
     // Terminals exist in "DrivenTerminal" (1), "Transient Network" (3) and "Transient" (4).
-    if (m_pTerminalModel && (solutionType == solutiontype::kDrivenTerminal || solutiontype::IsTransientSolution(solutionType)))
+    if (m_pTerminalModel &&
+        (solutionType == solutiontype::kDrivenTerminal || solutiontype::IsTransientSolution(solutionType)))
     {
-        CTerminalBookkeeper(*this, m_pTerminalModel, m_pTerminalInterrogation).UpdateTerminalsAfterCommand(command);
+        CTerminalBookkeeper(*this, m_pTerminalModel, m_pTerminalInterrogation)
+            .UpdateTerminalsAfterCommand(command);
     }
     return result;
 }

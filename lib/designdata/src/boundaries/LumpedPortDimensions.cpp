@@ -4,11 +4,11 @@
 #include "basekit/value/Units.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/CGeomHelper.h"
 #include "designdata/geometry/IGeometryManager.h"
-#include "designdata/design/IInterrogationManager.h"
 
 #include <cfloat>
 #include <cmath>

@@ -114,8 +114,8 @@ CQuexDesignDataMgr::~CQuexDesignDataMgr() = default;
 
 const std::vector<AString>& CQuexDesignDataMgr::GetSolutionTypeNames()
 {
-    static const std::vector<AString> names = {"DrivenModal", "DrivenTerminal", "Eigenmode", "Transient Network",
-                                               "Transient"};
+    static const std::vector<AString> names = {"DrivenModal", "DrivenTerminal", "Eigenmode",
+                                               "Transient Network", "Transient"};
     return names;
 }
 
@@ -137,7 +137,8 @@ io::ReadError CQuexDesignDataMgr::ReadAfterGeometry(const io::CBlock& block)
 
 bool CQuexDesignDataMgr::WriteSettings(io::CBlock& block) const
 {
-    io::DoDataExchangeEnum(block, false, "SolutionType", const_cast<int&>(m_SolutionType), GetSolutionTypeNames());
+    io::DoDataExchangeEnum(block, false, "SolutionType", const_cast<int&>(m_SolutionType),
+                           GetSolutionTypeNames());
     return CDesignDataMgr::WriteSettings(block.AddBlock(m_pQuexSettings->GetItemName()));
 }
 

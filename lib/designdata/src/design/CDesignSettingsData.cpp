@@ -10,8 +10,8 @@
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/design/CQuexDomainMgr.h"
-#include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/MaterialUtilities.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 // ---------------------------------------------------------------- temperature settings
 
@@ -65,7 +65,8 @@ bool CTemperatureSettings::IsEqual(const CTemperatureSettings& other) const
     {
         return false;
     }
-    if (m_pOwner && other.m_pOwner && m_pOwner->SupportsThermalFeedback() != other.m_pOwner->SupportsThermalFeedback())
+    if (m_pOwner && other.m_pOwner &&
+        m_pOwner->SupportsThermalFeedback() != other.m_pOwner->SupportsThermalFeedback())
     {
         return false;
     }
@@ -187,7 +188,8 @@ bool CDesignSettingsData::IsEqual(const CDesignSettingsData* other, bool& materi
         materialOverrideChanged = true;
         return false;
     }
-    return !(other->SupportsLossyDielectrics() && other->m_CalculateLossyDielectrics != m_CalculateLossyDielectrics);
+    return !(other->SupportsLossyDielectrics() &&
+             other->m_CalculateLossyDielectrics != m_CalculateLossyDielectrics);
 }
 
 bool CDesignSettingsData::ResolveOverlap(id::ID&, id::ID, id::ID) const
@@ -233,7 +235,8 @@ io::ReadError CDesignSettingsData::DoDataExchange(io::CBlock& block, bool readin
     io::CReadError result;
     if (SupportsMaterialOverride())
     {
-        result.AddFailure(io::DoDataExchange(block, reading, "Allow Material Override", m_AllowMaterialOverride));
+        result.AddFailure(
+            io::DoDataExchange(block, reading, "Allow Material Override", m_AllowMaterialOverride));
     }
     if (SupportsLossyDielectrics())
     {
@@ -241,7 +244,8 @@ io::ReadError CDesignSettingsData::DoDataExchange(io::CBlock& block, bool readin
         {
             m_CalculateLossyDielectrics = false;
         }
-        result.AddFailure(io::DoDataExchange(block, reading, "Calculate Lossy Dielectrics", m_CalculateLossyDielectrics));
+        result.AddFailure(
+            io::DoDataExchange(block, reading, "Calculate Lossy Dielectrics", m_CalculateLossyDielectrics));
     }
     return result;
 }
@@ -407,7 +411,8 @@ void CG3dDesignSettingsData::EnableThermalFeedback()
 
 bool CG3dDesignSettingsData::IsThermalFeedbackEnabled(const AString& linkName) const
 {
-    return linkName.CompareNoCase("vedraThermal") == 0 && m_pTemperatures && m_pTemperatures->m_EnableFeedback;
+    return linkName.CompareNoCase("vedraThermal") == 0 && m_pTemperatures &&
+           m_pTemperatures->m_EnableFeedback;
 }
 
 bool CG3dDesignSettingsData::GetPartTemperature(const IPart& part, Value& out) const
@@ -521,7 +526,8 @@ io::ReadError CQuexDesignSettingsData::DoDataExchange(io::CBlock& block, bool re
     io::CReadError result;
     if (IsTransientDesign())
     {
-        result.AddFailure(io::DoDataExchange(block, reading, "Solve Differential Only", m_SolveDifferentialOnly));
+        result.AddFailure(
+            io::DoDataExchange(block, reading, "Solve Differential Only", m_SolveDifferentialOnly));
     }
     result += CG3dDesignSettingsData::DoDataExchange(block, reading);
     RecordError(result);

@@ -68,8 +68,9 @@ void ExchangeList(io::CBlock& block, bool reading, const AString& key, std::vect
 // ---------------------------------------------------------------- SimulationDataBase
 
 SimulationDataBase::SimulationDataBase(const SimulationDataBase& o)
-    : io::CStreamio_object(o), io::CStreamio_block_object(o), m_Local(o.m_Local), m_ServerMachine(o.m_ServerMachine),
-      m_ServerDir(o.m_ServerDir), m_ProductV(o.m_ProductV), m_CanSolveDistributed(o.m_CanSolveDistributed),
+    : io::CStreamio_object(o), io::CStreamio_block_object(o), m_Local(o.m_Local),
+      m_ServerMachine(o.m_ServerMachine), m_ServerDir(o.m_ServerDir), m_ProductV(o.m_ProductV),
+      m_CanSolveDistributed(o.m_CanSolveDistributed),
       m_DistributedSolveCapacity(o.m_DistributedSolveCapacity), m_MemLimitSoftKBytes(o.m_MemLimitSoftKBytes),
       m_MemLimitHardKBytes(o.m_MemLimitHardKBytes)
 {
@@ -85,7 +86,8 @@ io::ReadError SimulationDataBase::DoDataExchange(io::CBlock& block, bool reading
     Keep(m_ErrorCode, io::DoDataExchange(block, reading, "ServerDir", m_ServerDir));
     Keep(m_ErrorCode, io::DoDataExchange(block, reading, "ProductV", m_ProductV));
     Keep(m_ErrorCode, io::DoDataExchange(block, reading, "CanSolveDistributed", m_CanSolveDistributed));
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "DistributedSolveCapacity", m_DistributedSolveCapacity));
+    Keep(m_ErrorCode,
+         io::DoDataExchange(block, reading, "DistributedSolveCapacity", m_DistributedSolveCapacity));
     std::int32_t soft = static_cast<std::int32_t>(m_MemLimitSoftKBytes);
     std::int32_t hard = static_cast<std::int32_t>(m_MemLimitHardKBytes);
     Keep(m_ErrorCode, io::DoDataExchange(block, reading, "MemLimitSoftKBytes", soft));
@@ -169,8 +171,8 @@ bool SimulationDataBase::IsPlainMachineName(const AString& name)
     }
     for (char c : name)
     {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '.' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.' || c == '_';
         if (!ok)
         {
             return false;
@@ -223,8 +225,8 @@ bool SimulationDataBase::IsAllowedDirectory(const AString& dir)
         {
             r.pop_back();
         }
-        if (dir == r || (dir.size() > r.size() && dir.compare(0, r.size(), r) == 0 &&
-                         (dir[r.size()] == '/' || r == "/")))
+        if (dir == r ||
+            (dir.size() > r.size() && dir.compare(0, r.size(), r) == 0 && (dir[r.size()] == '/' || r == "/")))
         {
             return true;
         }
@@ -281,18 +283,20 @@ void SimulationData::SetSolveInfo(bool local, const AString& machine, const AStr
 CQuexSimulationDataBase::CQuexSimulationDataBase() = default;
 
 CQuexSimulationDataBase::CQuexSimulationDataBase(const CQuexSimulationDataBase& o)
-    : io::CStreamio_object(o), SimulationData(o), m_DoFwsOutput(o.m_DoFwsOutput), m_DoFwsHspice(o.m_DoFwsHspice),
-      m_DoFwsPspice(o.m_DoFwsPspice), m_DoFwsSpectre(o.m_DoFwsSpectre), m_DoFwsStateSpace(o.m_DoFwsStateSpace),
-      m_DoFwsGarvic(o.m_DoFwsGarvic), m_FwsEnforcePassivity(o.m_FwsEnforcePassivity),
-      m_FwsUseCommonGround(o.m_FwsUseCommonGround), m_FwsErrorTolerance(o.m_FwsErrorTolerance),
-      m_FwsMaxPoles(o.m_FwsMaxPoles), m_FwsOutputBaseFileName(o.m_FwsOutputBaseFileName), m_NumPorts(o.m_NumPorts),
+    : io::CStreamio_object(o), SimulationData(o), m_DoFwsOutput(o.m_DoFwsOutput),
+      m_DoFwsHspice(o.m_DoFwsHspice), m_DoFwsPspice(o.m_DoFwsPspice), m_DoFwsSpectre(o.m_DoFwsSpectre),
+      m_DoFwsStateSpace(o.m_DoFwsStateSpace), m_DoFwsGarvic(o.m_DoFwsGarvic),
+      m_FwsEnforcePassivity(o.m_FwsEnforcePassivity), m_FwsUseCommonGround(o.m_FwsUseCommonGround),
+      m_FwsErrorTolerance(o.m_FwsErrorTolerance), m_FwsMaxPoles(o.m_FwsMaxPoles),
+      m_FwsOutputBaseFileName(o.m_FwsOutputBaseFileName), m_NumPorts(o.m_NumPorts),
       m_PortNames(o.m_PortNames), m_PortModes(o.m_PortModes), m_PortTerminals(o.m_PortTerminals)
 {
 }
 
-void CQuexSimulationDataBase::SetFwsOptions(bool doOutput, bool hspice, bool pspice, bool spectre, bool stateSpace,
-                                            bool garvic, bool enforcePassivity, bool commonGround,
-                                            double errorTolerance, int maxPoles, const AString& baseFileName)
+void CQuexSimulationDataBase::SetFwsOptions(bool doOutput, bool hspice, bool pspice, bool spectre,
+                                            bool stateSpace, bool garvic, bool enforcePassivity,
+                                            bool commonGround, double errorTolerance, int maxPoles,
+                                            const AString& baseFileName)
 {
     m_DoFwsOutput = doOutput;
     m_DoFwsHspice = hspice;
@@ -351,9 +355,11 @@ io::ReadError CQuexSimulationDataBase::DoDataExchange(io::CBlock& block, bool re
 CQuexSimulationData::CQuexSimulationData() = default;
 
 CQuexSimulationData::CQuexSimulationData(const CQuexSimulationData& o)
-    : io::CStreamio_object(o), CQuexSimulationDataBase(o), m_ConfigureFastSweepFields(o.m_ConfigureFastSweepFields),
-      m_ConfigureFastSweepName(o.m_ConfigureFastSweepName), m_ConfigureFastSweepFreq(o.m_ConfigureFastSweepFreq),
-      m_Status(o.m_Status), m_EigenMaxInternalPasses(o.m_EigenMaxInternalPasses)
+    : io::CStreamio_object(o), CQuexSimulationDataBase(o),
+      m_ConfigureFastSweepFields(o.m_ConfigureFastSweepFields),
+      m_ConfigureFastSweepName(o.m_ConfigureFastSweepName),
+      m_ConfigureFastSweepFreq(o.m_ConfigureFastSweepFreq), m_Status(o.m_Status),
+      m_EigenMaxInternalPasses(o.m_EigenMaxInternalPasses)
 {
 }
 
@@ -380,8 +386,8 @@ void CQuexSimulationData::SetSolveInfo(bool local, const AString& machine, const
                                        const AString& fastSweepName, bool canSolveDistributed, int capacity,
                                        long softLimit, long hardLimit)
 {
-    SimulationData::SetSolveInfo(local, machine, productVersion, initialMeshOnly, applyMeshOpsOnly, borrowMesh,
-                                 AString(), canSolveDistributed, capacity);
+    SimulationData::SetSolveInfo(local, machine, productVersion, initialMeshOnly, applyMeshOpsOnly,
+                                 borrowMesh, AString(), canSolveDistributed, capacity);
     m_ConfigureFastSweepFields = configureFastSweepFields;
     if (configureFastSweepFields)
     {
@@ -494,8 +500,9 @@ io::ReadError CQuexSimulationData::ReadDesignData(const io::CBlock& block)
         io::CBlock copy = *sim;
         result = DoDataExchange(copy, true);
     }
-    for (io::CBlock* member : {&m_MaterialManager, &m_GeometryManager, &m_DesignDataManager, &m_BoundaryManager,
-                               &m_DomainManager, &m_SolveSetupManager, &m_MeshSetupManager})
+    for (io::CBlock* member :
+         {&m_MaterialManager, &m_GeometryManager, &m_DesignDataManager, &m_BoundaryManager, &m_DomainManager,
+          &m_SolveSetupManager, &m_MeshSetupManager})
     {
         ExchangeSubBlock(const_cast<io::CBlock&>(block), true, *member);
     }

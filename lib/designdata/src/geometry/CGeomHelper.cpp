@@ -1,7 +1,7 @@
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/CGeomHelper.h"
-#include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 void CGeomHelper::CollectBodyIDs(std::vector<id::ID>& ids, const CEntityIDList& entities) const
 {

@@ -1,6 +1,6 @@
 #include "designdata/setups/CDrivenSetup.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -11,12 +11,12 @@
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/value/ValueExchange.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
-#include "designdata/sweeps/CDrivenSweep.h"
-#include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/design/ValueUsesIntrinsicVariables.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/setups/CQuexSolverSolveSetup.h"
 #include "designdata/setups/IQuexSetupServices.h"
-#include "designdata/design/ValueUsesIntrinsicVariables.h"
+#include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/sweeps/CFrequencySweep.h"
 #include "setupregistry/CSolveSetupCmdInfo.h"
 
 #include <algorithm>
@@ -472,7 +472,8 @@ bool CDrivenSetup::Update(IOrvaneCommand* command)
         }
     }
     const OrvaneCommandInfo* designInfo = command->GetInfo(id::kDesignInfo);
-    if (designInfo && designInfo->HasInfoType(1) && GetDesignSolutionType() == solutiontype::kDrivenTerminal && m_UseMatrixConv)
+    if (designInfo && designInfo->HasInfoType(1) &&
+        GetDesignSolutionType() == solutiontype::kDrivenTerminal && m_UseMatrixConv)
     {
         command->AddObjectToUndo(this);
         SetUseMatrixConv(false);

@@ -5,9 +5,9 @@
 
 #include "basekit/io/DataExchange.h"
 #include "basekit/value/ValueExchange.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/sweeps/CFrequencySweep.h"
-#include "designdata/setups/CQuexSolveSetupMgr.h"
 
 #include <algorithm>
 

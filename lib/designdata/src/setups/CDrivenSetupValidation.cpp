@@ -1,9 +1,9 @@
 // Validation of a driven setup before a solve: passes, frequency, deltas, port options, the
 // integral-equation link and the sweeps.
 
-#include "designdata/setups/CDrivenSetup.h"
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/design/DesignDataMessages.h"
+#include "designdata/setups/CDrivenSetup.h"
 
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/OrvaneMessage.h"
@@ -18,7 +18,8 @@
 
 namespace
 {
-void PostThroughManager(MessageSeverity severity, const MessageCode& code, const std::vector<AString>& args = {})
+void PostThroughManager(MessageSeverity severity, const MessageCode& code,
+                        const std::vector<AString>& args = {})
 {
     OrvaneMessage message(severity, code);
     for (size_t i = 0; i < args.size(); ++i)
@@ -225,7 +226,8 @@ bool CDrivenSetup::CheckZephLink() const
         std::vector<AString> intrinsics;
         if (ValueUsesIntrinsicVariables(origin, intrinsics))
         {
-            PostThroughManager(kErrorMessage, ddmsg::kLinkOriginDependsOnVariable, {GetName(), intrinsics.front()});
+            PostThroughManager(kErrorMessage, ddmsg::kLinkOriginDependsOnVariable,
+                               {GetName(), intrinsics.front()});
             valid = false;
             break;
         }

@@ -76,11 +76,13 @@ bool CMatrixConvData::IsValid() const
     {
         if (m_pOwnerSetup)
         {
-            m_pOwnerSetup->AddOrvaneMessage(kErrorMessage, ddmsg::kMatrixConvNoEntries, {m_pOwnerSetup->GetName()});
+            m_pOwnerSetup->AddOrvaneMessage(kErrorMessage, ddmsg::kMatrixConvNoEntries,
+                                            {m_pOwnerSetup->GetName()});
         }
         else
         {
-            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kMatrixConvNoEntries));
+            GetEngineMessageManager()->AddOrvaneMessage(
+                OrvaneMessage(kErrorMessage, ddmsg::kMatrixConvNoEntries));
         }
         return false;
     }

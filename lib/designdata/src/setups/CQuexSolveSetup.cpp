@@ -239,7 +239,8 @@ io::ReadError CQuexSolveSetup::DoDataExchange(io::CBlock& block, bool reading)
 io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading)
 {
     const int solutionType = GetDesignSolutionType();
-    const bool transientScriptWrite = solutiontype::IsTransientSolution(solutionType) && IsInScripting() && !reading;
+    const bool transientScriptWrite =
+        solutiontype::IsTransientSolution(solutionType) && IsInScripting() && !reading;
     ClearReadStatus();
 
     // Basis order; on reading, the old keys win and their errors are not recorded.

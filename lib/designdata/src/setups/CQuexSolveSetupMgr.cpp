@@ -1,6 +1,6 @@
 #include "designdata/setups/CQuexSolveSetupMgr.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -9,15 +9,15 @@
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/OrvaneMessage.h"
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/IIncidentWaveExcitation.h"
+#include "designdata/boundaries/IPortExcitationData.h"
 #include "designdata/setups/CDrivenSetup.h"
 #include "designdata/setups/CEigenSetup.h"
 #include "designdata/setups/CQuexGlobalSetupData.h"
 #include "designdata/setups/CQuexSolverSolveSetupMgr.h"
 #include "designdata/setups/CTransientSetup.h"
-#include "designdata/sweeps/CTransientSweep.h"
 #include "designdata/setups/EMSolveSetupCmdInfo.h"
-#include "designdata/boundaries/IIncidentWaveExcitation.h"
-#include "designdata/boundaries/IPortExcitationData.h"
+#include "designdata/sweeps/CTransientSweep.h"
 
 namespace
 {
@@ -97,8 +97,9 @@ CSolveSetup* CQuexSolveSetupMgr::AllocateSetup(int type)
     switch (type)
     {
     case kDrivenSetupType:
-        setup = solutiontype::IsTransientSolution(GetSolutionType()) ? static_cast<CSolveSetup*>(new CTransientSetup())
-                                                       : new CDrivenSetup();
+        setup = solutiontype::IsTransientSolution(GetSolutionType())
+                    ? static_cast<CSolveSetup*>(new CTransientSetup())
+                    : new CDrivenSetup();
         break;
     case kEigenSetupType:
         setup = new CEigenSetup();
@@ -277,7 +278,8 @@ bool CQuexSolveSetupMgr::Update(IOrvaneCommand* command)
         {
             UpdateForSolutionType(state, command);
         }
-        if (solutiontype::IsTransientSolution(GetSolutionType()) && m_pBoundaryMgr && command->GetInfo(id::kBoundaryInfo))
+        if (solutiontype::IsTransientSolution(GetSolutionType()) && m_pBoundaryMgr &&
+            command->GetInfo(id::kBoundaryInfo))
         {
             UpdateForRadiationBoundaries(state, command);
         }

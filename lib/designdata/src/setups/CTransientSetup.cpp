@@ -1,6 +1,6 @@
 #include "designdata/setups/CTransientSetup.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "basekit/diag/Assert.h"

@@ -1,14 +1,14 @@
 #include "designdata/sweeps/CDrivenSweep.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
-#include "designdata/setups/CDrivenSetup.h"
 #include "designdata/boundaries/CFiniteCondData.h"
-#include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/boundaries/CSlaveData.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolverSweep.h"
 
 #include <cmath>
@@ -91,8 +91,8 @@ void CDrivenSweep::SetInterpolationDefaults()
     {
         const bool ports = PortTest();
         CQuexSolveSetupMgr* mgr = GetQuexSetupMgr();
-        const bool terminal =
-            mgr && mgr->GetDesignDataMgr() && mgr->GetDesignDataMgr()->GetSolutionType() == solutiontype::kDrivenTerminal;
+        const bool terminal = mgr && mgr->GetDesignDataMgr() &&
+                              mgr->GetDesignDataMgr()->GetSolutionType() == solutiontype::kDrivenTerminal;
         m_InterpUseS = true;
         m_InterpUsePropConst = ports;
         m_InterpUsePortImped = ports && terminal;

@@ -202,7 +202,8 @@ bool CFrequencySweep::IsStartValueValid(double start)
     }
     if (start < GetMinimumValue())
     {
-        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStartBelowMinimum, {AString::Fmt("%.15G", GetMinimumValue())});
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepStartBelowMinimum,
+                         {AString::Fmt("%.15G", GetMinimumValue())});
         return false;
     }
     return true;

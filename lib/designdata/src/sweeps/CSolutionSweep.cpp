@@ -226,7 +226,8 @@ void CSolutionSweep::GetSweepValues(FloatValueList& values) const
 
 // ---- Validation ----------------------------------------------------------------------------
 
-void CSolutionSweep::AddOrvaneMessage(int severity, const MessageCode& code, const std::vector<AString>& extra) const
+void CSolutionSweep::AddOrvaneMessage(int severity, const MessageCode& code,
+                                      const std::vector<AString>& extra) const
 {
     OrvaneMessage msg(static_cast<MessageSeverity>(severity), code);
     msg.AddArg(m_pSetup ? m_pSetup->GetName() : AString(), 0);

@@ -119,7 +119,8 @@ bool CSweepsContainer::HasUniqueSweepNames() const
         }
         if (!seen.insert(sweep->GetName()).second)
         {
-            GetEngineMessageManager()->AddOrvaneMessage(OrvaneMessage(kErrorMessage, ddmsg::kDuplicateSweepName));
+            GetEngineMessageManager()->AddOrvaneMessage(
+                OrvaneMessage(kErrorMessage, ddmsg::kDuplicateSweepName));
             return false;
         }
     }

@@ -6,8 +6,8 @@
 
 CTimeExcitation::CTimeExcitation() = default;
 
-CTimeExcitation::CTimeExcitation(int type, const AString& name, id::ID excitationID, const AString& displayText,
-                                 int modeNum, bool hasIntegrationLine)
+CTimeExcitation::CTimeExcitation(int type, const AString& name, id::ID excitationID,
+                                 const AString& displayText, int modeNum, bool hasIntegrationLine)
     : m_ExcitationID(excitationID), m_ExcitationType(type), m_ExcitationName(name),
       m_DisplayName(displayText.empty() ? name : displayText), m_ExcitationModeNum(modeNum),
       m_HasIntegrationLine(hasIntegrationLine || type == 4), m_IWaveTheta(0.0, Units::kDeg),
@@ -53,8 +53,8 @@ bool CTimeExcitation::operator==(const CTimeExcitation& o) const
 {
     return m_ExcitationType == o.m_ExcitationType && m_ExcitationModeNum == o.m_ExcitationModeNum &&
            m_ExcitationName == o.m_ExcitationName && m_HasIntegrationLine == o.m_HasIntegrationLine &&
-           m_IWaveTheta.GetValue() == o.m_IWaveTheta.GetValue() && m_IWavePhi.GetValue() == o.m_IWavePhi.GetValue() &&
-           m_IsSource == o.m_IsSource;
+           m_IWaveTheta.GetValue() == o.m_IWaveTheta.GetValue() &&
+           m_IWavePhi.GetValue() == o.m_IWavePhi.GetValue() && m_IsSource == o.m_IsSource;
 }
 
 int FindTimeExcitation(const TimeExcitationList& list, id::ID excitationID, int modeNum)

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 
-CTimeProfile::CTimeProfile(Units::FullUnitType units) : m_Units(units)
-{
-}
+CTimeProfile::CTimeProfile(Units::FullUnitType units) : m_Units(units) {}
 
 io::ReadError CTimeProfile::DoDataExchange(io::CBlock& block, bool reading)
 {
@@ -126,6 +124,8 @@ bool CTimeProfile::operator==(const CTimeProfile& o) const
 {
     return m_Kind == o.m_Kind && m_Delay.GetValue() == o.m_Delay.GetValue() &&
            m_Width.GetValue() == o.m_Width.GetValue() && m_RiseTime.GetValue() == o.m_RiseTime.GetValue() &&
-           m_SweepMin.GetValue() == o.m_SweepMin.GetValue() && m_SweepMax.GetValue() == o.m_SweepMax.GetValue() &&
-           m_Harmonic.GetValue() == o.m_Harmonic.GetValue() && m_DatasetMax.GetValue() == o.m_DatasetMax.GetValue();
+           m_SweepMin.GetValue() == o.m_SweepMin.GetValue() &&
+           m_SweepMax.GetValue() == o.m_SweepMax.GetValue() &&
+           m_Harmonic.GetValue() == o.m_Harmonic.GetValue() &&
+           m_DatasetMax.GetValue() == o.m_DatasetMax.GetValue();
 }

@@ -1,20 +1,19 @@
 #include "designdata/sweeps/CTransientSweep.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
-#include "designdata/setups/CDrivenSetup.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/setups/CDrivenSetup.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolverSweep.h"
 
 #include <cmath>
-
 
 CTransientSweep::CTransientSweep() : CSolutionSweep(Units::kTime, false)
 {
@@ -120,7 +119,8 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
     {
         const CQuexDesignDataMgr* design = GetDesignDataMgr();
         const int solutionType = design ? design->GetSolutionType() : -1;
-        BK_ASSERT_MSG(solutiontype::IsTransientSolution(solutionType), "IsTransientSolution( designMgr->GetSolutionType() )");
+        BK_ASSERT_MSG(solutiontype::IsTransientSolution(solutionType),
+                      "IsTransientSolution( designMgr->GetSolutionType() )");
         m_IsTransientNetwork = solutionType == solutiontype::kTransientNetwork;
     }
     // Absent keys keep their values; a present key that does not read is reported.
@@ -319,7 +319,8 @@ bool CTransientSweep::CheckTerminationSettings(const TransientTerminationSetting
         // A criterion of 0 or below has no decibel value: it is out of range as well.
         const double x = s.SteadyStateCriteria > 0.0 ? 20.0 * std::log10(s.SteadyStateCriteria) : -HUGE_VAL;
         if (!(x >= -100.0 && x <= -0.1))
-            post(ddmsg::kTransientSteadyStateOutOfRange, {AString::Fmt("%f", -100.0), AString::Fmt("%f", -0.1)});
+            post(ddmsg::kTransientSteadyStateOutOfRange,
+                 {AString::Fmt("%f", -100.0), AString::Fmt("%f", -0.1)});
     }
     if (!s.UseAutoTermination && !s.TerminateOnMaximum)
         post(ddmsg::kTransientNoTermination);

@@ -4,13 +4,13 @@
 // sources and plane incident waves (one per angle pair) in boundary order; then every lumped
 // RLC boundary. Port excitations are numbered for the matrices in list order.
 
-#include "designdata/boundaries/CBoundary.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/boundaries/CBoundary.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
-#include "designdata/design/CQuexDesignDataMgr.h"
-#include "designdata/sweeps/CTransientSweep.h"
 #include "designdata/boundaries/IIncidentWaveExcitation.h"
 #include "designdata/boundaries/IPortExcitationData.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/sweeps/CTransientSweep.h"
 
 namespace
 {
@@ -38,7 +38,8 @@ void AppendWavePort(const CQuexBoundaryMgr& mgr, const CBoundary& b, const IPort
     {
         const AString display = modal ? AString::Fmt("%s:%d", b.GetName(), i + 1) : port.GetTerminalName(i);
         const id::ID excitationID = modal ? b.GetID() : port.GetTerminalID(i);
-        CTimeExcitation e(boundarykind::kWavePort, b.GetName(), excitationID, display, i, modal && port.ModeUsesIntLine(i));
+        CTimeExcitation e(boundarykind::kWavePort, b.GetName(), excitationID, display, i,
+                          modal && port.ModeUsesIntLine(i));
         e.m_ParentBoundID = b.GetID();
         e.m_TerminalIndex = i;
         SetDiffPair(mgr, e, b.GetID(), i);
@@ -146,7 +147,8 @@ void CTransientSweep::BuildTimeExcitations(TimeExcitationList& out)
     for (size_t n = 0; n < out.size(); ++n)
     {
         out[n].m_CreationOrderIndex = static_cast<int>(n);
-        if (out[n].m_ExcitationType == boundarykind::kWavePort || out[n].m_ExcitationType == boundarykind::kLumpedPort)
+        if (out[n].m_ExcitationType == boundarykind::kWavePort ||
+            out[n].m_ExcitationType == boundarykind::kLumpedPort)
         {
             out[n].m_MatrixCreationOrderIndex = matrixIndex++;
         }

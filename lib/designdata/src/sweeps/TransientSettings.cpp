@@ -13,14 +13,17 @@ io::ReadError TransientTerminationSettings::DoDataExchange(io::CBlock& block, bo
         result.AddFailure(io::DoDataExchange(block, reading, "UseMinimumDuration", UseMinimumDuration));
         if (UseMinimumDuration)
         {
-            result.AddFailure(io::DoDataExchange(block, reading, "UseMinimumDurationInPeriods", UseMinimumDurationInPeriods));
+            result.AddFailure(io::DoDataExchange(block, reading, "UseMinimumDurationInPeriods",
+                                                 UseMinimumDurationInPeriods));
             if (UseMinimumDurationInPeriods)
             {
-                result.AddFailure(io::DoDataExchange(block, reading, "MinimumDurationInPeriods", MinimumDurationInPeriods));
+                result.AddFailure(
+                    io::DoDataExchange(block, reading, "MinimumDurationInPeriods", MinimumDurationInPeriods));
             }
             else
             {
-                result.AddFailure(io::DoDataExchange(block, reading, "MinimumDurationInSeconds", MinimumDurationInSeconds));
+                result.AddFailure(
+                    io::DoDataExchange(block, reading, "MinimumDurationInSeconds", MinimumDurationInSeconds));
             }
         }
     }
@@ -45,14 +48,16 @@ bool TransientTerminationSettings::operator==(const TransientTerminationSettings
     return TerminateOnMaximum == o.TerminateOnMaximum && UseMaxTime == o.UseMaxTime &&
            MaxNumPeriods == o.MaxNumPeriods && MaxTime.GetValue() == o.MaxTime.GetValue() &&
            UseAutoTermination == o.UseAutoTermination && SteadyStateCriteria == o.SteadyStateCriteria &&
-           UseMinimumDuration == o.UseMinimumDuration && UseMinimumDurationInPeriods == o.UseMinimumDurationInPeriods &&
+           UseMinimumDuration == o.UseMinimumDuration &&
+           UseMinimumDurationInPeriods == o.UseMinimumDurationInPeriods &&
            MinimumDurationInSeconds.GetValue() == o.MinimumDurationInSeconds.GetValue() &&
            MinimumDurationInPeriods == o.MinimumDurationInPeriods;
 }
 
 bool TransientAuxiliarySettings::operator==(const TransientAuxiliarySettings& o) const
 {
-    return First == o.First && Second == o.Second && Third == o.Third && Amount.GetValue() == o.Amount.GetValue();
+    return First == o.First && Second == o.Second && Third == o.Third &&
+           Amount.GetValue() == o.Amount.GetValue();
 }
 
 io::ReadError TransientSaveFieldsSettings::DoDataExchange(io::CBlock& block, bool reading)
@@ -81,7 +86,8 @@ io::ReadError TransientSaveFieldsSettings::DoDataExchange(io::CBlock& block, boo
     result.AddFailure(io::DoDataExchange(block, reading, "SaveFDRadFields", SaveFDRadFields));
     if (SaveFDRadFields && (reading || !SaveFDRadFieldsFrequencies.empty()))
     {
-        result.AddFailure(io::DoDataExchange(block, reading, "SaveFDRadFieldsFrequencies", SaveFDRadFieldsFrequencies, Units::kGHz));
+        result.AddFailure(io::DoDataExchange(block, reading, "SaveFDRadFieldsFrequencies",
+                                             SaveFDRadFieldsFrequencies, Units::kGHz));
     }
     return result;
 }

@@ -27,8 +27,8 @@ double CCandidateAssignmentBuilder::FaceArea(id::ID face) const
     return area;
 }
 
-bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* progress, int a, int b, id::ID portID,
-                                                            const std::vector<id::ID>& faces,
+bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* progress, int a, int b,
+                                                            id::ID portID, const std::vector<id::ID>& faces,
                                                             const std::vector<id::ID>& edges,
                                                             CandidateList& candidates) const
 {
@@ -46,7 +46,8 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
     std::vector<id::ID> freeFaces, freeEdges;
     for (size_t i = 0; i < faces.size(); ++i)
     {
-        SetPercent(progress, a + static_cast<int>(0.2 * e * static_cast<double>(i) / static_cast<double>(faces.size())));
+        SetPercent(progress, a + static_cast<int>(0.2 * e * static_cast<double>(i) /
+                                                  static_cast<double>(faces.size())));
         if (!Contains(takenFaces, faces[i]))
         {
             freeFaces.push_back(faces[i]);
@@ -55,7 +56,8 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
     for (size_t i = 0; i < edges.size(); ++i)
     {
         SetPercent(progress,
-                   a + static_cast<int>(0.2 * e * static_cast<double>(i) / static_cast<double>(edges.size()) + 0.2 * e));
+                   a + static_cast<int>(0.2 * e * static_cast<double>(i) / static_cast<double>(edges.size()) +
+                                        0.2 * e));
         if (!Contains(takenEdges, edges[i]))
         {
             freeEdges.push_back(edges[i]);
@@ -111,8 +113,9 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
             for (auto it = remaining.begin(); it != remaining.end(); ++it)
             {
                 const id::ID f = *it;
-                const bool joins = std::any_of(group.begin(), group.end(),
-                                               [&](id::ID m) { return FacesTouch(f, m) && !FacesOverlap(f, m); });
+                const bool joins =
+                    std::any_of(group.begin(), group.end(),
+                                [&](id::ID m) { return FacesTouch(f, m) && !FacesOverlap(f, m); });
                 if (joins)
                 {
                     group.push_back(f);
@@ -124,7 +127,7 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
         }
         done += group.size();
         SetPercent(progress, a + static_cast<int>(0.4 * e + 0.3 * e * static_cast<double>(done) /
-                                                               static_cast<double>(totalFaces)));
+                                                                static_cast<double>(totalFaces)));
         auto list = std::make_unique<CEntityIDList>();
         for (id::ID f : group)
         {
@@ -149,8 +152,7 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
         }
         const id::ID owner = OwnerOfEdge(g);
         const bool covered = std::any_of(kept.begin(), kept.end(),
-                                         [&](id::ID h)
-                                         {
+                                         [&](id::ID h) {
                                              return h != g && OwnerOfEdge(h) != owner && PointOnEdge(h, gs) &&
                                                     PointOnEdge(h, ge);
                                          });
@@ -164,7 +166,10 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
     const size_t totalEdges = kept.size();
     done = 0;
     auto atVertex = [&](id::ID m, const CPos3D& p)
-    { return m_pInterrogation && (m_pInterrogation->WhereInEdge(m, p) & IInterrogationManager::kOnBoundary) != 0; };
+    {
+        return m_pInterrogation &&
+               (m_pInterrogation->WhereInEdge(m, p) & IInterrogationManager::kOnBoundary) != 0;
+    };
     while (!kept.empty())
     {
         std::vector<id::ID> chain{kept.front()};
@@ -180,8 +185,9 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
                 {
                     continue;
                 }
-                auto m = std::find_if(chain.begin(), chain.end(),
-                                      [&](id::ID member) { return atVertex(member, us) || atVertex(member, ue); });
+                auto m =
+                    std::find_if(chain.begin(), chain.end(),
+                                 [&](id::ID member) { return atVertex(member, us) || atVertex(member, ue); });
                 if (m != chain.end() && OwnerOfEdge(*m) == OwnerOfEdge(*it))
                 {
                     chain.push_back(*it);
@@ -193,7 +199,7 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
         }
         done += chain.size();
         SetPercent(progress, a + static_cast<int>(0.7 * e + 0.3 * e * static_cast<double>(done) /
-                                                               static_cast<double>(totalEdges)));
+                                                                static_cast<double>(totalEdges)));
         auto list = std::make_unique<CEntityIDList>();
         for (id::ID g : chain)
         {
@@ -237,7 +243,8 @@ bool CCandidateAssignmentBuilder::CandidatesShareEntity(const CandidateList& can
     return false;
 }
 
-bool CCandidateAssignmentBuilder::PortLineLiesOnCandidates(id::ID portID, const CandidateList& candidates) const
+bool CCandidateAssignmentBuilder::PortLineLiesOnCandidates(id::ID portID,
+                                                           const CandidateList& candidates) const
 {
     std::vector<id::ID> faces, edges;
     for (const auto& candidate : candidates)

@@ -3,9 +3,9 @@
 #include "basekit/diag/Assert.h"
 #include "basekit/value/VariableValues.h"
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/design/IInterrogationManager.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/IGeometryManager.h"
-#include "designdata/design/IInterrogationManager.h"
 
 #include <algorithm>
 
@@ -13,7 +13,8 @@ namespace
 {
 int Percent(int a, int b, size_t i, size_t n)
 {
-    return n == 0 ? a : a + static_cast<int>((static_cast<long long>(i) * (b - a)) / static_cast<long long>(n));
+    return n == 0 ? a
+                  : a + static_cast<int>((static_cast<long long>(i) * (b - a)) / static_cast<long long>(n));
 }
 } // namespace
 
@@ -79,7 +80,10 @@ bool CConductorLocator::LocateConductingSolids(IProgressMonitor* progress, int a
 {
     SetStep(progress, "Locating Conducting Solids");
     auto known = [&solids](id::ID bodyID)
-    { return std::any_of(solids.begin(), solids.end(), [bodyID](const ConductorRecord& r) { return r.BodyID == bodyID; }); };
+    {
+        return std::any_of(solids.begin(), solids.end(),
+                           [bodyID](const ConductorRecord& r) { return r.BodyID == bodyID; });
+    };
     for (size_t i = 0; i < parts.size(); ++i)
     {
         if (Cancelled(progress))
@@ -209,14 +213,15 @@ void CConductorLocator::BuildPortRecord(id::ID portID, PortRecord& record) const
     }
 }
 
-bool CConductorLocator::FaceBoxTouchesPortFace(const ConductorRecord& conductor, size_t k, const PortRecord& port,
-                                               size_t m)
+bool CConductorLocator::FaceBoxTouchesPortFace(const ConductorRecord& conductor, size_t k,
+                                               const PortRecord& port, size_t m)
 {
     return k < conductor.Faces.size() && m < port.Faces.size() &&
            CQuexBoundaryMgrBase::FaceBoxesMeet(conductor.Faces[k], port.Faces[m]);
 }
 
-bool CConductorLocator::FaceBoxTouchesPortFaces(const ConductorRecord& conductor, size_t k, const PortRecord& port)
+bool CConductorLocator::FaceBoxTouchesPortFaces(const ConductorRecord& conductor, size_t k,
+                                                const PortRecord& port)
 {
     for (size_t m = 0; m < port.Faces.size(); ++m)
     {
@@ -240,7 +245,8 @@ bool CConductorLocator::ConductorTouchesPortBox(const ConductorRecord& conductor
     return false;
 }
 
-bool CConductorLocator::FaceMeetsPortFaces(const ConductorRecord& conductor, size_t k, const PortRecord& port) const
+bool CConductorLocator::FaceMeetsPortFaces(const ConductorRecord& conductor, size_t k,
+                                           const PortRecord& port) const
 {
     for (size_t m = 0; m < port.Faces.size(); ++m)
     {
@@ -257,7 +263,8 @@ bool CConductorLocator::FaceMeetsPortFaces(const ConductorRecord& conductor, siz
     return false;
 }
 
-bool CConductorLocator::ConductorMeetsPortFaces(const ConductorRecord& conductor, const PortRecord& port) const
+bool CConductorLocator::ConductorMeetsPortFaces(const ConductorRecord& conductor,
+                                                const PortRecord& port) const
 {
     for (size_t k = 0; k < conductor.Faces.size(); ++k)
     {

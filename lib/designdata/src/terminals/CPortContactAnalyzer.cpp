@@ -2,9 +2,9 @@
 #include "designdata/design/DesignDataMessages.h"
 
 #include "designdata/boundaries/CBoundary.h"
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"
 #include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/CEntityIDList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,8 @@ int Scaled(int a, double fraction, double offset)
 
 bool CPortContactAnalyzer::FindPortContacts(IProgressMonitor* progress, int a, int b, id::ID portID,
                                             const std::vector<ConductorRecord>& solids,
-                                            const std::vector<ConductorRecord>& sheets, std::vector<id::ID>& faces,
-                                            std::vector<id::ID>& edges) const
+                                            const std::vector<ConductorRecord>& sheets,
+                                            std::vector<id::ID>& faces, std::vector<id::ID>& edges) const
 {
     const int mid = a + static_cast<int>(0.5 * (b - a));
     std::vector<id::ID> assigned;
@@ -103,7 +103,8 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortInterior(IProgressMonitor* 
     {
         for (size_t m = 0; m < port.Faces.size(); ++m)
         {
-            if (FaceBoxTouchesPortFace(c, k, port, m) && FacesOverlap(c.Faces[k].FaceID, port.Faces[m].FaceID))
+            if (FaceBoxTouchesPortFace(c, k, port, m) &&
+                FacesOverlap(c.Faces[k].FaceID, port.Faces[m].FaceID))
             {
                 return true;
             }
@@ -112,7 +113,8 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortInterior(IProgressMonitor* 
     };
     for (size_t i = 0; i < solids.size(); ++i)
     {
-        SetPercent(progress, Scaled(a, 0.7 * d * static_cast<double>(i) / static_cast<double>(solids.size()), 0.0));
+        SetPercent(progress,
+                   Scaled(a, 0.7 * d * static_cast<double>(i) / static_cast<double>(solids.size()), 0.0));
         if (!ConductorTouchesPortBox(solids[i], port))
         {
             continue;
@@ -196,7 +198,8 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
     // Sheets: edges of both lists, gathered per sheet face in ascending order.
     for (size_t j = 0; j < sheets.size(); ++j)
     {
-        SetPercent(progress, Scaled(a, 0.2 * d * static_cast<double>(j) / static_cast<double>(sheets.size()), 0.0));
+        SetPercent(progress,
+                   Scaled(a, 0.2 * d * static_cast<double>(j) / static_cast<double>(sheets.size()), 0.0));
         const ConductorRecord& sheet = sheets[j];
         if (excluded(sheet) || !ConductorTouchesPortBox(sheet, port))
         {
@@ -209,8 +212,8 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
             {
                 std::vector<id::ID> first, second;
                 if (FaceBoxTouchesPortFace(sheet, k, port, m) && m_pInterrogation &&
-                    m_pInterrogation->FindEdgesOfFace1OnFace2(sheet.Faces[k].FaceID, port.Faces[m].FaceID, first,
-                                                              second, kTerminalTolerance))
+                    m_pInterrogation->FindEdgesOfFace1OnFace2(sheet.Faces[k].FaceID, port.Faces[m].FaceID,
+                                                              first, second, kTerminalTolerance))
                 {
                     found.insert(first.begin(), first.end());
                     found.insert(second.begin(), second.end());
@@ -240,7 +243,8 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
     // is already collected.
     for (size_t l = 0; l < all.size(); ++l)
     {
-        SetPercent(progress, Scaled(a, 0.4 * d * static_cast<double>(l) / static_cast<double>(all.size()), 0.2 * d));
+        SetPercent(progress,
+                   Scaled(a, 0.4 * d * static_cast<double>(l) / static_cast<double>(all.size()), 0.2 * d));
         const ConductorRecord& c = *all[l];
         if (excluded(c) || !ConductorTouchesPortBox(c, port))
         {
@@ -268,13 +272,13 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
                     {
                         continue;
                     }
-                    const bool twin = std::any_of(edges.begin(), edges.end(),
-                                                  [&](id::ID h)
-                                                  {
-                                                      CPos3D hs, he;
-                                                      return EdgeEnds(h, hs, he) && SamePoint(hs, gs) &&
-                                                             SamePoint(he, ge);
-                                                  });
+                    const bool twin =
+                        std::any_of(edges.begin(), edges.end(),
+                                    [&](id::ID h)
+                                    {
+                                        CPos3D hs, he;
+                                        return EdgeEnds(h, hs, he) && SamePoint(hs, gs) && SamePoint(he, ge);
+                                    });
                     if (!twin)
                     {
                         edges.push_back(g);
@@ -290,8 +294,9 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
     // Port faces against conductor faces.
     for (size_t m = 0; m < port.Faces.size(); ++m)
     {
-        SetPercent(progress,
-                   Scaled(a, 0.4 * d * static_cast<double>(m) / static_cast<double>(port.Faces.size()), 0.6 * d));
+        SetPercent(
+            progress,
+            Scaled(a, 0.4 * d * static_cast<double>(m) / static_cast<double>(port.Faces.size()), 0.6 * d));
         for (const ConductorRecord* pc : all)
         {
             const ConductorRecord& c = *pc;
@@ -302,7 +307,8 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
             for (size_t k = 0; k < c.Faces.size(); ++k)
             {
                 std::vector<id::ID> first, second;
-                if (faceExcluded(c.Faces[k].FaceID) || !FaceBoxTouchesPortFace(c, k, port, m) || !m_pInterrogation ||
+                if (faceExcluded(c.Faces[k].FaceID) || !FaceBoxTouchesPortFace(c, k, port, m) ||
+                    !m_pInterrogation ||
                     !m_pInterrogation->FindEdgesOfFace1OnFace2(port.Faces[m].FaceID, c.Faces[k].FaceID, first,
                                                                second, kTerminalTolerance))
                 {

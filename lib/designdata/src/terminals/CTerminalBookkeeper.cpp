@@ -4,9 +4,9 @@
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"
 #include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/CEntityIDList.h"
 
 #include <algorithm>
 

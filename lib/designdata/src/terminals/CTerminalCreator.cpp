@@ -59,8 +59,9 @@ std::vector<int> CTerminalCreator::MatchRecords(const std::vector<RecordPoint>& 
     return match;
 }
 
-bool CTerminalCreator::CreateTerminalsFromCandidates(IOrvaneCommand* command, DeltaState* undoList, id::ID portID,
-                                                     bool nameFromConductor, CandidateList& candidates)
+bool CTerminalCreator::CreateTerminalsFromCandidates(IOrvaneCommand* command, DeltaState* undoList,
+                                                     id::ID portID, bool nameFromConductor,
+                                                     CandidateList& candidates)
 {
     BK_ASSERT_MSG(!candidates.empty(), "candidateAssignments.size() > 0");
     if (candidates.empty())
@@ -112,8 +113,8 @@ bool CTerminalCreator::CreateTerminalsFromCandidates(IOrvaneCommand* command, De
     bool ok = true;
     for (auto& candidate : candidates)
     {
-        const id::ID terminalID =
-            CreateTerminal(command, command ? delta.get() : nullptr, portID, nameFromConductor, std::move(candidate), -1);
+        const id::ID terminalID = CreateTerminal(command, command ? delta.get() : nullptr, portID,
+                                                 nameFromConductor, std::move(candidate), -1);
         if (!BK_ASSERT_MSG(id::IsValid(terminalID), "terminalID != id::invalidID"))
         {
             ok = false;

@@ -5,10 +5,10 @@
 #include "basekit/msg/OrvaneMessage.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "designdata/boundaries/CBoundary.h"
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"
-#include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 void CTerminalGeometryAccess::CollectFaceIDs(const CBoundary* boundary, std::vector<id::ID>& faces) const
 {
@@ -58,8 +58,8 @@ bool CTerminalGeometryAccess::EdgeEnds(id::ID edgeID, CPos3D& start, CPos3D& end
 
 bool CTerminalGeometryAccess::PointOnFace(id::ID faceID, const CPos3D& point) const
 {
-    return m_pInterrogation &&
-           (m_pInterrogation->WhereInFace(faceID, point, kTerminalTolerance) & IInterrogationManager::kOnFaceBits) != 0;
+    return m_pInterrogation && (m_pInterrogation->WhereInFace(faceID, point, kTerminalTolerance) &
+                                IInterrogationManager::kOnFaceBits) != 0;
 }
 
 bool CTerminalGeometryAccess::PointOnEdge(id::ID edgeID, const CPos3D& point) const
@@ -131,7 +131,7 @@ CQxPortBase* CTerminalGeometryAccess::PortDataOf(id::ID portID, CBoundary** port
 }
 
 std::vector<const CEntityIDList*> CTerminalGeometryAccess::TerminalEntityListsOf(id::ID portID,
-                                                                                CBoundary** port) const
+                                                                                 CBoundary** port) const
 {
     std::vector<const CEntityIDList*> lists;
     if (const CQxPortBase* portData = PortDataOf(portID, port))

@@ -4,8 +4,8 @@
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "designdata/boundaries/CBoundary.h"
-#include "designdata/terminals/CPortContactAnalyzer.h"
 #include "designdata/boundaries/CQxPortBase.h"
+#include "designdata/terminals/CPortContactAnalyzer.h"
 
 #include <algorithm>
 
@@ -61,8 +61,9 @@ bool CTerminalIdentifier::AutoIdentifyTerminals(IProgressMonitor* progress, IOrv
     return result;
 }
 
-bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, int a, int c, IOrvaneCommand* command,
-                                                  DeltaState*& undoList, id::ID portID, bool nameFromConductor,
+bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, int a, int c,
+                                                  IOrvaneCommand* command, DeltaState*& undoList,
+                                                  id::ID portID, bool nameFromConductor,
                                                   std::vector<const IPart*>& parts,
                                                   std::vector<ConductorRecord>& solids,
                                                   std::vector<ConductorRecord>& sheets)
@@ -138,9 +139,10 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
     return false;
 }
 
-bool CTerminalIdentifier::AssignTerminalsOnPort(IProgressMonitor* progress, int a, int c, IOrvaneCommand* command,
-                                                DeltaState* undoList, id::ID portID, bool nameFromConductor,
-                                                const std::vector<id::ID>& faces, const std::vector<id::ID>& edges)
+bool CTerminalIdentifier::AssignTerminalsOnPort(IProgressMonitor* progress, int a, int c,
+                                                IOrvaneCommand* command, DeltaState* undoList, id::ID portID,
+                                                bool nameFromConductor, const std::vector<id::ID>& faces,
+                                                const std::vector<id::ID>& edges)
 {
     CandidateList candidates; // frees whatever is not handed to a terminal
     const int end = a - static_cast<int>((c - a) * -0.9);

@@ -4,11 +4,11 @@
 #include "basekit/diag/Assert.h"
 #include "basekit/material/CMaterialDefinitionMgr.h"
 #include "designdata/boundaries/CBoundary.h"
-#include "designdata/geometry/CEntityIDList.h"
 #include "designdata/boundaries/CQxPortBase.h"
-#include "designdata/geometry/IGeometryManager.h"
 #include "designdata/design/IInterrogationManager.h"
 #include "designdata/design/MaterialUtilities.h"
+#include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/IGeometryManager.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // ctest-label: sanitize
 #include "BoundaryTestSupport.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -41,8 +41,10 @@ TEST_F(BoundaryMgrFixture, InsertPositionsAndUndoOrderAndOwnership)
     ASSERT_EQ(Names(m_Mgr), (std::vector<AString>{"A0", "A1", "P1", "P2"}));
 
     auto delta = m_Mgr.CreateListDeltaState(true, true);
-    CBoundary* nonPort = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "N"), delta.get());
-    CBoundary* port = m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kLumpedPort, nullptr, "P3"), delta.get());
+    CBoundary* nonPort =
+        m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kPerfectE, nullptr, "N"), delta.get());
+    CBoundary* port =
+        m_Mgr.AddBoundary(m_Mgr.CreateBoundary(boundarykind::kLumpedPort, nullptr, "P3"), delta.get());
     ASSERT_EQ(delta->GetChanges().size(), 2u);
     EXPECT_EQ(delta->GetChanges()[0].nodePos, 2u);
     EXPECT_EQ(delta->GetChanges()[1].nodePos, 5u);

@@ -1,6 +1,6 @@
 #include "BoundaryTestSupport.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/DatasetCommandInfo.h"
 #include "basekit/cmd/OrvaneCommand.h"
@@ -115,7 +115,11 @@ TEST_F(BoundaryFixture, AssignmentValidationTable)
          {Key(ddmsg::kEntityTypeNotAllowed), Key(ddmsg::kAssignedEntityMissing)}},
         {"non-model", 0, {{2, 31}}, false, {Key(ddmsg::kAssignedToNonModel)}},
         {"missing", 0, {{1, 77}}, false, {Key(ddmsg::kAssignedEntityMissing)}},
-        {"both", 0, {{2, 31}, {2, 98}}, false, {Key(ddmsg::kAssignedToNonModel), Key(ddmsg::kAssignedEntityMissing)}},
+        {"both",
+         0,
+         {{2, 31}, {2, 98}},
+         false,
+         {Key(ddmsg::kAssignedToNonModel), Key(ddmsg::kAssignedEntityMissing)}},
         {"good", 0, {{1, 2}, {2, 11}}, true, {}},
     };
     for (const AssignmentCase& c : cases)

@@ -132,10 +132,17 @@ TEST_F(FiniteCondFixture, ConductivityAndMaterialChecks)
         {true, "superconductor", "1", {Key(ddmsg::kMaterialPerfectConductor)}},
         {true, "aniso", "1", {Key(ddmsg::kMaterialAnisotropic), Key(ddmsg::kMaterialPermeabilityInvalid)}},
         // A missing material gives "0" for both conductivity and permeability.
-        {true, "missing", "1", {Key(ddmsg::kMaterialNotFound), Key(ddmsg::kMaterialPermeabilityInvalid), Key(ddmsg::kMaterialNotFiniteConductor)}},
+        {true,
+         "missing",
+         "1",
+         {Key(ddmsg::kMaterialNotFound), Key(ddmsg::kMaterialPermeabilityInvalid),
+          Key(ddmsg::kMaterialNotFiniteConductor)}},
         // The frequency is allowed; only the unit warning of an expression with a unit kind.
         {false, "", "1e7*(1+Freq/1e9)", {Key(ddmsg::kConductivityUnits)}},
-        {false, "", "1e7*(1+X)", {Key(ddmsg::kConductivityDependsOnVariable), Key(ddmsg::kConductivityUnits)}},
+        {false,
+         "",
+         "1e7*(1+X)",
+         {Key(ddmsg::kConductivityDependsOnVariable), Key(ddmsg::kConductivityUnits)}},
     };
     for (const Case& c : cases)
     {

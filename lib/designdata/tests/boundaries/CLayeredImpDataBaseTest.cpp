@@ -1,6 +1,6 @@
 #include "QuexBoundaryTestSupport.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/OrvaneMessage.h"

@@ -1,6 +1,6 @@
 #include "QuexBoundaryTestSupport.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "designdata/boundaries/CLumpedRLCDataBase.h"
 
@@ -70,7 +70,8 @@ TEST_F(RLCFixture, ZeroLengthLineFailsAlongsideOwnChecks)
     RLCData* data = Add();
     data->SetLine({0, 0, 0}, {0, 0, 0});
     EXPECT_FALSE(data->ValidateForModel(nullptr, true));
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{Key(ddmsg::kDirectedLineInvalid), Key(ddmsg::kLumpedRLCNothingUsed)}));
+    EXPECT_EQ(rec.Ids(),
+              (std::vector<MessageKey>{Key(ddmsg::kDirectedLineInvalid), Key(ddmsg::kLumpedRLCNothingUsed)}));
 }
 
 TEST_F(RLCFixture, OnlySwitchedOnValuesAreWrittenReadAndCompared)

@@ -1,6 +1,6 @@
+#include "designdata/design/CDesignSettingsData.h"
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
-#include "designdata/design/CDesignSettingsData.h"
 #include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/design/CQuexDomainMgr.h"

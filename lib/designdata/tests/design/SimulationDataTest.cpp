@@ -1,7 +1,7 @@
 // ctest-label: sanitize
+#include "designdata/design/SimulationData.h"
 #include "basekit/sys/Environment.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
-#include "designdata/design/SimulationData.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,10 @@ public:
         g_Log->push_back("read geometry method " + std::to_string(c.m_ReadMethod));
         return io::kNoError;
     }
-    void WriteManagerBlock(io::CBlock& block, CDataExchangeContext&) const override { block.Add("From", "geometry"); }
+    void WriteManagerBlock(io::CBlock& block, CDataExchangeContext&) const override
+    {
+        block.Add("From", "geometry");
+    }
 };
 
 class SimulationDataTest : public ::testing::Test
@@ -63,8 +66,8 @@ protected:
     std::vector<std::string> log;
     LoggingDesignData design;
     LoggingGeometry geometry;
-    LoggingManager material{"material"}, boundary{"boundary"}, domain{"domain"}, mesh{"mesh"}, setups{"setups"},
-        helper{"helper"};
+    LoggingManager material{"material"}, boundary{"boundary"}, domain{"domain"}, mesh{"mesh"},
+        setups{"setups"}, helper{"helper"};
     SimDataManagers Managers()
     {
         SimDataManagers m;
@@ -200,9 +203,9 @@ TEST(SimulationDataNames, RequestNamesThatWouldEscapeAreDropped)
     SimulationDataBase::SetAllowedRoots({"/work/solves"});
     for (const Case& c : {Case{"node-7.lab", "/work/solves/a", "out", true}, Case{"", "", "", true},
                           Case{"../etc", "", "", false}, Case{"a/b", "", "", false},
-                          Case{"node", "/work/solves/../../etc", "", false}, Case{"node", "/tmp/x", "", false},
-                          Case{"node", "/work/solvesX", "", false}, Case{"node", "", "../model", false},
-                          Case{"node", "", "a/b", false}})
+                          Case{"node", "/work/solves/../../etc", "", false},
+                          Case{"node", "/tmp/x", "", false}, Case{"node", "/work/solvesX", "", false},
+                          Case{"node", "", "../model", false}, Case{"node", "", "a/b", false}})
     {
         CQuexSimulationData a;
         a.m_ServerMachine = c.machine;
@@ -214,7 +217,8 @@ TEST(SimulationDataNames, RequestNamesThatWouldEscapeAreDropped)
         EXPECT_EQ(b.DoDataExchange(block, true) == 0, c.ok) << c.machine << " " << c.dir << " " << c.file;
         if (!c.ok)
         {
-            EXPECT_TRUE(b.m_ServerMachine.empty() || b.m_ServerDir.empty() || b.m_FwsOutputBaseFileName.empty());
+            EXPECT_TRUE(b.m_ServerMachine.empty() || b.m_ServerDir.empty() ||
+                        b.m_FwsOutputBaseFileName.empty());
         }
     }
     SimulationDataBase::SetAllowedRoots({});

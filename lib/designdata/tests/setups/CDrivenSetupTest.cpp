@@ -4,10 +4,10 @@
 #include "designdata/setups/CDrivenSetup.h"
 #include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
-#include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/setups/CQuexSolverSolveSetup.h"
 #include "designdata/setups/IQuexSetupServices.h"
+#include "designdata/sweeps/CDrivenSweep.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -306,7 +306,8 @@ TEST_F(DrivenSetupTest, ValidationTable)
     };
     const Case cases[] = {
         {"defaults", [](CDrivenSetup&) {}, true, 0},
-        {"no passes", [](CDrivenSetup& s) { s.SetMaximumPasses(0); }, false, ddmsg::kNoPassesWithoutPortsOnly.textId},
+        {"no passes", [](CDrivenSetup& s) { s.SetMaximumPasses(0); }, false,
+         ddmsg::kNoPassesWithoutPortsOnly.textId},
         {"ports only with passes",
          [](CDrivenSetup& s)
          {
@@ -325,7 +326,8 @@ TEST_F(DrivenSetupTest, ValidationTable)
         {"delta S 1.99", [](CDrivenSetup& s) { s.SetMaxDeltaS(1.99); }, true, 0},
         {"frequency 0", [](CDrivenSetup& s) { s.SetFrequency(FloatValue(0.0, Units::kDefaultFrequency)); },
          false, ddmsg::kSolutionFrequencyNotPositive.textId},
-        {"port accuracy 0", [](CDrivenSetup& s) { s.SetPortAccuracy(0); }, false, ddmsg::kPortAccuracyOutOfRange.textId},
+        {"port accuracy 0", [](CDrivenSetup& s) { s.SetPortAccuracy(0); }, false,
+         ddmsg::kPortAccuracyOutOfRange.textId},
         {"port accuracy 100", [](CDrivenSetup& s) { s.SetPortAccuracy(100); }, true, 0},
         {"tri 10..50000",
          [](CDrivenSetup& s)

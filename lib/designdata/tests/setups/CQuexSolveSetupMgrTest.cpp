@@ -3,18 +3,18 @@
 // its own block key and the collect / export helpers.
 
 #include "designdata/setups/CQuexSolveSetupMgr.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
-#include "designdata/design/SolutionTypes.h"
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/design/DesignDataMessages.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/setups/CDrivenSetup.h"
-#include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/setups/CEigenSetup.h"
-#include "designdata/sweeps/CFrequencySweep.h"
 #include "designdata/setups/CQuexSolverSolveSetupMgr.h"
 #include "designdata/setups/CTransientSetup.h"
-#include "designdata/sweeps/CTransientSweep.h"
 #include "designdata/setups/EMSolveSetupCmdInfo.h"
+#include "designdata/sweeps/CDrivenSweep.h"
+#include "designdata/sweeps/CFrequencySweep.h"
+#include "designdata/sweeps/CTransientSweep.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -35,7 +35,10 @@ class KindData : public CBoundData
 public:
     explicit KindData(int kind) : m_Kind(kind) {}
     int GetBoundaryType() const override { return m_Kind; }
-    bool IsExcitation() const override { return m_Kind == boundarykind::kPlaneIncidentWave || m_Kind == boundarykind::kIncidentWave; }
+    bool IsExcitation() const override
+    {
+        return m_Kind == boundarykind::kPlaneIncidentWave || m_Kind == boundarykind::kIncidentWave;
+    }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<KindData>(*this); }
     void CopyFrom(const CBoundData&) override {}
     bool IsEqual(const CBoundData& o) const override { return &o == this; }
@@ -311,8 +314,10 @@ TEST_F(SetupMgrTest, ZephLinkNeedsRadiationAndNoIncidentWave)
     const Row rows[] = {
         {{}, {ddmsg::kLinkNeedsRadiation.textId}},
         {{boundarykind::kRadiation}, {}},
-        {{boundarykind::kRadiation, boundarykind::kPlaneIncidentWave}, {ddmsg::kLinkExcludesIncidentWave.textId}},
-        {{boundarykind::kPlaneIncidentWave, boundarykind::kIncidentWave}, {ddmsg::kLinkNeedsRadiation.textId, ddmsg::kLinkExcludesIncidentWave.textId}},
+        {{boundarykind::kRadiation, boundarykind::kPlaneIncidentWave},
+         {ddmsg::kLinkExcludesIncidentWave.textId}},
+        {{boundarykind::kPlaneIncidentWave, boundarykind::kIncidentWave},
+         {ddmsg::kLinkNeedsRadiation.textId, ddmsg::kLinkExcludesIncidentWave.textId}},
     };
     for (const Row& row : rows)
     {

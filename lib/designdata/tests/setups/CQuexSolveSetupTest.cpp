@@ -1,10 +1,10 @@
 // The setup bases (enabled flag, mesh link, solver options, adaptive limits, legacy keys,
 // links, validation) and the eigenmode setup built on them.
 
-#include "designdata/setups/CEigenSetup.h"
 #include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/SolutionTypes.h"
 #include "designdata/geometry/CGeometryManager.h"
+#include "designdata/setups/CEigenSetup.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/setups/CQuexSolverSolveSetup.h"
 #include "designdata/setups/EngineSolveSetupHelper.h"
@@ -282,9 +282,17 @@ TEST_F(SetupFixture, AdaptiveLimits)
         std::vector<int> texts;
     };
     const Case cases[] = {
-        {99, 1, 1, 30, {}},     {100, 1, 1, 30, {ddmsg::kMaxPassesOutOfRange.textId}}, {0, 1, 1, 30, {}},        {-1, 1, 1, 30, {ddmsg::kMaxPassesOutOfRange.textId}},
-        {2, 3, 1, 30, {ddmsg::kPassesBelowMinimum.textId}},   {0, 3, 1, 30, {}},        {6, 0, 1, 30, {ddmsg::kMinPassesOutOfRange.textId}},   {6, 100, 1, 30, {ddmsg::kMinPassesOutOfRange.textId}},
-        {6, 1, 0, 30, {ddmsg::kMinPassesOutOfRange.textId}}, {6, 1, 1, 1, {}},         {6, 1, 1, 0.99, {ddmsg::kPercentRefinementTooSmall.textId}},
+        {99, 1, 1, 30, {}},
+        {100, 1, 1, 30, {ddmsg::kMaxPassesOutOfRange.textId}},
+        {0, 1, 1, 30, {}},
+        {-1, 1, 1, 30, {ddmsg::kMaxPassesOutOfRange.textId}},
+        {2, 3, 1, 30, {ddmsg::kPassesBelowMinimum.textId}},
+        {0, 3, 1, 30, {}},
+        {6, 0, 1, 30, {ddmsg::kMinPassesOutOfRange.textId}},
+        {6, 100, 1, 30, {ddmsg::kMinPassesOutOfRange.textId}},
+        {6, 1, 0, 30, {ddmsg::kMinPassesOutOfRange.textId}},
+        {6, 1, 1, 1, {}},
+        {6, 1, 1, 0.99, {ddmsg::kPercentRefinementTooSmall.textId}},
     };
     for (const Case& c : cases)
     {
@@ -299,7 +307,11 @@ TEST_F(SetupFixture, AdaptiveLimits)
     m_Setup->SetPercentRefinement(30);
     Validate(*m_Setup, false);
     ASSERT_EQ(m_Rec.Records().size(), 1u);
-    EXPECT_EQ(m_Rec.Records()[0], (MessageRecord{kErrorMessage, ddmsg::kMaxPassesOutOfRange.group, ddmsg::kMaxPassesOutOfRange.textId, ddmsg::kMaxPassesOutOfRange.messageId, {"100"}}));
+    EXPECT_EQ(m_Rec.Records()[0], (MessageRecord{kErrorMessage,
+                                                 ddmsg::kMaxPassesOutOfRange.group,
+                                                 ddmsg::kMaxPassesOutOfRange.textId,
+                                                 ddmsg::kMaxPassesOutOfRange.messageId,
+                                                 {"100"}}));
 }
 
 TEST_F(SetupFixture, SolverOptionLimits)
@@ -314,11 +326,16 @@ TEST_F(SetupFixture, SolverOptionLimits)
         std::vector<int> texts;
     };
     const Case cases[] = {
-        {0.0001, false, 0, 0.2, false, {}},      {0.0, false, 0, 0.2, false, {ddmsg::kIterativeResidualOutOfRange.textId}},
-        {0.1, false, 0, 0.2, false, {}},         {0.1000001, false, 0, 0.2, false, {ddmsg::kIterativeResidualOutOfRange.textId}},
-        {0.0001, true, 9, 0.2, false, {ddmsg::kMaxTetIncreaseTooSmall.textId}},  {0.0001, true, 10, 0.2, false, {}},
-        {0.0001, false, 9, 0.2, false, {}},      {0.0001, false, 0, 0.009, true, {ddmsg::kLambdaTargetOutOfRange.textId}},
-        {0.0001, false, 0, 10.5, true, {ddmsg::kLambdaTargetOutOfRange.textId}}, {0.0001, false, 0, 10.0, true, {}},
+        {0.0001, false, 0, 0.2, false, {}},
+        {0.0, false, 0, 0.2, false, {ddmsg::kIterativeResidualOutOfRange.textId}},
+        {0.1, false, 0, 0.2, false, {}},
+        {0.1000001, false, 0, 0.2, false, {ddmsg::kIterativeResidualOutOfRange.textId}},
+        {0.0001, true, 9, 0.2, false, {ddmsg::kMaxTetIncreaseTooSmall.textId}},
+        {0.0001, true, 10, 0.2, false, {}},
+        {0.0001, false, 9, 0.2, false, {}},
+        {0.0001, false, 0, 0.009, true, {ddmsg::kLambdaTargetOutOfRange.textId}},
+        {0.0001, false, 0, 10.5, true, {ddmsg::kLambdaTargetOutOfRange.textId}},
+        {0.0001, false, 0, 10.0, true, {}},
     };
     for (const Case& c : cases)
     {
@@ -379,10 +396,17 @@ TEST_F(SetupFixture, EigenChecks)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"1GHz", 1, 10, {}},      {"30GHz", 1, 10, {}}, {"31GHz", 1, 10, {ddmsg::kEigenMinimumAboveEstimate.textId}},
-        {"0GHz", 1, 10, {ddmsg::kSolutionFrequencyNotPositive.textId}}, {"1GHz", 20, 10, {}}, {"1GHz", 21, 10, {ddmsg::kEigenModeCountOutOfRange.textId}},
-        {"1GHz", 0, 10, {ddmsg::kEigenModeCountOutOfRange.textId}}, {"1GHz", 1, 100, {}}, {"1GHz", 1, 100.5, {ddmsg::kEigenMaxDeltaFreqOutOfRange.textId}},
-        {"1GHz", 1, 0, {ddmsg::kEigenMaxDeltaFreqOutOfRange.textId}},  {"1GHz", 1, nan, {}},
+        {"1GHz", 1, 10, {}},
+        {"30GHz", 1, 10, {}},
+        {"31GHz", 1, 10, {ddmsg::kEigenMinimumAboveEstimate.textId}},
+        {"0GHz", 1, 10, {ddmsg::kSolutionFrequencyNotPositive.textId}},
+        {"1GHz", 20, 10, {}},
+        {"1GHz", 21, 10, {ddmsg::kEigenModeCountOutOfRange.textId}},
+        {"1GHz", 0, 10, {ddmsg::kEigenModeCountOutOfRange.textId}},
+        {"1GHz", 1, 100, {}},
+        {"1GHz", 1, 100.5, {ddmsg::kEigenMaxDeltaFreqOutOfRange.textId}},
+        {"1GHz", 1, 0, {ddmsg::kEigenMaxDeltaFreqOutOfRange.textId}},
+        {"1GHz", 1, nan, {}},
     };
     for (const Case& c : cases)
     {
@@ -413,7 +437,8 @@ TEST_F(SetupFixture, FrequencyAndModelSizeWarnings)
     // 100 m cube: 1e6 m^3 > 1e6 * 0.027 m^3.
     m_Geometry.GetMainInstance().SetModelBoundingBox(CBox3D(CPos3D(0, 0, 0), CPos3D(100, 100, 100)));
     m_Setup->SetMinimumFrequency(Value("1GHz", Units::kDefaultFrequency));
-    EXPECT_EQ(Validate(*m_Setup, false), (std::vector<int>{ddmsg::kModelLargeForFrequency.textId, ddmsg::kEigenMinimumAboveEstimate.textId}));
+    EXPECT_EQ(Validate(*m_Setup, false), (std::vector<int>{ddmsg::kModelLargeForFrequency.textId,
+                                                           ddmsg::kEigenMinimumAboveEstimate.textId}));
     EXPECT_EQ(m_Rec.Records()[0].severity, kWarningMessage);
 }
 

@@ -2,14 +2,14 @@
 // check, its block and copies of its sweep (with undo and without leaks or double frees).
 
 #include "designdata/setups/CTransientSetup.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
-#include "designdata/design/SolutionTypes.h"
 #include "designdata/boundaries/CBoundary.h"
-#include "designdata/setups/CQuexSolveSetupMgr.h"
-#include "designdata/sweeps/CTransientSweep.h"
 #include "designdata/boundaries/IIncidentWaveExcitation.h"
 #include "designdata/boundaries/IPortExcitationData.h"
+#include "designdata/design/DesignDataMessages.h"
+#include "designdata/design/SolutionTypes.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CTransientSweep.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

@@ -1,5 +1,5 @@
-#include "designdata/design/EMDesignDataInfo.h"
 #include "designdata/setups/EngineSolveSetupHelper.h"
+#include "designdata/design/EMDesignDataInfo.h"
 
 #include "basekit/diag/Assert.h"
 

@@ -186,7 +186,8 @@ TEST(ExpressionCacheTest, ValidationPostsEveryFinding)
     cache.AddItem(MakeItem("bad", false, 0));
     EXPECT_TRUE(cache.Validate("Setup1", nullptr));
     EXPECT_FALSE(cache.Validate("Setup1", &helper));
-    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{KeyOf(ddmsg::kConvergenceDeltaNotPositive), KeyOf(ddmsg::kOutputVariableInvalid)}));
+    EXPECT_EQ(rec.Ids(), (std::vector<MessageKey>{KeyOf(ddmsg::kConvergenceDeltaNotPositive),
+                                                  KeyOf(ddmsg::kOutputVariableInvalid)}));
     EXPECT_EQ(rec.Records()[0].args, (std::vector<AString>{"Setup1", "good"}));
 }
 

@@ -1,8 +1,8 @@
-#include "designdata/setups/CDrivenSetup.h"
-#include "designdata/design/DesignDataMessages.h"
-#include "designdata/sweeps/CDrivenSweep.h"
-#include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/boundaries/CSlaveData.h"
+#include "designdata/design/DesignDataMessages.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
+#include "designdata/sweeps/CDrivenSweep.h"
 #include "designdata/sweeps/CSolverSweep.h"
 
 #include "basekit/msg/RecordingMessageManager.h"

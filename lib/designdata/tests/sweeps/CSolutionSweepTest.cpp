@@ -1,5 +1,5 @@
-#include "designdata/sweeps/CFrequencySweep.h"
 #include "designdata/design/DesignDataMessages.h"
+#include "designdata/sweeps/CFrequencySweep.h"
 #include "designdata/sweeps/CSolverSweep.h"
 #include "designdata/sweeps/SweepExpansion.h"
 
@@ -88,11 +88,13 @@ struct LinearStepCase
 TEST_F(SweepTest, LinearStepTable)
 {
     const LinearStepCase cases[] = {
-        {1, 2, 0.5, 3, 2.0, {}},      {1, 2, 0.4, 3, 1.8, {}},
-        {1, 2, 0.35, 4, 2.05, {}},    {1, 3.5, 1, 3, 3.0, {}}, // 2.5 exactly rounds down
-        {1, 2, 0, 0, 0, {ddmsg::kSweepNoPoints.textId}},                                // zero step: only "no points"
-        {2.1, 2, 0.5, 1, 2.1, {ddmsg::kSweepStartAboveStop.textId}},                          // start a little above stop
-        {3, 2, 0.5, 0, 0, {ddmsg::kSweepNoPoints.textId}},                              // further above: no points only
+        {1, 2, 0.5, 3, 2.0, {}},
+        {1, 2, 0.4, 3, 1.8, {}},
+        {1, 2, 0.35, 4, 2.05, {}},
+        {1, 3.5, 1, 3, 3.0, {}},                                     // 2.5 exactly rounds down
+        {1, 2, 0, 0, 0, {ddmsg::kSweepNoPoints.textId}},             // zero step: only "no points"
+        {2.1, 2, 0.5, 1, 2.1, {ddmsg::kSweepStartAboveStop.textId}}, // start a little above stop
+        {3, 2, 0.5, 0, 0, {ddmsg::kSweepNoPoints.textId}},           // further above: no points only
         {1, 2, -0.5, 0, 0, {ddmsg::kSweepNoPoints.textId}},
     };
     for (const LinearStepCase& c : cases)
@@ -158,7 +160,12 @@ struct PointsCase
 TEST_F(SweepTest, SinglePointsTable)
 {
     const PointsCase cases[] = {
-        {{1, 3, 2}, {}}, {{1, 1, 2}, {ddmsg::kSweepListRepeats.textId}}, {{3, 2}, {ddmsg::kSweepStartAboveStop.textId}}, {{5, 5, 1}, {ddmsg::kSweepListRepeats.textId}}, {{}, {ddmsg::kSweepNoPoints.textId}}, {{4}, {}},
+        {{1, 3, 2}, {}},
+        {{1, 1, 2}, {ddmsg::kSweepListRepeats.textId}},
+        {{3, 2}, {ddmsg::kSweepStartAboveStop.textId}},
+        {{5, 5, 1}, {ddmsg::kSweepListRepeats.textId}},
+        {{}, {ddmsg::kSweepNoPoints.textId}},
+        {{4}, {}},
     };
     for (const PointsCase& c : cases)
     {
@@ -198,7 +205,8 @@ TEST_F(SweepTest, UnitWarningsDoNotInvalidate)
     m_Sweep.SetLinearStep(FloatValue(1e3, Units::kNoUnits), GHz(2), GHz(1));
     m_Sweep.SetExtrapToDC(false);
     std::vector<int> texts = ValidateTexts();
-    EXPECT_EQ(texts, (std::vector<int>{ddmsg::kSweepStartBelowMinimum.textId, ddmsg::kSweepValuesBelowMinimum.textId}));
+    EXPECT_EQ(texts, (std::vector<int>{ddmsg::kSweepStartBelowMinimum.textId,
+                                       ddmsg::kSweepValuesBelowMinimum.textId}));
     EXPECT_EQ(m_Rec.Find(ddmsg::kSweepValuesBelowMinimum)->severity, kWarningMessage);
 
     m_Sweep.SetLinearStep(GHz(1), FloatValue(2e9, Units::kNs), GHz(1));

@@ -1,7 +1,7 @@
 #include "designdata/sweeps/CSweepsContainer.h"
 #include "designdata/design/DesignDataMessages.h"
-#include "designdata/sweeps/CFrequencySweep.h"
 #include "designdata/setups/CQuexGlobalSetupData.h"
+#include "designdata/sweeps/CFrequencySweep.h"
 
 #include "basekit/msg/RecordingMessageManager.h"
 

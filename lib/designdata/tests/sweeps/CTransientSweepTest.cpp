@@ -1,16 +1,16 @@
-#include "basekit/msg/MessageManager.h"
-#include "designdata/design/DesignDataMessages.h"
-#include "designdata/boundaries/BoundaryKinds.h"
-#include "designdata/design/SolutionTypes.h"
-#include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/boundaries/CBoundary.h"
-#include "designdata/setups/CDrivenSetup.h"
-#include "designdata/boundaries/CQuexBoundaryMgr.h"
-#include "designdata/design/CQuexDesignDataMgr.h"
-#include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CTransientSweep.h"
+#include "basekit/msg/MessageManager.h"
+#include "basekit/msg/RecordingMessageManager.h"
+#include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CQuexBoundaryMgr.h"
 #include "designdata/boundaries/IIncidentWaveExcitation.h"
 #include "designdata/boundaries/IPortExcitationData.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/DesignDataMessages.h"
+#include "designdata/design/SolutionTypes.h"
+#include "designdata/setups/CDrivenSetup.h"
+#include "designdata/setups/CQuexSolveSetupMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,10 @@ public:
     explicit SourceData(int kind) : m_Kind(kind) {}
     int GetBoundaryType() const override { return m_Kind; }
     bool IsExcitation() const override { return true; }
-    bool IsPort() const override { return m_Kind == boundarykind::kWavePort || m_Kind == boundarykind::kLumpedPort; }
+    bool IsPort() const override
+    {
+        return m_Kind == boundarykind::kWavePort || m_Kind == boundarykind::kLumpedPort;
+    }
     std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<SourceData>(*this); }
     void CopyFrom(const CBoundData&) override {}
     bool IsEqual(const CBoundData& o) const override { return &o == this; }
@@ -106,7 +109,8 @@ TEST_F(TransientSweepTest, ExcitationsFollowTheFixedOrder)
         const char* display;
         int matrix;
     };
-    const Row rows[] = {{"P1", "P1:1", 0}, {"P1", "P1:2", 1}, {"LP", "LP", 2}, {"V1", "V1", -1}, {"R1", "R1", -1}};
+    const Row rows[] = {
+        {"P1", "P1:1", 0}, {"P1", "P1:2", 1}, {"LP", "LP", 2}, {"V1", "V1", -1}, {"R1", "R1", -1}};
     for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_EQ(list[i].m_ExcitationName, rows[i].name) << i;
@@ -157,8 +161,10 @@ TEST_F(TransientSweepTest, TerminationChecks)
         bool onMax;
         int textId; // 0: passes
     };
-    for (const Case& c : {Case{0.001, true, false, 0}, Case{1.0, true, false, ddmsg::kTransientSteadyStateOutOfRange.textId}, Case{1e-6, true, false, ddmsg::kTransientSteadyStateOutOfRange.textId},
-                          Case{0.001, false, false, ddmsg::kTransientNoTermination.textId}, Case{0.001, false, true, 0}})
+    for (const Case& c :
+         {Case{0.001, true, false, 0}, Case{1.0, true, false, ddmsg::kTransientSteadyStateOutOfRange.textId},
+          Case{1e-6, true, false, ddmsg::kTransientSteadyStateOutOfRange.textId},
+          Case{0.001, false, false, ddmsg::kTransientNoTermination.textId}, Case{0.001, false, true, 0}})
     {
         RecordingMessageManager rec;
         MessageManagerScope scope(rec);

@@ -30,11 +30,11 @@ TEST_F(CandidateFixture, FaceFilterAndGroups)
 {
     CBoundary* port = AddWavePort();
     tmodel.AddSheet(7, "PortSized", {20, -5, 0}, {20, 5, 10});
-    tmodel.AddSheet(8, "Beside", {20, 1, 5}, {20, 2, 5.1});  // touches the trace's end face
+    tmodel.AddSheet(8, "Beside", {20, 1, 5}, {20, 2, 5.1});      // touches the trace's end face
     tmodel.AddSheet(9, "Inside", {20, -0.5, 5}, {20, 0.5, 5.1}); // inside the trace's end face
     tmodel.AddSheet(10, "Apart", {20, -4, 1}, {20, -3, 2});
-    ASSERT_TRUE(builder.BuildCandidateAssignments(nullptr, 0, 100, port->GetID(), {701, kTraceEnd, 901, 1001, 801},
-                                                  {}, candidates));
+    ASSERT_TRUE(builder.BuildCandidateAssignments(nullptr, 0, 100, port->GetID(),
+                                                  {701, kTraceEnd, 901, 1001, 801}, {}, candidates));
     ASSERT_EQ(candidates.size(), 2u);
     EXPECT_EQ(Entities(*candidates[0]), (Ent{{kF, kTraceEnd}, {kF, 801}}));
     EXPECT_EQ(Entities(*candidates[1]), (Ent{{kF, 1001}}));

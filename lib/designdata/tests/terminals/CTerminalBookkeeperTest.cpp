@@ -273,7 +273,8 @@ TEST_F(BookFixture, ManagerKeepsTerminalsPairedOnlyInTerminalDesignsWithAModel)
         int solutionType;
         bool withModel;
         bool terminalDeleted;
-    } cases[] = {{1, true, true}, {3, true, true}, {4, true, true}, {0, true, false}, {2, true, false}, {1, false, false}};
+    } cases[] = {{1, true, true},  {3, true, true},  {4, true, true},
+                 {0, true, false}, {2, true, false}, {1, false, false}};
     for (const auto& c : cases)
     {
         CQuexDesignDataMgr design;

@@ -1,6 +1,6 @@
 #include "TerminalTestSupport.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "designdata/boundaries/CBoundaryCmdInfo.h"
 #include "designdata/terminals/CTerminalIdentifier.h"
@@ -69,7 +69,7 @@ TEST_F(IdentifyFixture, LumpedPortWithTwoTerminalsGives10877)
     EXPECT_EQ(PortOf(lumped)->GetTerminalRecords().size(), 2u);
     auto m = rec.Find(ddmsg::kTerminalIdentificationFailed);
     ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->args.at(1), "Port1"); // argument 0: the manager's kind word
+    EXPECT_EQ(m->args.at(1), "Port1");         // argument 0: the manager's kind word
     EXPECT_EQ(TerminalNames(wave).size(), 2u); // the other port still ran
 }
 
@@ -99,8 +99,8 @@ TEST_F(IdentifyFixture, ElevenPortsSplitTheRange)
     {
         using CTerminalIdentifier::CTerminalIdentifier;
         std::vector<std::pair<int, int>> ranges;
-        bool IdentifyTerminalsOnPort(IProgressMonitor*, int a, int b, IOrvaneCommand*, DeltaState*&, id::ID, bool,
-                                     std::vector<const IPart*>&, std::vector<ConductorRecord>&,
+        bool IdentifyTerminalsOnPort(IProgressMonitor*, int a, int b, IOrvaneCommand*, DeltaState*&, id::ID,
+                                     bool, std::vector<const IPart*>&, std::vector<ConductorRecord>&,
                                      std::vector<ConductorRecord>&) override
         {
             ranges.emplace_back(a, b);
@@ -147,7 +147,8 @@ TEST_F(IdentifyFixture, OneCandidateForTwoRecordsGoesToTheFirstOnly)
     std::vector<id::ID> terminals;
     tmgr.GetTerminalIDs(terminals);
     ASSERT_EQ(terminals.size(), 2u);
-    EXPECT_NE(tmgr.GetBoundaryByID(terminals[0])->GetEntityList(), tmgr.GetBoundaryByID(terminals[1])->GetEntityList());
+    EXPECT_NE(tmgr.GetBoundaryByID(terminals[0])->GetEntityList(),
+              tmgr.GetBoundaryByID(terminals[1])->GetEntityList());
     EXPECT_EQ(PortOf(port)->GetTerminalRecords().size(), 2u);
 }
 

@@ -1,6 +1,6 @@
 #include "TerminalTestSupport.h"
-#include "designdata/design/DesignDataMessages.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/design/DesignDataMessages.h"
 
 #include "designdata/terminals/CTerminalValidator.h"
 

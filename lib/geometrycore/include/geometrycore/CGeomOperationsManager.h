@@ -82,8 +82,8 @@ public:
                      id::ID csID = id::invalidID);
     // Makes a part of an evaluated first operation and enters it through an undoable state
     // handed to the geometry manager's undo manager; the new part.
-    CPart* AddNewPartWithOperation(std::unique_ptr<CGeometryOperation> operation, const CPartAttributes& attributes,
-                                   bool updateModelObjects);
+    CPart* AddNewPartWithOperation(std::unique_ptr<CGeometryOperation> operation,
+                                   const CPartAttributes& attributes, bool updateModelObjects);
     // The part-map changes of the delta states: InsertPart enters a part (its body evaluated
     // into the main instance when missing); TakePart removes one and hands it over.
     void InsertPart(std::unique_ptr<CPart> part);
@@ -104,8 +104,10 @@ public:
     io::ReadError ReadDependencyGraph(const io::CBlock& block);
 
 private:
-    void WritePartMap(io::CBlock& parent, const char* key, const std::map<id::ID, std::unique_ptr<CPart>>& parts) const;
-    io::ReadError ReadPartMap(io::CBlock& parent, const char* key, std::map<id::ID, std::unique_ptr<CPart>>& parts);
+    void WritePartMap(io::CBlock& parent, const char* key,
+                      const std::map<id::ID, std::unique_ptr<CPart>>& parts) const;
+    io::ReadError ReadPartMap(io::CBlock& parent, const char* key,
+                              std::map<id::ID, std::unique_ptr<CPart>>& parts);
 
     CGeometryManager* m_pGeomManager;
     OrvaneRangedIDServerManager m_IDServer;

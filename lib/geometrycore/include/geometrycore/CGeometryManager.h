@@ -45,8 +45,9 @@ public:
     // ---- factory ---------------------------------------------------------------------------
     static IGeometryManager* CreateGeometryManager(bool isSolveManager, int kernelKind, int kernelVersion);
     // A manager bound to the given kernel factory (a library's, or one that wraps it).
-    static IGeometryManager* CreateGeometryManagerForFactory(INativeKernelFactory* factory, bool isSolveManager,
-                                                            int kernelKind, int kernelVersion);
+    static IGeometryManager* CreateGeometryManagerForFactory(INativeKernelFactory* factory,
+                                                             bool isSolveManager, int kernelKind,
+                                                             int kernelVersion);
     static void ReleaseGeometryManager(IGeometryManager* manager);
     // Why the last CreateGeometryManager answered null.
     static AString GetFactoryError();
@@ -67,7 +68,10 @@ public:
     double GetModelTolerance() const override;
     double GetLengthResolution() const override { return GetModelTolerance(); }
     int GetKernelVersion() const override;
-    int GetProjectKernelVersion() const override { return m_StoredKernelVersion < 0 ? 0 : m_StoredKernelVersion; }
+    int GetProjectKernelVersion() const override
+    {
+        return m_StoredKernelVersion < 0 ? 0 : m_StoredKernelVersion;
+    }
     double GetValueInModelUnits(const Value& value) const override;
     bool IsDimensionZero(const Value& value) const override;
     bool GetCreationFlag() const override { return m_IsSolveManager; }

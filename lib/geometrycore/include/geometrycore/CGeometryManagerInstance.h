@@ -11,9 +11,9 @@
 #include "basekit/value/VariableValues.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
-#include <memory>
 
 class CGeometryManager;
 class CPart;

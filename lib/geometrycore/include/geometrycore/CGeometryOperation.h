@@ -51,8 +51,8 @@ public:
     bool EvaluateInContext(COperationEvaluationContext& context);
 
     io::ReadError DoDataExchange(io::CBlock& block, bool reading);
-    static std::unique_ptr<CGeometryOperation> CreateFromBlock(io::CBlock& block, CGeomOperationsManager* manager,
-                                                              io::ReadError& error);
+    static std::unique_ptr<CGeometryOperation>
+    CreateFromBlock(io::CBlock& block, CGeomOperationsManager* manager, io::ReadError& error);
 
 protected:
     CGeomOperationsManager* GetOperationsManager() const { return m_pManager; }

@@ -16,8 +16,8 @@ class CGeometryManagerInstance;
 class COperationEvaluationContext
 {
 public:
-    COperationEvaluationContext(CGeometryManagerInstance* instance, bool first, bool second, bool reportFailures,
-                                bool useInstanceValues)
+    COperationEvaluationContext(CGeometryManagerInstance* instance, bool first, bool second,
+                                bool reportFailures, bool useInstanceValues)
         : m_pInstance(instance), m_Flags{first, second, reportFailures, useInstanceValues}
     {
     }

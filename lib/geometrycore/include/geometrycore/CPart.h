@@ -28,7 +28,10 @@ public:
     CPartAttributes& Attributes() { return m_Attributes; }
     const CPartAttributes& Attributes() const { return m_Attributes; }
     const std::vector<std::unique_ptr<CGeometryOperation>>& GetOperations() const { return m_Operations; }
-    CGeometryOperation* GetLastOperation() const { return m_Operations.empty() ? nullptr : m_Operations.back().get(); }
+    CGeometryOperation* GetLastOperation() const
+    {
+        return m_Operations.empty() ? nullptr : m_Operations.back().get();
+    }
 
     // Reading: -1 when an operation could not be made (the part is unusable).
     io::ReadError DoDataExchange(io::CBlock& block, bool reading);

@@ -17,7 +17,10 @@ public:
     int GetBodyType() const override { return m_Inner->GetBodyType(); }
     int GetLumpCount() const override { return m_Inner->GetLumpCount(); }
     TopologyCounts GetTopologyCounts() const override { return m_Inner->GetTopologyCounts(); }
-    void GetColor(std::uint16_t& r, std::uint16_t& g, std::uint16_t& b) const override { m_Inner->GetColor(r, g, b); }
+    void GetColor(std::uint16_t& r, std::uint16_t& g, std::uint16_t& b) const override
+    {
+        m_Inner->GetColor(r, g, b);
+    }
     std::uint32_t GetFlags() const override { return m_Inner->GetFlags(); }
     AString GetMaterialName() const override { return m_Inner->GetMaterialName(); }
     bool GetAttributeValue(const AString& key, AString& value) const override
@@ -42,9 +45,18 @@ public:
     void SetColor(std::uint16_t r, std::uint16_t g, std::uint16_t b) override { m_Inner->SetColor(r, g, b); }
     void SetFlags(std::uint32_t flags) override { m_Inner->SetFlags(flags); }
     void SetMaterialName(const AString& material) override { m_Inner->SetMaterialName(material); }
-    void SetAttributeValue(const AString& key, const AString& value) override { m_Inner->SetAttributeValue(key, value); }
-    void GetEditableFaces(std::vector<IEditableFace*>& faces) const override { m_Inner->GetEditableFaces(faces); }
-    void GetEditableEdges(std::vector<IEditableEdge*>& edges) const override { m_Inner->GetEditableEdges(edges); }
+    void SetAttributeValue(const AString& key, const AString& value) override
+    {
+        m_Inner->SetAttributeValue(key, value);
+    }
+    void GetEditableFaces(std::vector<IEditableFace*>& faces) const override
+    {
+        m_Inner->GetEditableFaces(faces);
+    }
+    void GetEditableEdges(std::vector<IEditableEdge*>& edges) const override
+    {
+        m_Inner->GetEditableEdges(edges);
+    }
     void GetEditableVertices(std::vector<IEditableVertex*>& vertices) const override
     {
         m_Inner->GetEditableVertices(vertices);
@@ -118,14 +130,23 @@ public:
         }
         return Wrap(m_Inner->UniteBodyList(inner, version));
     }
-    IEditableBody* MakeCylinder(double r, double h, int v) override { return Wrap(m_Inner->MakeCylinder(r, h, v)); }
+    IEditableBody* MakeCylinder(double r, double h, int v) override
+    {
+        return Wrap(m_Inner->MakeCylinder(r, h, v));
+    }
     IEditableBody* MakeCone(double r1, double r2, double h, int v) override
     {
         return Wrap(m_Inner->MakeCone(r1, r2, h, v));
     }
     IEditableBody* MakeSphere(double r, int v) override { return Wrap(m_Inner->MakeSphere(r, v)); }
-    IEditableBody* MakeTorus(double r1, double r2, int v) override { return Wrap(m_Inner->MakeTorus(r1, r2, v)); }
-    IEditableBody* MakeRectangle(double x, double y, int v) override { return Wrap(m_Inner->MakeRectangle(x, y, v)); }
+    IEditableBody* MakeTorus(double r1, double r2, int v) override
+    {
+        return Wrap(m_Inner->MakeTorus(r1, r2, v));
+    }
+    IEditableBody* MakeRectangle(double x, double y, int v) override
+    {
+        return Wrap(m_Inner->MakeRectangle(x, y, v));
+    }
     IEditableBody* MakeRegularPolygon(double r, int n, int v) override
     {
         return Wrap(m_Inner->MakeRegularPolygon(r, n, v));
@@ -134,12 +155,18 @@ public:
     {
         return Wrap(m_Inner->MakeWireBody(p, closed, v));
     }
-    IEditableBody* MakeBodyFromFace(const IFace* face, int v) override { return Wrap(m_Inner->MakeBodyFromFace(face, v)); }
+    IEditableBody* MakeBodyFromFace(const IFace* face, int v) override
+    {
+        return Wrap(m_Inner->MakeBodyFromFace(face, v));
+    }
     bool MirrorBody(IEditableBody* body, const CPos3D& point, const CVec3D& normal, int v) override
     {
         return m_Inner->MirrorBody(Unwrap(body), point, normal, v);
     }
-    IEditableBody* CoverBody(const IBody* wire, int v) override { return Wrap(m_Inner->CoverBody(Unwrap(wire), v)); }
+    IEditableBody* CoverBody(const IBody* wire, int v) override
+    {
+        return Wrap(m_Inner->CoverBody(Unwrap(wire), v));
+    }
     IEditableBody* ThickenSheet(const IBody* sheet, double t, int v) override
     {
         return Wrap(m_Inner->ThickenSheet(Unwrap(sheet), t, v));
@@ -148,8 +175,8 @@ public:
     {
         return Wrap(m_Inner->SweepProfileAlongVector(Unwrap(profile), vector, v));
     }
-    IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis, double angle,
-                                          int v) override
+    IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis,
+                                          double angle, int v) override
     {
         return Wrap(m_Inner->SweepProfileAroundAxis(Unwrap(profile), point, axis, angle, v));
     }
@@ -197,9 +224,18 @@ public:
     {
         return m_Inner->IsPointOnEdge(edge, point, tolerance);
     }
-    double GetFaceDistance(const IFace* a, const IFace* b) const override { return m_Inner->GetFaceDistance(a, b); }
-    double GetEdgeDistance(const IEdge* a, const IEdge* b) const override { return m_Inner->GetEdgeDistance(a, b); }
-    double GetCommonArea(const IFace* a, const IFace* b) const override { return m_Inner->GetCommonArea(a, b); }
+    double GetFaceDistance(const IFace* a, const IFace* b) const override
+    {
+        return m_Inner->GetFaceDistance(a, b);
+    }
+    double GetEdgeDistance(const IEdge* a, const IEdge* b) const override
+    {
+        return m_Inner->GetEdgeDistance(a, b);
+    }
+    double GetCommonArea(const IFace* a, const IFace* b) const override
+    {
+        return m_Inner->GetCommonArea(a, b);
+    }
     double GetCommonVolume(const IBody* a, const IBody* b) const override
     {
         return m_Inner->GetCommonVolume(Unwrap(a), Unwrap(b));
@@ -213,12 +249,18 @@ public:
     {
         return false;
     }
-    BodyReadResult ReadBodiesFromText(const std::string&, std::vector<IEditableBody*>&) override { return {}; }
+    BodyReadResult ReadBodiesFromText(const std::string&, std::vector<IEditableBody*>&) override
+    {
+        return {};
+    }
     bool WriteBodiesToBlock(const std::vector<const IBody*>&, io::CBlock&, const AString&, double) override
     {
         return false;
     }
-    BodyReadResult ReadBodiesFromBlock(const io::CBlock&, std::vector<IEditableBody*>&) override { return {}; }
+    BodyReadResult ReadBodiesFromBlock(const io::CBlock&, std::vector<IEditableBody*>&) override
+    {
+        return {};
+    }
     AString GetLastError() const override { return m_Inner->GetLastError(); }
     void Release() override
     {

@@ -43,7 +43,8 @@ inline id::ID AddBox(CGeometryManager& manager, const AString& name, const CPos3
                      const AString& material = "vacuum")
 {
     manager.StartOperation(nullptr, true);
-    id::ID partID = manager.GetOperationsManager()->CreateBox(BoxRecord(manager, corner, size), name, material);
+    id::ID partID =
+        manager.GetOperationsManager()->CreateBox(BoxRecord(manager, corner, size), name, material);
     manager.EndOperation();
     return partID;
 }

@@ -30,7 +30,8 @@ public:
     bool IsSheetBody(id::ID bodyID) const override;
 
     bool IsPlanarFace(id::ID faceID) const override;
-    bool FaceProperties(id::ID faceID, double& area, double& perimeter, bool& planar, CVec3D& normal) const override;
+    bool FaceProperties(id::ID faceID, double& area, double& perimeter, bool& planar,
+                        CVec3D& normal) const override;
     bool GetFaceCenterOfPlanarFace(id::ID faceID, CPos3D& center) const override;
     int WhereInFace(id::ID faceID, const CPos3D& point, double tolerance) const override;
     int WhereInEdge(id::ID edgeID, const CPos3D& point) const override;
@@ -39,15 +40,16 @@ public:
     bool AreFacesTouching(id::ID face1, id::ID face2) const override;
     bool DoesFace1ContainsFace2(id::ID face1, id::ID face2) const override;
     double GetEdgeClearance(id::ID edge1, id::ID edge2) const override;
-    bool FindEdgesOfFace1OnFace2(id::ID face1, id::ID face2, std::vector<id::ID>& edges1, std::vector<id::ID>& edges2,
-                                 double tolerance) const override;
+    bool FindEdgesOfFace1OnFace2(id::ID face1, id::ID face2, std::vector<id::ID>& edges1,
+                                 std::vector<id::ID>& edges2, double tolerance) const override;
 
     bool GetBodyBoundingBox(id::ID bodyID, CPos3D& low, CPos3D& high, bool tight) const override;
     bool BodyProperties(id::ID bodyID, double& volume, double& area) const override;
     int DoBodiesIntersect(id::ID body1, id::ID body2) const override;
     int DoSheetsOverlap(id::ID body1, id::ID body2) const override;
     bool CheckBody(id::ID bodyID, int checkLevel, int& reportedLevel) const override;
-    void GetNativeKernelModelingTolerances(double& modelling, double& angular, double& fitting) const override;
+    void GetNativeKernelModelingTolerances(double& modelling, double& angular,
+                                           double& fitting) const override;
 
     void BodyHasBeenCreated(id::ID bodyID) override;
     void BodyHasBeenDeleted(id::ID bodyID) override;

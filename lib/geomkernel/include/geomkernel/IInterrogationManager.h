@@ -78,7 +78,8 @@ public:
     // of the finding.
     virtual bool CheckBody(id::ID bodyID, int checkLevel, int& reportedLevel) const = 0;
     // The modelling tolerance, and two looser ones.
-    virtual void GetNativeKernelModelingTolerances(double& modelling, double& angular, double& fitting) const = 0;
+    virtual void GetNativeKernelModelingTolerances(double& modelling, double& angular,
+                                                   double& fitting) const = 0;
 
     // ---- notices that keep the per-body caches in step -------------------------------------
     virtual void BodyHasBeenCreated(id::ID bodyID) = 0;

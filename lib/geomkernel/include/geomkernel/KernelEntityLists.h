@@ -8,8 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-template <class Entity, class EditableEntity>
-class CKernelEntityList
+template <class Entity, class EditableEntity> class CKernelEntityList
 {
 public:
     CKernelEntityList() = default;
@@ -21,7 +20,10 @@ public:
     bool empty() const { return m_Items.empty(); }
     Entity* operator[](size_t i) const { return m_Items[i]; }
     void push_back(Entity* item) { m_Items.push_back(item); }
-    void insert(size_t position, Entity* item) { m_Items.insert(m_Items.begin() + static_cast<long>(position), item); }
+    void insert(size_t position, Entity* item)
+    {
+        m_Items.insert(m_Items.begin() + static_cast<long>(position), item);
+    }
     auto begin() const { return m_Items.begin(); }
     auto end() const { return m_Items.end(); }
     // The storage the kernel's queries append to.

@@ -18,12 +18,12 @@
 #include "basekit/AString.h"
 #include "basekit/io/CBlock.h"
 #include "basekit/io/Streamio.h"
-#include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/CNetworkData.h"
 #include "sparamlib/CNetworkMatrixEntry.h"
 #include "sparamlib/CNetworkPostprocSetup.h"
 #include "sparamlib/CNoiseDataSolution.h"
 #include "sparamlib/CStateSpaceModel.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
 
 #include <cstdint>
 #include <map>

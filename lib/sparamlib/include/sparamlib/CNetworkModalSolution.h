@@ -81,7 +81,10 @@ public:
     // shared from then on; a later change of the layout does not rebuild it.
     TerminalBlockStructurePtr GetTerminalPortMatrix();
     // Replaces the shared structure (null: built again on the next request).
-    void SetTerminalPortMatrix(TerminalBlockStructurePtr structure) { m_TerminalPortMatrix = std::move(structure); }
+    void SetTerminalPortMatrix(TerminalBlockStructurePtr structure)
+    {
+        m_TerminalPortMatrix = std::move(structure);
+    }
 
     bool IsDataMemoryOverLimit(double frequency) const;
     int GetNumModesOfPort(const AString& portName) const;

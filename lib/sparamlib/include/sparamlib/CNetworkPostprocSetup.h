@@ -10,8 +10,8 @@
 
 #include "basekit/AString.h"
 #include "basekit/io/CBlock.h"
-#include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/CQuexDifferentialPair.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
 
 #include <memory>
 #include <utility>

@@ -16,7 +16,9 @@ class CNoiseData
 {
 public:
     CNoiseData() = default;
-    CNoiseData(CNoiseDataSolution* solution, double frequency) : m_Solution(solution), m_Frequency(frequency) {}
+    CNoiseData(CNoiseDataSolution* solution, double frequency) : m_Solution(solution), m_Frequency(frequency)
+    {
+    }
     CNoiseData(const CNoiseData&) = default;
     CNoiseData& operator=(const CNoiseData&) = default;
     virtual ~CNoiseData() = default;

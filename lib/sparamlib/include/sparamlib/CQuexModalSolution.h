@@ -70,7 +70,8 @@ public:
     bool Deembed(const TNT::Vector<double>& distances, bool lossless, bool includeInterpolated) override;
     // A new point filled by the visitor: the range visitor when there is a basis, else only a
     // "InterpolateNeville" solution or a "DiscreteSweep" one with the rational visitor.
-    CNetworkData* Interpolate(double frequency, CInterpolateVisitor& visitor, bool allowOutsideRange) override;
+    CNetworkData* Interpolate(double frequency, CInterpolateVisitor& visitor,
+                              bool allowOutsideRange) override;
     // Sets the DC fit to be redone, then stores the copy.
     using CNetworkModalSolution::SetPostprocSetup;
     void SetPostprocSetup(const CNetworkPostprocSetup* setup) override;

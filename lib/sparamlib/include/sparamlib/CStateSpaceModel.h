@@ -64,8 +64,9 @@ public:
     // Sets the port count and N^2 null entries.
     void Resize(int ports);
     // Replaces element (i, j) (an existing one is deleted).
-    void SetEntry(int i, int j, int n, const std::vector<sparam::Complex>& a, const std::vector<sparam::Complex>& b,
-                  const std::vector<sparam::Complex>& c, const sparam::Complex& d);
+    void SetEntry(int i, int j, int n, const std::vector<sparam::Complex>& a,
+                  const std::vector<sparam::Complex>& b, const std::vector<sparam::Complex>& c,
+                  const sparam::Complex& d);
     // Null when unset or out of range.
     const CStateSpaceEntry* GetEntry(int i, int j) const;
     // S_ij at f (0 for a null entry).

@@ -38,7 +38,8 @@ bool ReadComplexMatrixItem(sparam::ComplexMatrix& m, const io::CBlock_item* item
 bool ReadStoredVectorItem(sparam::ComplexVector& v, const io::CBlock_item* item, int expectedSize,
                           const CNetworkDataSolution* solution);
 bool ReadStoredMatrixItem(sparam::ComplexMatrix& m, const io::CBlock_item* item, int expectedSize,
-                          const CNetworkDataSolution* solution, sparam::ComplexMatrix** extraOutput = nullptr);
+                          const CNetworkDataSolution* solution,
+                          sparam::ComplexMatrix** extraOutput = nullptr);
 
 // Reads the item named key of block, when present, into an owned member of size n (allocated or
 // resized first) with the stored-size fallback above. A read that fails deletes the member and

@@ -26,8 +26,8 @@ sparam::ComplexMatrix AffineComplexMatrix(double a0, double a1, const sparam::Co
 
 // inverse := a^-1. Status: 0 success; 1 singular: an exactly zero pivot, a reciprocal condition
 // number below kMinReciprocalCondition, a NaN or infinity in a or in the result
-// (FactorCheckingCondition.h); 2 a is empty or not square; 3 a failing column solve. inverse is first set to the zero matrix of a's transposed
-// shape and stays zero on every failure.
+// (FactorCheckingCondition.h); 2 a is empty or not square; 3 a failing column solve. inverse is first set to
+// the zero matrix of a's transposed shape and stays zero on every failure.
 int InvertComplexMatrix(const sparam::ComplexMatrix& a, sparam::ComplexMatrix& inverse);
 
 // X := A^-1 B by LU with partial pivoting. X is first the zero matrix of A's columns x B's
@@ -39,14 +39,14 @@ int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::Compl
 
 // A = U diag(S) VH (full U m x m and VH k x k; S the min(m, k) singular values with zero
 // imaginary parts). False when LAPACK reports a failure (or A is empty).
-[[nodiscard]] bool ComputeComplexSVD(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U, sparam::ComplexVector& S,
-                       sparam::ComplexMatrix& VH);
+[[nodiscard]] bool ComputeComplexSVD(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& U,
+                                     sparam::ComplexVector& S, sparam::ComplexMatrix& VH);
 
 // Right eigenvectors (columns of V) and eigenvalues of a square non-empty M. A failure is
 // reported through the assertion handler ("Failure in ComputeEigenVectorsAndValues") and
 // answered false.
 [[nodiscard]] bool ComputeEigenVectorsAndValues(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& V,
-                                  sparam::ComplexVector& lambda);
+                                                sparam::ComplexVector& lambda);
 
 // Principal square root X of the square matrix A (X * X = A), through the balanced
 // eigen-decomposition A = V diag(l) V^-1, X = V diag(sqrt l) V^-1.
@@ -54,7 +54,8 @@ int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::Compl
 // Returns false, leaving out unchanged, when A is empty or not square, LAPACK fails, or A is
 // not diagonalisable to working accuracy (singular eigenvector matrix or |X X - A| too large,
 // e.g. a defective matrix): such a matrix is never answered with a zero root.
-[[nodiscard]] bool MatrixSquareRoot(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out, bool transposed);
+[[nodiscard]] bool MatrixSquareRoot(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out,
+                                    bool transposed);
 
 // out := A^-1 (InvertComplexMatrix); a zero matrix when A is singular or not square.
 sparam::ComplexMatrix& InverseOf(sparam::ComplexMatrix& out, const sparam::ComplexMatrix& A);
@@ -63,7 +64,8 @@ sparam::ComplexMatrix& InverseOf(sparam::ComplexMatrix& out, const sparam::Compl
 sparam::ComplexMatrix MultiplyComplexMatrices(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B);
 
 // y = A x (x must have A's columns; a mismatch is reported and gives zeros).
-sparam::ComplexVector MultiplyComplexMatrixVector(const sparam::ComplexMatrix& A, const sparam::ComplexVector& x);
+sparam::ComplexVector MultiplyComplexMatrixVector(const sparam::ComplexMatrix& A,
+                                                  const sparam::ComplexVector& x);
 // a + b (equal lengths); a := a + b; every element of v multiplied by z.
 sparam::ComplexVector AddComplexVectors(const sparam::ComplexVector& a, const sparam::ComplexVector& b);
 void AddToComplexVector(sparam::ComplexVector& a, const sparam::ComplexVector& b);

@@ -1,13 +1,9 @@
 #pragma once
 // Umbrella header: every public header of sparamlib.
 
-#include "sparamlib/CAdaptiveInterp.h"
 #include "sparamlib/AdmittanceScatteringConversion.h"
-#include "sparamlib/ComplexItems.h"
-#include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/CAdaptiveInterp.h"
 #include "sparamlib/CInterpolateVisitor.h"
-#include "sparamlib/Interpolator.h"
-#include "sparamlib/LumpedPortCalibration.h"
 #include "sparamlib/CNetworkData.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkMatrixEntry.h"
@@ -30,3 +26,7 @@
 #include "sparamlib/CStateSpaceModel.h"
 #include "sparamlib/CStateSpaceVisitor.h"
 #include "sparamlib/CTerminalPortMatrix.h"
+#include "sparamlib/ComplexItems.h"
+#include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/Interpolator.h"
+#include "sparamlib/LumpedPortCalibration.h"

@@ -13,9 +13,9 @@
 //   Format below).
 
 #include <cstddef>
-#include <iosfwd>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>

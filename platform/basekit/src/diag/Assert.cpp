@@ -15,8 +15,10 @@ std::mutex g_Mutex;
 
 AssertionHandler& Handler()
 {
-    static AssertionHandler handler = [](const AssertionFailure& f)
-    { std::fprintf(stderr, "Assertion failed: '%s' at %s:%d\n", f.condition.c_str(), f.file.c_str(), f.line); };
+    static AssertionHandler handler = [](const AssertionFailure& f) {
+        std::fprintf(stderr, "Assertion failed: '%s' at %s:%d\n", f.condition.c_str(), f.file.c_str(),
+                     f.line);
+    };
     return handler;
 }
 
@@ -45,8 +47,8 @@ bool ReportAssertion(const char* condition, const char* file, int line)
     }
     if (AbortRequested())
     {
-        std::fprintf(stderr, "Assertion failed: '%s' at %s:%d\n", failure.condition.c_str(), failure.file.c_str(),
-                     failure.line);
+        std::fprintf(stderr, "Assertion failed: '%s' at %s:%d\n", failure.condition.c_str(),
+                     failure.file.c_str(), failure.line);
         std::abort();
     }
     std::lock_guard lock(g_Mutex);
@@ -58,7 +60,10 @@ bool ReportAssertion(const char* condition, const char* file, int line)
     return false;
 }
 
-AssertionCapture::AssertionCapture() : m_Outer(t_Capture) { t_Capture = this; }
+AssertionCapture::AssertionCapture() : m_Outer(t_Capture)
+{
+    t_Capture = this;
+}
 
 AssertionCapture::~AssertionCapture()
 {

@@ -361,8 +361,7 @@ CBlockItemList CloneItems(const CBlockItemList& items)
     return out;
 }
 
-template <class T>
-T* FindIn(const CBlockItemList& items, std::string_view name, ItemKind kind, bool anyKind)
+template <class T> T* FindIn(const CBlockItemList& items, std::string_view name, ItemKind kind, bool anyKind)
 {
     for (const CBlockItemPtr& item : items)
     {
@@ -521,8 +520,8 @@ const CBlock_value* CBlock_func::UnamedValue(size_t index) const
 // CBlock
 
 CBlock::CBlock(const CBlock& other)
-    : CBlock_item(other), CStreamio_object(other), m_Items(CloneItems(other.m_Items)), m_Errors(other.m_Errors),
-      m_Found(other.m_Found)
+    : CBlock_item(other), CStreamio_object(other), m_Items(CloneItems(other.m_Items)),
+      m_Errors(other.m_Errors), m_Found(other.m_Found)
 {
 }
 
@@ -610,8 +609,7 @@ CBlock_item& CBlock::Append(CBlockItemPtr item)
     return *m_Items.back();
 }
 
-template <class T>
-T* CBlock::FindKind(std::string_view name, ItemKind kind) const
+template <class T> T* CBlock::FindKind(std::string_view name, ItemKind kind) const
 {
     T* r = FindIn<T>(m_Items, name, kind, false);
     if (!r)
@@ -798,8 +796,8 @@ bool CBlock::FromText(std::string_view text, CBlock& out, AString* err, const CB
         if (pos != text.size())
         {
             const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + pos, '\n'));
-            out.AddError(AString("line ") + std::to_string(line) + ": unexpected text after $end '" + out.GetName() +
-                         "'");
+            out.AddError(AString("line ") + std::to_string(line) + ": unexpected text after $end '" +
+                         out.GetName() + "'");
             ok = false;
         }
     }

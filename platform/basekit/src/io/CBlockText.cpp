@@ -38,8 +38,8 @@ constexpr std::array<uint8_t, 256> MakeCharTable()
         uint8_t v = 0;
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
             v |= kSpaceChar;
-        const bool special = c == '\'' || c == '=' || c == '(' || c == ')' || c == '[' || c == ']' || c == ',' ||
-                             c == ':';
+        const bool special =
+            c == '\'' || c == '=' || c == '(' || c == ')' || c == '[' || c == ']' || c == ',' || c == ':';
         if ((c > ' ' && c != 0x7f && !special) || c >= 0x80)
             v |= kBareChar;
         const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -253,7 +253,8 @@ namespace detail
 size_t LineOf(std::string_view text, size_t pos)
 {
     pos = std::min(pos, text.size());
-    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    return 1 + static_cast<size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
 }
 
 namespace
@@ -374,7 +375,8 @@ private:
             while (q != m_End && *q != '\'' && *q != '\\')
                 ++q;
             if (out.size() + static_cast<size_t>(q - p) > m_Limits.maxStringLength)
-                return Fail(start, "quoted text longer than " + std::to_string(m_Limits.maxStringLength) + " bytes");
+                return Fail(start,
+                            "quoted text longer than " + std::to_string(m_Limits.maxStringLength) + " bytes");
             out.append(p, q);
             if (q == m_End || (*q == '\\' && q + 1 == m_End))
                 return Fail(start, "unterminated quoted text (the text ends at line " + EndLine() + ")");
@@ -562,8 +564,8 @@ private:
             for (;;)
             {
                 if (AtEnd())
-                    return Fail(at, "vector '" + Shown(vec.GetName()) + "' is not closed (the text ends at line " +
-                                        EndLine() + ")");
+                    return Fail(at, "vector '" + Shown(vec.GetName()) +
+                                        "' is not closed (the text ends at line " + EndLine() + ")");
                 CScalar v;
                 if (!ReadScalar(v, true, vec.GetName()))
                     return false;
@@ -689,8 +691,8 @@ private:
                 {
                     if (itemRoot && stack.size() == 1)
                         return Fail(m_P, "expected an item, found the end of the text");
-                    return Fail(f.open, "block '" + Shown(f.block->GetName()) + "' has no $end (the text ends at line " +
-                                            EndLine() + ")");
+                    return Fail(f.open, "block '" + Shown(f.block->GetName()) +
+                                            "' has no $end (the text ends at line " + EndLine() + ")");
                 }
                 if (*m_P == '$')
                 {
@@ -720,7 +722,8 @@ private:
                         if (name != f.block->GetName())
                             return Fail(at, "$end '" + Shown(name) + "' does not match $begin '" +
                                                 Shown(f.block->GetName()) + "' of line " +
-                                                std::to_string(LineOf(m_Text, static_cast<size_t>(f.open - m_Begin))));
+                                                std::to_string(
+                                                    LineOf(m_Text, static_cast<size_t>(f.open - m_Begin))));
                         stack.pop_back();
                         continue;
                     }
@@ -732,8 +735,8 @@ private:
             // An argument list.
             CBlock_func* func = f.func;
             if (AtEnd())
-                return Fail(f.open, "arguments of '" + Shown(func->GetName()) + "' are not closed (the text ends at line " +
-                                        EndLine() + ")");
+                return Fail(f.open, "arguments of '" + Shown(func->GetName()) +
+                                        "' are not closed (the text ends at line " + EndLine() + ")");
             const char c = *m_P;
             if (!f.expectArg)
             {

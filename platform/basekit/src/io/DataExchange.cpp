@@ -19,8 +19,7 @@ const CBlockItemList& ItemsOf(const CBlock_func& func)
 }
 
 // True when some item (of any kind) has that name; does not touch the found flag.
-template <class C>
-bool HasItemNamed(const C& c, std::string_view key)
+template <class C> bool HasItemNamed(const C& c, std::string_view key)
 {
     for (const CBlockItemPtr& item : ItemsOf(c))
     {
@@ -31,8 +30,7 @@ bool HasItemNamed(const C& c, std::string_view key)
 }
 
 // First item named key of the given kind, nullptr otherwise; no found-flag change.
-template <class C>
-const CBlock_item* FindOfKind(const C& c, std::string_view key, ItemKind kind)
+template <class C> const CBlock_item* FindOfKind(const C& c, std::string_view key, ItemKind kind)
 {
     for (const CBlockItemPtr& item : ItemsOf(c))
     {
@@ -44,8 +42,7 @@ const CBlock_item* FindOfKind(const C& c, std::string_view key, ItemKind kind)
 
 // The result for a key without a usable item: kBadValue when an item of another kind has the
 // name, otherwise kMissing (found flag cleared; thrown when required).
-template <class C>
-ReadError NotUsable(const C& c, std::string_view key, TExcRq required)
+template <class C> ReadError NotUsable(const C& c, std::string_view key, TExcRq required)
 {
     if (HasItemNamed(c, key))
         return kBadValue;
@@ -115,8 +112,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 }
 
 template <class C, class NameAt>
-ReadError ExchangeEnum(C& c, bool reading, const AString& key, int& member, int first, int count, NameAt nameAt,
-                       TExcRq required)
+ReadError ExchangeEnum(C& c, bool reading, const AString& key, int& member, int first, int count,
+                       NameAt nameAt, TExcRq required)
 {
     if (count < 0)
         count = 0;
@@ -201,7 +198,8 @@ ReadError ExchangeFunc(C& c, bool reading, const AString& key, CBlock_func& memb
 } // namespace
 
 #define BK_IO_DEFINE_EXCHANGE(Container, Type, Impl)                                                         \
-    ReadError DoDataExchange(Container& block, bool reading, const AString& key, Type& member, TExcRq required) \
+    ReadError DoDataExchange(Container& block, bool reading, const AString& key, Type& member,               \
+                             TExcRq required)                                                                \
     {                                                                                                        \
         return Impl(block, reading, key, member, required);                                                  \
     }
@@ -242,12 +240,14 @@ ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, CBlock
     return ExchangeSubBlock(block, reading, key, member, required);
 }
 
-ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, CBlock_func& member, TExcRq required)
+ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, CBlock_func& member,
+                         TExcRq required)
 {
     return ExchangeFunc(block, reading, key, member, required);
 }
 
-ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, CBlock_func& member, TExcRq required)
+ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, CBlock_func& member,
+                         TExcRq required)
 {
     return ExchangeFunc(func, reading, key, member, required);
 }
@@ -255,15 +255,17 @@ ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, CB
 ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, int& member,
                              const std::vector<AString>& names, TExcRq required, int first)
 {
-    return ExchangeEnum(block, reading, key, member, first, static_cast<int>(names.size()),
-                        [&](int i) -> std::string_view { return names[static_cast<size_t>(i)]; }, required);
+    return ExchangeEnum(
+        block, reading, key, member, first, static_cast<int>(names.size()),
+        [&](int i) -> std::string_view { return names[static_cast<size_t>(i)]; }, required);
 }
 
 ReadError DoDataExchangeEnum(CBlock_func& func, bool reading, const AString& key, int& member,
                              const std::vector<AString>& names, TExcRq required, int first)
 {
-    return ExchangeEnum(func, reading, key, member, first, static_cast<int>(names.size()),
-                        [&](int i) -> std::string_view { return names[static_cast<size_t>(i)]; }, required);
+    return ExchangeEnum(
+        func, reading, key, member, first, static_cast<int>(names.size()),
+        [&](int i) -> std::string_view { return names[static_cast<size_t>(i)]; }, required);
 }
 
 namespace
@@ -277,7 +279,8 @@ std::string_view NameOf(const char* const* names, int i)
 ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, int first, int count,
                              const char* const* names, int& member, TExcRq required)
 {
-    return ExchangeEnum(block, reading, key, member, first, count, [&](int i) { return NameOf(names, i); }, required);
+    return ExchangeEnum(
+        block, reading, key, member, first, count, [&](int i) { return NameOf(names, i); }, required);
 }
 
 ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, int first, int count,
@@ -285,13 +288,15 @@ ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, in
 {
     return ExchangeEnum(
         block, reading, key, member, first, count,
-        [&](int i) -> std::string_view { return names ? std::string_view(names[i]) : std::string_view(); }, required);
+        [&](int i) -> std::string_view { return names ? std::string_view(names[i]) : std::string_view(); },
+        required);
 }
 
 ReadError DoDataExchangeEnum(CBlock_func& func, bool reading, const AString& key, int first, int count,
                              const char* const* names, int& member, TExcRq required)
 {
-    return ExchangeEnum(func, reading, key, member, first, count, [&](int i) { return NameOf(names, i); }, required);
+    return ExchangeEnum(
+        func, reading, key, member, first, count, [&](int i) { return NameOf(names, i); }, required);
 }
 
 } // namespace io

@@ -121,9 +121,10 @@ size_t FastFormat(char* buf, double value, bool scientific, int precision)
     int e10 = 0;
     if (!FastDigits(std::fabs(value), sig, n, e10))
         return 0;
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[20];
     int i = sig;
     while (i >= 2)
@@ -360,7 +361,8 @@ uint64_t Encode(DoubleFormat f)
 }
 DoubleFormat Decode(uint64_t v)
 {
-    return DoubleFormat{static_cast<int>(static_cast<uint32_t>(v >> 32)), static_cast<int>(static_cast<uint32_t>(v))};
+    return DoubleFormat{static_cast<int>(static_cast<uint32_t>(v >> 32)),
+                        static_cast<int>(static_cast<uint32_t>(v))};
 }
 std::atomic<uint64_t> g_DefaultFormat{Encode(DoubleFormat{})};
 } // namespace

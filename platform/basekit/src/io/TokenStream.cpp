@@ -373,8 +373,8 @@ CAbstract_istream::TokenKind CAbstract_istream::ScanToken(size_t pos, size_t& en
     while (p < n)
     {
         const char d = m_Text[p];
-        if (d == ' ' || d == '\t' || d == '\n' || d == '\r' || d == '\f' || d == '\v' || m_Grammar.IsDelimiter(d) ||
-            m_Grammar.IsComment(d))
+        if (d == ' ' || d == '\t' || d == '\n' || d == '\r' || d == '\f' || d == '\v' ||
+            m_Grammar.IsDelimiter(d) || m_Grammar.IsComment(d))
             break;
         ++p;
     }
@@ -455,8 +455,7 @@ CAbstract_istream& CAbstract_istream::operator>>(char& symbol)
     return *this;
 }
 
-template <class T>
-CAbstract_istream& CAbstract_istream::ReadInteger(T& v)
+template <class T> CAbstract_istream& CAbstract_istream::ReadInteger(T& v)
 {
     if (m_Fail)
         return *this;
@@ -533,7 +532,8 @@ CAbstract_istream& CAbstract_istream::operator>>(bool& v)
     TokenKind kind = kNone;
     CScalar s;
     bool b = false;
-    if (!NextToken(tok, &kind) || kind != kWord || !CScalar::ParseToken(tok, s) || s.IsDouble() || !s.ToBool(b))
+    if (!NextToken(tok, &kind) || kind != kWord || !CScalar::ParseToken(tok, s) || s.IsDouble() ||
+        !s.ToBool(b))
     {
         m_Pos = save;
         if (!m_Fail)
@@ -722,7 +722,8 @@ bool CAbstract_istream::Seek(size_t pos)
     return true;
 }
 
-CToken_istring::CToken_istring(std::string_view text, const CBase_grammar& grammar) : CAbstract_istream(grammar)
+CToken_istring::CToken_istring(std::string_view text, const CBase_grammar& grammar)
+    : CAbstract_istream(grammar)
 {
     SetText(std::string(text));
 }

@@ -3,7 +3,6 @@
 #include "basekit/diag/Assert.h"
 
 #include <algorithm>
-#include <ostream>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 namespace
 {
@@ -263,7 +263,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     }
     for (std::size_t i = 0; i < a.size(); ++i)
     {
-        if (a[i] != b[i] && Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] &&
+            Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i])))
         {
             return false;
         }

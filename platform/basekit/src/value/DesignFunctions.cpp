@@ -18,13 +18,20 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 
 const FunctionInfo kDesignFunctions[] = {
-    {FunctionId::kLog20, "log20", 1, 1, false},      {FunctionId::kRem, "rem", 2, 2, false},
-    {FunctionId::kMin2, "min2", 2, 2, false},        {FunctionId::kMax2, "max2", 2, 2, false},
-    {FunctionId::kDBm, "dBm", 1, 1, false},          {FunctionId::kDBW, "dBW", 1, 1, false},
-    {FunctionId::kJ0, "j0", 1, 1, false},            {FunctionId::kJ1, "j1", 1, 1, false},
-    {FunctionId::kJn, "jn", 2, 2, false},            {FunctionId::kY0, "y0", 1, 1, false},
-    {FunctionId::kY1, "y1", 1, 1, false},            {FunctionId::kYn, "yn", 2, 2, false},
-    {FunctionId::kCangDeg, "cang_deg", 1, 1, false}, {FunctionId::kCangRad, "cang_rad", 1, 1, false},
+    {FunctionId::kLog20, "log20", 1, 1, false},
+    {FunctionId::kRem, "rem", 2, 2, false},
+    {FunctionId::kMin2, "min2", 2, 2, false},
+    {FunctionId::kMax2, "max2", 2, 2, false},
+    {FunctionId::kDBm, "dBm", 1, 1, false},
+    {FunctionId::kDBW, "dBW", 1, 1, false},
+    {FunctionId::kJ0, "j0", 1, 1, false},
+    {FunctionId::kJ1, "j1", 1, 1, false},
+    {FunctionId::kJn, "jn", 2, 2, false},
+    {FunctionId::kY0, "y0", 1, 1, false},
+    {FunctionId::kY1, "y1", 1, 1, false},
+    {FunctionId::kYn, "yn", 2, 2, false},
+    {FunctionId::kCangDeg, "cang_deg", 1, 1, false},
+    {FunctionId::kCangRad, "cang_rad", 1, 1, false},
 };
 
 Number Real(double x)

@@ -261,8 +261,8 @@ private:
             highest = std::max(highest, h);
         } while (next(op));
         if (operands.size() == 2)
-            return Binary(operators[0], std::move(operands[0]), firstHeight, std::move(operands[1]), secondHeight,
-                          height);
+            return Binary(operators[0], std::move(operands[0]), firstHeight, std::move(operands[1]),
+                          secondHeight, height);
         height = highest + 1;
         if (height > kMaxTreeDepth)
             Fail("The expression is nested too deeply");

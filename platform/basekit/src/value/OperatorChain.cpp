@@ -5,7 +5,8 @@
 namespace val
 {
 
-OperatorChain::OperatorChain(std::vector<std::unique_ptr<ValueBase>> operands, std::vector<Operator> operators)
+OperatorChain::OperatorChain(std::vector<std::unique_ptr<ValueBase>> operands,
+                             std::vector<Operator> operators)
     : m_Operands(std::move(operands)), m_Operators(std::move(operators))
 {
 }

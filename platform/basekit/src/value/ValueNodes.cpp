@@ -129,10 +129,10 @@ const FunctionInfo kFunctions[] = {
     {FunctionId::kPwly, "PWLY", 2, 2, true},       {FunctionId::kAbs, "abs", 1, 1, false},
 };
 
-const char* const kReportOnly[] = {
-    "s2y",      "s2z",       "y2s",  "y2z",   "z2s",     "z2y",       "deriv",       "integ", "intrx",
-    "intry",    "pk2pk",     "rms",  "risetime", "msmooth", "message",   "normalize", "mean",  "ddx",
-    "average",  "overshoot", "settlingtime"};
+const char* const kReportOnly[] = {"s2y",      "s2z",       "y2s",         "y2z",       "z2s",   "z2y",
+                                   "deriv",    "integ",     "intrx",       "intry",     "pk2pk", "rms",
+                                   "risetime", "msmooth",   "message",     "normalize", "mean",  "ddx",
+                                   "average",  "overshoot", "settlingtime"};
 } // namespace
 
 const FunctionInfo* FindFunction(const std::string& name)
@@ -212,7 +212,8 @@ Units::UnitType KindOf(const ValueBase* v)
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline Number BinaryResult(Operator op, double are, double aim, double bre, double bim)
+inline Number
+BinaryResult(Operator op, double are, double aim, double bre, double bim)
 {
     switch (op)
     {

@@ -30,8 +30,8 @@
 
 #include "basekit/AString.h"
 #include "basekit/geom/CBox3D.h"
-#include "basekit/geom/Pos3D.h"
 #include "basekit/geom/CTransf3D.h"
+#include "basekit/geom/Pos3D.h"
 #include "basekit/geom/Vec3D.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/ReadError.h"
@@ -134,7 +134,8 @@ public:
     // The edges of each loop of the face, in the order they run (new handles, appended).
     virtual void GetLoopEdges(std::vector<std::vector<IEdge*>>& loops) const = 0;
     // One polyline per edge of the face, within the deflection.
-    virtual void GetDisplayPolylines(std::vector<std::vector<CPos3D>>& polylines, double deflection) const = 0;
+    virtual void GetDisplayPolylines(std::vector<std::vector<CPos3D>>& polylines,
+                                     double deflection) const = 0;
     // Area and centroid.
     virtual bool GetAreaProperties(double& area, CPos3D& centroid) const = 0;
     // Sum of the lengths of the face's edges.
@@ -313,18 +314,20 @@ public:
     // A sheet made a solid by thickening along its normal.
     virtual IEditableBody* ThickenSheet(const IBody* sheet, double thickness, int version) = 0;
     // A profile swept along a vector, or about an axis by an angle (radians).
-    virtual IEditableBody* SweepProfileAlongVector(const IBody* profile, const CVec3D& vector, int version) = 0;
-    virtual IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point, const CVec3D& axis,
-                                                  double angle, int version) = 0;
+    virtual IEditableBody* SweepProfileAlongVector(const IBody* profile, const CVec3D& vector,
+                                                   int version) = 0;
+    virtual IEditableBody* SweepProfileAroundAxis(const IBody* profile, const CPos3D& point,
+                                                  const CVec3D& axis, double angle, int version) = 0;
     // Rounds or bevels the edges with the IDs; a new body carrying the body's ID.
     virtual IEditableBody* FilletEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double radius,
                                        int version) = 0;
-    virtual IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edgeIDs, double distance,
-                                        int version) = 0;
+    virtual IEditableBody* ChamferEdges(const IBody* body, const std::vector<id::ID>& edgeIDs,
+                                        double distance, int version) = 0;
     // One new body per lump (appended), each carrying the body's entity IDs.
     virtual bool SeparateLumps(const IBody* body, std::vector<IEditableBody*>& lumps, int version) = 0;
     // The sheets sewn together within the tolerance, as a new body carrying the first one's ID.
-    virtual IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance, int version) = 0;
+    virtual IEditableBody* StitchBodies(const std::vector<const IBody*>& bodies, double tolerance,
+                                        int version) = 0;
     // The kernel's repair of a body in place; false when the body is still invalid.
     virtual bool HealBody(IEditableBody* body, int version) = 0;
 
@@ -348,15 +351,18 @@ public:
     virtual bool SaveBodiesToFile(const std::vector<const IBody*>& bodies, const AString& path,
                                   const AString& unitName, double unitFactor) = 0;
     // Reads the bodies of a body file; a refused file leaves bodies unchanged.
-    virtual BodyReadResult RestoreBodiesFromFile(const AString& path, std::vector<IEditableBody*>& bodies) = 0;
+    virtual BodyReadResult RestoreBodiesFromFile(const AString& path,
+                                                 std::vector<IEditableBody*>& bodies) = 0;
     // The same, as the text of the body file.
     virtual bool WriteBodiesToText(const std::vector<const IBody*>& bodies, const AString& unitName,
                                    double unitFactor, std::string& text) = 0;
-    virtual BodyReadResult ReadBodiesFromText(const std::string& text, std::vector<IEditableBody*>& bodies) = 0;
+    virtual BodyReadResult ReadBodiesFromText(const std::string& text,
+                                              std::vector<IEditableBody*>& bodies) = 0;
     // The same inside a block (value "BodyFile").
     virtual bool WriteBodiesToBlock(const std::vector<const IBody*>& bodies, io::CBlock& block,
                                     const AString& unitName, double unitFactor) = 0;
-    virtual BodyReadResult ReadBodiesFromBlock(const io::CBlock& block, std::vector<IEditableBody*>& bodies) = 0;
+    virtual BodyReadResult ReadBodiesFromBlock(const io::CBlock& block,
+                                               std::vector<IEditableBody*>& bodies) = 0;
 
     // Why the last call failed (empty after a success).
     virtual AString GetLastError() const = 0;

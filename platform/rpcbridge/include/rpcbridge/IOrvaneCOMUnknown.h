@@ -54,8 +54,7 @@ public:
 };
 
 // The face of type T of an object: a cast by run-time type, then the object's own query.
-template <class T>
-T* OrvaneCOMFaceCast(IInterfaceQueriable* object)
+template <class T> T* OrvaneCOMFaceCast(IInterfaceQueriable* object)
 {
     if (!object)
         return nullptr;

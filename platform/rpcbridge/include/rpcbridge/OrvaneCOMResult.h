@@ -44,10 +44,10 @@ enum ResultCode : int
 // Results of the waits of the layer (the values the proxies' waits answer).
 enum WaitResult : int
 {
-    kWaitSignalled = 0,  // the event was signalled
-    kWaitMessage = 1,    // a message was posted to the waiting thread
-    kWaitTimeout = 258,  // the time ran out
-    kWaitFailed = -1,    // the wait could not be made
+    kWaitSignalled = 0, // the event was signalled
+    kWaitMessage = 1,   // a message was posted to the waiting thread
+    kWaitTimeout = 258, // the time ran out
+    kWaitFailed = -1,   // the wait could not be made
 };
 
 } // namespace OrvaneCOM

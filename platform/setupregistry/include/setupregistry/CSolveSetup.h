@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "basekit/AString.h"
-#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/Streamio.h"
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/undo/MUndoableObject.h"
 
 class CSolveSetupMgr;

@@ -25,10 +25,10 @@ class CQxSparseMatrix;
 
 struct QxPowerBalance
 {
-    double input = 0.0;       // net power into the volume through the ports, 0.5 Re(V I*), W
-    double volumeLoss = 0.0;  // dielectric and magnetic loss, W
-    double wallLoss = 0.0;    // finite-conductivity and impedance faces, W
-    double radiated = 0.0;    // absorbing faces, W
+    double input = 0.0;         // net power into the volume through the ports, 0.5 Re(V I*), W
+    double volumeLoss = 0.0;    // dielectric and magnetic loss, W
+    double wallLoss = 0.0;      // finite-conductivity and impedance faces, W
+    double radiated = 0.0;      // absorbing faces, W
     double relativeError = 0.0; // |input - losses| / incident power (0.5 W)
 };
 
@@ -92,7 +92,7 @@ private:
         Vec3 direction{};
         double height = 0.0, width = 0.0, area = 0.0;
         bool coaxial = false;
-        Vec3 centre{}; // coaxial: the axis point in the face plane
+        Vec3 centre{};      // coaxial: the axis point in the face plane
         double angle = 0.0; // coaxial: angle of the annulus sector (2 pi for a full annulus)
         Vec3 normal{};
     };

@@ -19,15 +19,15 @@ class CQxMesh
 public:
     struct Tet
     {
-        std::array<int, 4> v{};      // vertex node indices (0-based into nodes)
+        std::array<int, 4> v{};                         // vertex node indices (0-based into nodes)
         std::array<int, 6> mid{-1, -1, -1, -1, -1, -1}; // edge nodes of second-order geometry
-        int body = 0;                // body group tag
-        std::int64_t tag = 0;        // element tag in the source file
+        int body = 0;                                   // body group tag
+        std::int64_t tag = 0;                           // element tag in the source file
     };
     struct Tri
     {
         std::array<int, 3> v{};
-        int group = 0;               // face group tag
+        int group = 0; // face group tag
         std::int64_t tag = 0;
     };
 

@@ -24,6 +24,7 @@ public:
     double VolumeLoss(const Complex* x) const;
     // 0.5 Re(1/Zs) times the integral of |E_t|^2 over the faces (wall loss or radiation), W.
     double FaceLoss(const Complex* x, const std::vector<int>& faces, Complex inverseZs) const;
+
 private:
     const CQxFESpace& m_Space;
     const CQxAssembler& m_Forms;

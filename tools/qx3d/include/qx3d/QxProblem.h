@@ -40,9 +40,9 @@ struct QxBoundary
 {
     std::string group;
     QxBoundaryKind kind = QxBoundaryKind::kPerfectE;
-    double conductivity = 0.0;    // finite conductivity
-    double permeability = 1.0;    // relative, finite conductivity
-    Complex impedance{0.0, 0.0};  // impedance boundary
+    double conductivity = 0.0;   // finite conductivity
+    double permeability = 1.0;   // relative, finite conductivity
+    Complex impedance{0.0, 0.0}; // impedance boundary
 };
 
 // Shape of a lumped port face: a rectangle, the integration line across it (current spread

@@ -14,8 +14,8 @@
 //
 // Optional material items: EpsrImag(x, y, z) and MurImag(x, y, z) (imaginary parts),
 // MagneticLossTangent; Port: Shape='Rectangular' (default) or 'Coaxial' (annulus, integration
-// line radial from the inner to the outer conductor). Boundary kinds: PerfectE, PerfectH, FiniteConductivity (Conductivity,
-// Permeability), Impedance (Resistance, Reactance), Radiation, SymmetryE, SymmetryH. The
+// line radial from the inner to the outer conductor). Boundary kinds: PerfectE, PerfectH, FiniteConductivity
+// (Conductivity, Permeability), Impedance (Resistance, Reactance), Radiation, SymmetryE, SymmetryH. The
 // frequency comes from the command line.
 
 #include "qx3d/QxProblem.h"

@@ -32,10 +32,10 @@ public:
     struct SolveLoopRecord
     {
         int startWire = 0;
-        io::CBlock keys;       // the start method's arguments under their keys (not the callbacks)
-        int priority = 0;      // applied priority level, -2..2
-        int threadStarts = 0;  // times the solve thread was started (again)
-        int controlCode = 0;   // last control code handed to the loop (0 none)
+        io::CBlock keys;      // the start method's arguments under their keys (not the callbacks)
+        int priority = 0;     // applied priority level, -2..2
+        int threadStarts = 0; // times the solve thread was started (again)
+        int controlCode = 0;  // last control code handed to the loop (0 none)
         int abortRequests = 0;
         bool stopCleanly = false;
         int qfmWaitReleases = 0;
@@ -49,11 +49,12 @@ public:
     CQuexEngine();
     ~CQuexEngine() override;
 
-    int StartSolve(int priority, bool moreQueued, IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
-                   IOrvaneCOMUnknown* fileXferCB, const AString& simulationName, const AString& sweepName,
-                   const AString& designDataInfo, const AString& variation, const AString& unused9, bool parametricRun,
-                   bool unused11, bool unused12, int unused13, int unused14, int unused15, bool unused16,
-                   bool unused17, bool designInstance, const io::CBlock& machineNames) override;
+    int StartSolve(int priority, bool moreQueued, IOrvaneCOMUnknown* progressCB,
+                   IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB,
+                   const AString& simulationName, const AString& sweepName, const AString& designDataInfo,
+                   const AString& variation, const AString& unused9, bool parametricRun, bool unused11,
+                   bool unused12, int unused13, int unused14, int unused15, bool unused16, bool unused17,
+                   bool designInstance, const io::CBlock& machineNames) override;
     int Abort(int unused) override;
     int SetPriority(int level) override;
     int StopCleanly() override;
@@ -62,9 +63,9 @@ public:
     int SendControlCode(int code) override;
     int StartDomainSolve(int priority, const AString& domainSolveText, const AString& designDataInfo,
                          const AString& simulationInstruction, const AString& engineText,
-                         IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB,
-                         const AString& simulationName, const AString& variation, const AString& unused10,
-                         int unused11) override;
+                         IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
+                         IOrvaneCOMUnknown* fileXferCB, const AString& simulationName,
+                         const AString& variation, const AString& unused10, int unused11) override;
     int ReleaseQfmWait(bool all) override;
     int SignalDomainTask() override;
     int SignalDomainTasks() override;
@@ -72,11 +73,12 @@ public:
     int ContinueDomainSolve(const AString& domainSolveText) override;
     int DomainDone(int unused) override;
     int StartDistributedFrequencySolve(int priority, const AString& managerText1, const AString& managerText2,
-                                       const AString& designDataInfo, const AString& loopText, double frequency,
-                                       bool switch6, bool switch7, bool switch8, IOrvaneCOMUnknown* progressCB,
-                                       IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB,
-                                       const AString& simulationName, const AString& variation,
-                                       const AString& unused14, int unused15, bool unused16, int loopNumber) override;
+                                       const AString& designDataInfo, const AString& loopText,
+                                       double frequency, bool switch6, bool switch7, bool switch8,
+                                       IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
+                                       IOrvaneCOMUnknown* fileXferCB, const AString& simulationName,
+                                       const AString& variation, const AString& unused14, int unused15,
+                                       bool unused16, int loopNumber) override;
     int PutResultData(double frequency, const AString& resultText, bool unused) override;
     int SignalQfmSupport() override;
     int StartCircuitExport(int priority, IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
@@ -87,8 +89,9 @@ public:
                                        int shareNumber, const AString& shareText, bool shareSwitch,
                                        IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
                                        IOrvaneCOMUnknown* fileXferCB, const AString& simulationName,
-                                       const AString& loopText10, const AString& variation, const AString& unused12,
-                                       int unused13, const AString& loopText14) override;
+                                       const AString& loopText10, const AString& variation,
+                                       const AString& unused12, int unused13,
+                                       const AString& loopText14) override;
 
     // What the engine holds.
     std::vector<RecordedCall> GetCalls() const;
@@ -108,7 +111,8 @@ private:
     int Start(int wire, int priority, IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
               IOrvaneCOMUnknown* fileXferCB, const io::CBlock& keys, const std::vector<int>& reuseKeys,
               bool startThread);
-    int KeepCallbacks(IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB, IOrvaneCOMUnknown* fileXferCB);
+    int KeepCallbacks(IOrvaneCOMUnknown* progressCB, IOrvaneCOMUnknown* solutionCB,
+                      IOrvaneCOMUnknown* fileXferCB);
     void Record(int wire, io::CBlock args);
     // Without a solve loop: asserts when asked to and answers kNoSolveLoop.
     bool NeedLoop(bool assertMissing) const;

@@ -33,7 +33,8 @@ public:
 
     int GetTransientDataDir(int selector, AString& directory) override;
     int NotifyTransientFieldFile(double time, const AString& file) override;
-    int NotifyTransientNonFieldFile(bool timeDomain, int firstNumber, int secondNumber, const AString& file) override;
+    int NotifyTransientNonFieldFile(bool timeDomain, int firstNumber, int secondNumber,
+                                    const AString& file) override;
     int NotifyUpdateTransientReports(double time, int reportKind, int number) override;
     int GetStringListBlock(io::CBlock& list) override;
     int NotifyUpdateTransientRadFieldReports(int sourceIndex, int surfaceNumber) override;

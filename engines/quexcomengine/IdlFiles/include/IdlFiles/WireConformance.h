@@ -62,13 +62,8 @@ public:
     void In(int key, const AString& value);
     void In(int key, const io::CBlock& value);
     void Interface(int key, IOrvaneCOMUnknown* value);
-    template <class T>
-    void Out(int key, T& value)
-    {
-        Sample(key, value);
-    }
-    template <class T>
-    void InOut(int key, T& value)
+    template <class T> void Out(int key, T& value) { Sample(key, value); }
+    template <class T> void InOut(int key, T& value)
     {
         In(key, static_cast<const T&>(value));
         Sample(key + kInOutAnswerOffset, value);
@@ -98,11 +93,7 @@ public:
     void Out(int key, double value) { Expect(key, value); }
     void Out(int key, const AString& value) { Expect(key, value); }
     void Out(int key, const io::CBlock& value) { Expect(key, value); }
-    template <class T>
-    void InOut(int key, const T& value)
-    {
-        Expect(key + kInOutAnswerOffset, value, key);
-    }
+    template <class T> void InOut(int key, const T& value) { Expect(key + kInOutAnswerOffset, value, key); }
 
 private:
     void Expect(int sampleKey, int value, int key = -1);

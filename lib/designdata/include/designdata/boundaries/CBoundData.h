@@ -14,10 +14,10 @@
 //   "Active"       written only when false; a block without it reads as active;
 //   "ParentBndID"  the parent boundary's identifier; in scripting its name instead.
 
-#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
 #include "basekit/io/Streamio.h"
+#include "basekit/msg/OrvaneMessage.h"
 
 #include <map>
 #include <memory>

@@ -2,8 +2,8 @@
 // Finite-conductivity boundary data (kind 6): the finite-conductivity record as a boundary
 // kind (see CFiniteCondDataBase for its keys, checks and values).
 
-#include "designdata/boundaries/CFiniteCondDataBase.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/boundaries/CFiniteCondDataBase.h"
 
 class CFiniteCondData : public CFiniteCondDataBase
 {

@@ -2,7 +2,8 @@
 // CInfiniteGroundPlaneSupport: the "infinite ground plane" option that finite-conductivity and
 // layered-impedance boundaries carry as a second base: one bool persisted as "InfGroundPlane"
 // (default false). With the option set, every assigned face (and every face of an assigned
-// body) must be accepted by the validation helper, else the boundary posts ddmsg::kInfiniteGroundPlaneNotPlanar.
+// body) must be accepted by the validation helper, else the boundary posts
+// ddmsg::kInfiniteGroundPlaneNotPlanar.
 
 #include "basekit/id/ID.h"
 #include "basekit/io/CBlock.h"

@@ -54,7 +54,6 @@ class CLayeredImpDataBase : public CBoundData, public CInfiniteGroundPlaneSuppor
 public:
     using Complex = std::complex<double>;
 
-
     CLayeredImpDataBase();
     ~CLayeredImpDataBase() override = default;
 

@@ -22,7 +22,8 @@ public:
     bool IsExcitation() const override { return false; }
     // The line's checks and the record's own; both always run. No element switched on fails
     // with ddmsg::kLumpedRLCNothingUsed; a used value naming an intrinsic variable other than the frequency
-    // fails with ddmsg::kLumpedRLCDependsOnVariable; a used value of 0 or less only warns ddmsg::kLumpedRLCNotPositive.
+    // fails with ddmsg::kLumpedRLCDependsOnVariable; a used value of 0 or less only warns
+    // ddmsg::kLumpedRLCNotPositive.
     bool ValidateForModel(const VariableValues* variation, bool post) override;
     void SetDefaults() override;
     // Resistance, inductance and capacitance, whatever the flags.

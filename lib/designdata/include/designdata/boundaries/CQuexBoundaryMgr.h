@@ -6,8 +6,8 @@
 // List order: magnetic bias (9) first, then boundaries proper, then excitations that are no
 // ports, then ports; within a group in order of insertion.
 
-#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 #include "designdata/boundaries/BoundaryKinds.h"
+#include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 #include "designdata/sweeps/CTimeProfile.h"
 
 #include <map>
@@ -41,8 +41,11 @@ public:
 
     // The group of a boundary in the list order (0 magnetic bias .. 3 ports).
     static int GetListGroup(const CBoundary* boundary);
-    static bool IsIncidentWaveKind(int kind) { return kind == boundarykind::kIncidentWave ||
-               (kind >= boundarykind::kPlaneIncidentWave && kind <= boundarykind::kNearFieldIncidentWave); }
+    static bool IsIncidentWaveKind(int kind)
+    {
+        return kind == boundarykind::kIncidentWave ||
+               (kind >= boundarykind::kPlaneIncidentWave && kind <= boundarykind::kNearFieldIncidentWave);
+    }
 
     // The design's data manager (solution type, antenna array); not owned, may be null.
     CQuexDesignDataMgr* GetDesignDataMgr() const { return m_pDesignDataMgr; }
@@ -51,7 +54,10 @@ public:
     // --- transient sources: time profiles and differential pairs
     // The time profile of a boundary's data (held per boundary ID here), or null.
     virtual const CTimeProfile* GetBoundaryTimeProfile(const CBoundary* boundary) const;
-    void SetBoundaryTimeProfile(id::ID boundaryID, const CTimeProfile& profile) { m_TimeProfiles[boundaryID] = profile; }
+    void SetBoundaryTimeProfile(id::ID boundaryID, const CTimeProfile& profile)
+    {
+        m_TimeProfiles[boundaryID] = profile;
+    }
     // The boundary that owns an excitation: its parent (wave ports) or its own ID.
     CBoundary* GetExcitationBoundary(const CTimeExcitation& excitation) const;
     // The owning boundary is active and has a time profile.

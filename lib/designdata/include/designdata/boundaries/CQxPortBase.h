@@ -7,8 +7,8 @@
 // base's ParentBndID) is the port that owns it; "TerminalResistance" is its value.
 
 #include "basekit/geom/Pos3D.h"
-#include "designdata/boundaries/BoundaryKinds.h"
 #include "basekit/value/Value.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CBoundData.h"
 
 #include <vector>

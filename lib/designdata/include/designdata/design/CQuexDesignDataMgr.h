@@ -8,8 +8,8 @@
 // number), then the design settings' sub-block "Design Settings Data" (second phase).
 
 #include "designdata/design/CDesignDataMgr.h"
-#include "designdata/design/SolutionTypes.h"
 #include "designdata/design/CDesignSettingsData.h"
+#include "designdata/design/SolutionTypes.h"
 #include "designdata/setups/CMatrixPostprocSetup.h"
 
 #include <memory>
@@ -38,9 +38,9 @@ public:
     CQuexDesignSettingsData& GetQuexDesignSettings() { return *m_pQuexSettings; }
 
     // Sets up the port-matrix post-processing of a solve from the design's ports and domains.
-    void InitMatrixPostprocSetup(const IMatrixPostprocPortSource& ports, const IMatrixPostprocDomainSource* domains,
-                                 CNetworkPostprocSetup& setup, std::optional<bool> extrapToDC,
-                                 bool includeInactivePorts,
+    void InitMatrixPostprocSetup(const IMatrixPostprocPortSource& ports,
+                                 const IMatrixPostprocDomainSource* domains, CNetworkPostprocSetup& setup,
+                                 std::optional<bool> extrapToDC, bool includeInactivePorts,
                                  const lumpedport::DimensionMap* portDimensions) const
     {
         CMatrixPostprocSetup::Init(ports, domains, setup,

@@ -15,7 +15,6 @@ inline constexpr int kRecordGroup = 4;
 inline constexpr int kAssignmentGroup = 5;
 inline constexpr int kSweepGroup = 30000;
 
-
 // --- group 5: assignment and naming
 // The kind takes no assignment, yet entities are assigned.
 inline constexpr MessageCode kAssignmentNotAllowed{kAssignmentGroup, 10206, 5293};
@@ -269,7 +268,8 @@ inline constexpr MessageCode kTransientFrequencyDependent{kRecordGroup, 10603, 4
 inline constexpr MessageCode kTransientNoExcitation{kRecordGroup, 10909, 5161};
 // The profile's defining value is not positive.
 inline constexpr MessageCode kTimeProfileNotPositive{kRecordGroup, 10912, 5164};
-// The profile's sweep maximum is not above its minimum (arg: bound). (the same numbers as kFastSweepWithAdaptiveIE)
+// The profile's sweep maximum is not above its minimum (arg: bound). (the same numbers as
+// kFastSweepWithAdaptiveIE)
 inline constexpr MessageCode kTimeProfileSweepRange{kRecordGroup, 10913, 5165};
 // The profile's delay is negative.
 inline constexpr MessageCode kTimeProfileDelayNegative{kRecordGroup, 10914, 5166};

@@ -58,5 +58,6 @@ public:
                                          std::vector<id::ID>& edges2, double tolerance) const = 0;
     // The face's area (model units squared), a second measure, a flag and a point of the face;
     // false for an unknown face.
-    virtual bool FaceProperties(id::ID faceID, double& area, double& second, bool& flag, CPos3D& point) const = 0;
+    virtual bool FaceProperties(id::ID faceID, double& area, double& second, bool& flag,
+                                CPos3D& point) const = 0;
 };

@@ -66,7 +66,8 @@ public:
     AString GetItemName() const override { return "SimData"; }
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
-    void SetServerInfo(bool local, const AString& machine, const AString& productVersion, const AString& serverDir);
+    void SetServerInfo(bool local, const AString& machine, const AString& productVersion,
+                       const AString& serverDir);
     // ORVANE_DESIRED_RAM_LIMIT in megabytes: a whole base-10 number from 0 to the largest value
     // whose kilobytes still fit a 32-bit number (2097151).
     static bool GetDesiredRamLimit(long& megabytes);
@@ -99,8 +100,8 @@ public:
     SimulationData(const SimulationData& other) = default;
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     void SetSolveInfo(bool local, const AString& machine, const AString& productVersion, bool initialMeshOnly,
-                      bool applyMeshOpsOnly, bool borrowMesh, const AString& serverDir, bool canSolveDistributed,
-                      int capacity);
+                      bool applyMeshOpsOnly, bool borrowMesh, const AString& serverDir,
+                      bool canSolveDistributed, int capacity);
 
     bool m_ApplyMeshOpsOnly = false;
     bool m_InitialMeshOnly = false;
@@ -147,9 +148,9 @@ public:
     CQuexSimulationData(const CQuexSimulationData& other);
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     void SetSolveInfo(bool local, const AString& machine, const AString& productVersion, bool initialMeshOnly,
-                      bool applyMeshOpsOnly, bool borrowMesh, bool configureFastSweepFields, double fastSweepFreq,
-                      const AString& fastSweepName, bool canSolveDistributed, int capacity, long softLimit,
-                      long hardLimit);
+                      bool applyMeshOpsOnly, bool borrowMesh, bool configureFastSweepFields,
+                      double fastSweepFreq, const AString& fastSweepName, bool canSolveDistributed,
+                      int capacity, long softLimit, long hardLimit);
 
     // Fills the stored blocks from the managers (nothing with DoFwsOutput).
     void WriteManagerBlocks(const SimDataManagers& managers);

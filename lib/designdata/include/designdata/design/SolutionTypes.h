@@ -5,11 +5,11 @@
 namespace solutiontype
 {
 
-inline constexpr int kDrivenModal = 0;       // "DrivenModal"
-inline constexpr int kDrivenTerminal = 1;    // "DrivenTerminal"
-inline constexpr int kEigenmode = 2;         // "Eigenmode"
-inline constexpr int kTransientNetwork = 3;  // "Transient Network"
-inline constexpr int kTransient = 4;         // "Transient"
+inline constexpr int kDrivenModal = 0;      // "DrivenModal"
+inline constexpr int kDrivenTerminal = 1;   // "DrivenTerminal"
+inline constexpr int kEigenmode = 2;        // "Eigenmode"
+inline constexpr int kTransientNetwork = 3; // "Transient Network"
+inline constexpr int kTransient = 4;        // "Transient"
 
 // True for the two time-domain solution types.
 constexpr bool IsTransientSolution(int solutionType)

@@ -56,8 +56,8 @@ public:
     // The sweep "Transient", else the first sweep when it is a transient sweep; or null.
     CTransientSweep* GetTransientSweep() const;
     // The delay check of one excitation's profile against the sweep's maximum time: posts
-    // error ddmsg::kExcitationDelayBeyondMaxTime naming boundaryName and answers false when the sweep stops at its maximum
-    // time, the source is active and the profile's delay lies beyond that time.
+    // error ddmsg::kExcitationDelayBeyondMaxTime naming boundaryName and answers false when the sweep stops
+    // at its maximum time, the source is active and the profile's delay lies beyond that time.
     bool CheckDelay(const CTransientSweep& sweep, const CTimeProfile& profile, bool active,
                     const AString& boundaryName) const;
 

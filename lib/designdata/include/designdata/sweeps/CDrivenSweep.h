@@ -9,8 +9,8 @@
 // UseFullBasis, the sub-block "InterpolationBasisConvergence" (UseFullBasis off),
 // EnforcePassivity, PassivityErrorTolerance (EnforcePassivity on).
 
-#include "designdata/sweeps/CFrequencySweep.h"
 #include "designdata/setups/CMatrixConvData.h"
+#include "designdata/sweeps/CFrequencySweep.h"
 
 #include <memory>
 

@@ -98,7 +98,8 @@ public:
     // Posts ddmsg::kSweepValuesBelowMinimum (a value without units below the minimum) and
     // ddmsg::kSweepValuesForeignUnits (a value of another unit type); true when either was posted.
     bool CheckValueUnits();
-    void AddOrvaneMessage(int severity, const MessageCode& code, const std::vector<AString>& extra = {}) const;
+    void AddOrvaneMessage(int severity, const MessageCode& code,
+                          const std::vector<AString>& extra = {}) const;
 
     const AString& GetName() const { return m_Name; }
     void SetName(const AString& name) { m_Name = name; }

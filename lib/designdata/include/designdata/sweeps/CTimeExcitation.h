@@ -20,8 +20,8 @@ class CTimeExcitation : public io::CStreamio_block_object
 {
 public:
     CTimeExcitation();
-    CTimeExcitation(int type, const AString& name, id::ID excitationID, const AString& displayText, int modeNum,
-                    bool hasIntegrationLine);
+    CTimeExcitation(int type, const AString& name, id::ID excitationID, const AString& displayText,
+                    int modeNum, bool hasIntegrationLine);
     CTimeExcitation(const CTimeExcitation&) = default;
     CTimeExcitation& operator=(const CTimeExcitation&) = default;
     ~CTimeExcitation() override = default;

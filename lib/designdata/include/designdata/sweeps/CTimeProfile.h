@@ -8,10 +8,10 @@
 // (Gaussian: 10 widths, step: 10 rise times, swept or harmonic: 20 periods of the lowest
 // frequency, dataset: 20 periods of its top frequency).
 
-#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/AString.h"
 #include "basekit/io/CBlock.h"
 #include "basekit/io/ReadError.h"
+#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/value/Value.h"
 
 #include <vector>
@@ -33,7 +33,8 @@ public:
     void GetTimeRange(FloatValue& start, FloatValue& stop, int& count) const;
     // False with the identifiers of the first failed check: a non-positive width / rise time
     // / frequency of the profile's kind ddmsg::kTimeProfileNotPositive, a sweep whose top is not above its
-    // bottom ddmsg::kFastSweepWithAdaptiveIE with the extra text "2.00", a negative delay ddmsg::kTimeProfileDelayNegative.
+    // bottom ddmsg::kFastSweepWithAdaptiveIE with the extra text "2.00", a negative delay
+    // ddmsg::kTimeProfileDelayNegative.
     bool Validate(std::vector<AString>& extra, MessageCode& code) const;
 
     bool operator==(const CTimeProfile& other) const;

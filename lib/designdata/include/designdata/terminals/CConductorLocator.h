@@ -19,10 +19,12 @@ public:
 
     // Sheets over [a, b]: step text "Locating Conducting Sheets".
     bool LocateConductingSheets(IProgressMonitor* progress, int startPercent, int endPercent,
-                                const std::vector<const IPart*>& parts, std::vector<ConductorRecord>& sheets) const;
+                                const std::vector<const IPart*>& parts,
+                                std::vector<ConductorRecord>& sheets) const;
     // Solids over [a, b]: step text "Locating Conducting Solids".
     bool LocateConductingSolids(IProgressMonitor* progress, int startPercent, int endPercent,
-                                const std::vector<const IPart*>& parts, std::vector<ConductorRecord>& solids) const;
+                                const std::vector<const IPart*>& parts,
+                                std::vector<ConductorRecord>& solids) const;
     // Sheets over the first half of [a, b], solids over the second (mid = a + trunc((b - a) / 2)).
     bool LocateConductors(IProgressMonitor* progress, int startPercent, int endPercent,
                           const std::vector<const IPart*>& parts, std::vector<ConductorRecord>& solids,
@@ -35,7 +37,8 @@ public:
     // Face boxes of the port's assignment and their union box (zero corners without faces).
     void BuildPortRecord(id::ID portID, PortRecord& record) const;
 
-    static bool FaceBoxTouchesPortFace(const ConductorRecord& conductor, size_t k, const PortRecord& port, size_t m);
+    static bool FaceBoxTouchesPortFace(const ConductorRecord& conductor, size_t k, const PortRecord& port,
+                                       size_t m);
     static bool FaceBoxTouchesPortFaces(const ConductorRecord& conductor, size_t k, const PortRecord& port);
     static bool ConductorTouchesPortBox(const ConductorRecord& conductor, const PortRecord& port);
     // As above, and the interrogation reports the faces as overlapping or touching.

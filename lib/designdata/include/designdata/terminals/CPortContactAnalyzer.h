@@ -17,16 +17,20 @@ public:
     // Fills F and E. False (ddmsg::kTerminalPortContacts with the port's name) when nothing is left, or when
     // the user cancelled (no message).
     bool FindPortContacts(IProgressMonitor* progress, int startPercent, int endPercent, id::ID portID,
-                          const std::vector<ConductorRecord>& solids, const std::vector<ConductorRecord>& sheets,
-                          std::vector<id::ID>& faces, std::vector<id::ID>& edges) const;
+                          const std::vector<ConductorRecord>& solids,
+                          const std::vector<ConductorRecord>& sheets, std::vector<id::ID>& faces,
+                          std::vector<id::ID>& edges) const;
     bool CheckConductorsAgainstPortInterior(IProgressMonitor* progress, int startPercent, int endPercent,
                                             id::ID portID, const std::vector<ConductorRecord>& solids,
-                                            const std::vector<ConductorRecord>& sheets, std::vector<id::ID>& faces,
+                                            const std::vector<ConductorRecord>& sheets,
+                                            std::vector<id::ID>& faces,
                                             std::vector<id::ID>& assignedFaces) const;
     // Keeps in faces those on no boundary's assignment; appends the others to assignedFaces.
-    virtual void SplitBoundaryAssignedFaces(std::vector<id::ID>& faces, std::vector<id::ID>& assignedFaces) const;
+    virtual void SplitBoundaryAssignedFaces(std::vector<id::ID>& faces,
+                                            std::vector<id::ID>& assignedFaces) const;
     bool CheckConductorsAgainstPortPerimeter(IProgressMonitor* progress, int startPercent, int endPercent,
                                              id::ID portID, const std::vector<ConductorRecord>& solids,
                                              const std::vector<ConductorRecord>& sheets,
-                                             const std::vector<id::ID>& faces, std::vector<id::ID>& edges) const;
+                                             const std::vector<id::ID>& faces,
+                                             std::vector<id::ID>& edges) const;
 };

@@ -31,7 +31,8 @@ public:
     // given) and attaches it to the port's record recordIndex (-1: a new record). Answers the
     // terminal's ID, or id::invalidID when it could not be made.
     virtual id::ID CreateTerminal(IOrvaneCommand* command, DeltaState* deltaState, id::ID portID,
-                                  bool nameFromConductor, std::unique_ptr<CEntityIDList> assignment, int recordIndex);
+                                  bool nameFromConductor, std::unique_ptr<CEntityIDList> assignment,
+                                  int recordIndex);
     AString MakeTerminalName(const CEntityIDList& assignment) const;
     // The first part name (natural order) owning an entity of the assignment.
     bool GetFirstConductorName(const CEntityIDList& assignment, AString& name) const;

@@ -9,11 +9,11 @@
 //
 // Tolerance: every geometric test uses kTerminalTolerance (1e-6 model length units).
 
-#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/AString.h"
 #include "basekit/geom/CBox3D.h"
 #include "basekit/geom/Pos3D.h"
 #include "basekit/id/ID.h"
+#include "basekit/msg/OrvaneMessage.h"
 #include "designdata/boundaries/CQuexBoundaryMgrBase.h"
 
 #include <vector>
@@ -94,7 +94,8 @@ protected:
     bool FacesOverlap(id::ID a, id::ID b) const;
     bool FacesTouch(id::ID a, id::ID b) const;
     // Faces (face entities, first face of body entities) and edges (edge entities) of a list.
-    void SplitEntities(const CEntityIDList& entities, std::vector<id::ID>& faces, std::vector<id::ID>& edges) const;
+    void SplitEntities(const CEntityIDList& entities, std::vector<id::ID>& faces,
+                       std::vector<id::ID>& edges) const;
     // The part ID that owns the face / edge (id::invalidID when unknown).
     id::ID OwnerOfFace(id::ID faceID) const;
     id::ID OwnerOfEdge(id::ID edgeID) const;

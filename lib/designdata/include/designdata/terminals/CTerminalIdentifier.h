@@ -6,9 +6,9 @@
 // 30 + 70*i/N .. 30 + 70*(i+1)/N. A failing port does not stop the run.
 //
 // Messages (severity error, group 4): ddmsg::kTerminalNoConductors a port without any conductor other than
-// reference conductors; ddmsg::kTerminalPortContacts no contact (CPortContactAnalyzer); ddmsg::kTerminalUnassigned (port name)
-// unassigned records remain; ddmsg::kTerminalIdentificationFailed (kind name, port name) several terminals on a port
-// that takes one.
+// reference conductors; ddmsg::kTerminalPortContacts no contact (CPortContactAnalyzer);
+// ddmsg::kTerminalUnassigned (port name) unassigned records remain; ddmsg::kTerminalIdentificationFailed
+// (kind name, port name) several terminals on a port that takes one.
 
 #include "designdata/terminals/CTerminalCreator.h"
 
@@ -26,10 +26,12 @@ public:
     virtual bool IdentifyTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent,
                                          IOrvaneCommand* command, DeltaState*& undoList, id::ID portID,
                                          bool nameFromConductor, std::vector<const IPart*>& parts,
-                                         std::vector<ConductorRecord>& solids, std::vector<ConductorRecord>& sheets);
-    bool AssignTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent, IOrvaneCommand* command,
-                               DeltaState* undoList, id::ID portID, bool nameFromConductor,
-                               const std::vector<id::ID>& faces, const std::vector<id::ID>& edges);
+                                         std::vector<ConductorRecord>& solids,
+                                         std::vector<ConductorRecord>& sheets);
+    bool AssignTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent,
+                               IOrvaneCommand* command, DeltaState* undoList, id::ID portID,
+                               bool nameFromConductor, const std::vector<id::ID>& faces,
+                               const std::vector<id::ID>& edges);
 
 private:
     DeltaState* NewRunDeltaState(IOrvaneCommand* command);

@@ -65,8 +65,7 @@ class CBlock;
 class CStreamio_item_object;
 
 // Shared handle on a block item (items inside blocks are held this way too).
-template <class T>
-using CBlock_ptr = std::shared_ptr<T>;
+template <class T> using CBlock_ptr = std::shared_ptr<T>;
 using CBlockPtr = CBlock_ptr<CBlock>;
 using CBlockFuncPtr = CBlock_ptr<CBlock_func>;
 using CBlockVecPtr = CBlock_ptr<CBlock_vec>;
@@ -79,10 +78,10 @@ concept BlockIntegerType = std::is_integral_v<T> && !std::is_same_v<T, bool> && 
                            !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 template <class T>
 concept BlockScalarType = std::is_same_v<T, bool> || BlockIntegerType<T> || std::is_floating_point_v<T> ||
-                          std::is_same_v<T, AString> || std::is_same_v<T, std::string>;
+    std::is_same_v<T, AString> || std::is_same_v<T, std::string>;
 template <class T>
 concept BlockScalarArg = BlockScalarType<std::decay_t<T>> || std::is_convertible_v<T, const char*> ||
-                         std::is_same_v<std::decay_t<T>, std::string_view>;
+    std::is_same_v<std::decay_t<T>, std::string_view>;
 
 // ---------------------------------------------------------------------------------------------
 // CScalar: one bool, integer, double or string, with the lenient reads of block values:
@@ -121,13 +120,8 @@ public:
     bool IsNumber() const { return IsInteger() || IsDouble(); }
     bool IsString() const { return GetKind() == kString; }
 
-    template <BlockScalarArg T>
-    void Set(const T& v)
-    {
-        m_Value = ToVariant(v);
-    }
-    template <BlockScalarArg T>
-    static Variant ToVariant(const T& v)
+    template <BlockScalarArg T> void Set(const T& v) { m_Value = ToVariant(v); }
+    template <BlockScalarArg T> static Variant ToVariant(const T& v)
     {
         using D = std::decay_t<T>;
         if constexpr (std::is_same_v<D, bool>)
@@ -165,8 +159,7 @@ public:
     bool ToDouble(double& out) const;
     AString ToText() const;
 
-    template <BlockScalarType T>
-    bool Query(T& out) const
+    template <BlockScalarType T> bool Query(T& out) const
     {
         if constexpr (std::is_same_v<T, bool>)
             return ToBool(out);
@@ -279,11 +272,7 @@ public:
 
     const CScalar& GetValue() const { return m_Value; }
     CScalar& GetValue() { return m_Value; }
-    template <BlockScalarArg T>
-    void SetValue(const T& v)
-    {
-        m_Value.Set(v);
-    }
+    template <BlockScalarArg T> void SetValue(const T& v) { m_Value.Set(v); }
 
     bool IsBool() const { return m_Value.IsBool(); }
     bool IsInteger() const { return m_Value.IsInteger(); }
@@ -291,11 +280,7 @@ public:
     bool IsNumber() const { return m_Value.IsNumber(); }
     bool IsString() const { return m_Value.IsString(); }
 
-    template <BlockScalarType T>
-    bool Query(T& out) const
-    {
-        return m_Value.Query(out);
-    }
+    template <BlockScalarType T> bool Query(T& out) const { return m_Value.Query(out); }
     AString ToText() const { return m_Value.ToText(); }
 
 private:
@@ -322,28 +307,21 @@ public:
     const CScalar& operator[](size_t i) const { return m_Values[i]; }
     const CScalar& Get(size_t i) const { return m_Values[i]; }
 
-    template <BlockScalarArg T>
-    CBlock_vec& Add(const T& v)
+    template <BlockScalarArg T> CBlock_vec& Add(const T& v)
     {
         m_Values.emplace_back(v);
         return *this;
     }
     void Add(CScalar v) { m_Values.push_back(std::move(v)); }
-    template <BlockScalarArg T>
-    CBlock_vec& operator<<(const T& v)
-    {
-        return Add(v);
-    }
+    template <BlockScalarArg T> CBlock_vec& operator<<(const T& v) { return Add(v); }
 
     // Element i converted to T; false when i is out of range or it does not convert.
-    template <BlockScalarType T>
-    bool Query(size_t i, T& out) const
+    template <BlockScalarType T> bool Query(size_t i, T& out) const
     {
         return i < m_Values.size() && m_Values[i].Query(out);
     }
     // Clears out and appends every element that converts, in order; true when all did.
-    template <BlockScalarType T>
-    bool QueryAll(std::vector<T>& out) const
+    template <BlockScalarType T> bool QueryAll(std::vector<T>& out) const
     {
         out.clear();
         out.reserve(m_Values.size());
@@ -365,8 +343,7 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Iterator over held items that yields references to the items.
-template <class Item, class BaseIt>
-class CBlockItemIterator
+template <class Item, class BaseIt> class CBlockItemIterator
 {
 public:
     using iterator_category = std::random_access_iterator_tag;
@@ -446,25 +423,25 @@ public:
     iterator end() { return iterator(m_Args.end()); }
 
     // Appending.
-    template <BlockScalarArg T>
-    CBlock_value& AddValue(const T& v) // an unnamed argument
+    template <BlockScalarArg T> CBlock_value& AddValue(const T& v) // an unnamed argument
     {
         return AppendValue(AString(), CScalar(v));
     }
-    template <BlockScalarArg T>
-    CBlock_value& Add(const AString& name, const T& v) // a named argument
+    template <BlockScalarArg T> CBlock_value& Add(const AString& name, const T& v) // a named argument
     {
         return AppendValue(name, CScalar(v));
     }
     // A named (or, with an empty name, unnamed) argument holding value.
-    CBlock_value& AddScalar(AString name, CScalar value) { return AppendValue(std::move(name), std::move(value)); }
+    CBlock_value& AddScalar(AString name, CScalar value)
+    {
+        return AppendValue(std::move(name), std::move(value));
+    }
     CBlock_func& AddFunc(const AString& name);
     CBlock_vec& AddVec(const AString& name);
     // Appends item (a sub-block cannot be an argument: reported and ignored, nullptr).
     CBlock_item* Append(CBlockItemPtr item);
     CBlock_item* Append(const CBlock_item& item) { return Append(CBlockItemPtr(item.Clone())); }
-    template <BlockScalarArg T>
-    CBlock_func& operator<<(const T& v)
+    template <BlockScalarArg T> CBlock_func& operator<<(const T& v)
     {
         AddValue(v);
         return *this;
@@ -484,8 +461,7 @@ public:
     CBlock_func* FindFunc(std::string_view name);
     const CBlock_vec* FindVec(std::string_view name) const;
     CBlock_vec* FindVec(std::string_view name);
-    template <BlockScalarType T>
-    bool Query(std::string_view name, T& out) const
+    template <BlockScalarType T> bool Query(std::string_view name, T& out) const
     {
         const CBlock_value* v = FindValue(name);
         return v && v->Query(out);
@@ -494,8 +470,7 @@ public:
     // Unnamed values.
     size_t NumUnamedValues() const;
     // The index-th unnamed value converted to T; false (and found flag cleared) otherwise.
-    template <BlockScalarType T>
-    bool QueryUnamedValue(size_t index, T& out) const
+    template <BlockScalarType T> bool QueryUnamedValue(size_t index, T& out) const
     {
         const CBlock_value* v = UnamedValue(index);
         if (v && v->Query(out))
@@ -505,8 +480,7 @@ public:
     }
     // Clears out and appends every unnamed value that converts to T, in order; an unnamed value
     // that does not convert is skipped and clears the found flag. Returns how many were taken.
-    template <BlockScalarType T>
-    size_t QueryUnamedValues(std::vector<T>& out) const
+    template <BlockScalarType T> size_t QueryUnamedValues(std::vector<T>& out) const
     {
         out.clear();
         for (const CBlockItemPtr& a : m_Args)
@@ -524,8 +498,7 @@ public:
     }
     // Sequential read of the unnamed values: each >> takes the next one; running out or a
     // value that does not convert clears the found flag (the position moves on either way).
-    template <BlockScalarType T>
-    const CBlock_func& operator>>(T& out) const
+    template <BlockScalarType T> const CBlock_func& operator>>(T& out) const
     {
         const CBlock_value* v = UnamedValue(m_ReadPos++);
         if (!v || !v->Query(out))
@@ -563,8 +536,8 @@ struct CBlockSize
 // Limits of the reader.
 struct CBlockParseLimits
 {
-    int maxDepth = 1000;                 // nesting of blocks and function items
-    size_t maxStringLength = 64u << 20;  // bytes of one quoted text or name
+    int maxDepth = 1000;                // nesting of blocks and function items
+    size_t maxStringLength = 64u << 20; // bytes of one quoted text or name
 };
 
 // A named block: an ordered list of items.
@@ -601,8 +574,7 @@ public:
     iterator end() { return iterator(m_Items.end()); }
 
     // Appending (at the end; names may repeat).
-    template <BlockScalarArg T>
-    CBlock_value& Add(const AString& name, const T& v)
+    template <BlockScalarArg T> CBlock_value& Add(const AString& name, const T& v)
     {
         return AppendValue(name, CScalar(v));
     }
@@ -618,8 +590,7 @@ public:
     CBlock_item& Append(std::unique_ptr<CBlock_item> item) { return Append(CBlockItemPtr(std::move(item))); }
     CBlock_item& Append(const CBlock_item& item) { return Append(CBlockItemPtr(item.Clone())); }
     // Replaces the first value named name (any value kind) or appends one.
-    template <BlockScalarArg T>
-    CBlock_value& Set(const AString& name, const T& v)
+    template <BlockScalarArg T> CBlock_value& Set(const AString& name, const T& v)
     {
         if (CBlock_value* existing = FindValueNoFlag(name))
         {
@@ -646,8 +617,7 @@ public:
     bool Contains(std::string_view name) const;
     // The named value converted to T: false when missing (found flag cleared) or when it does
     // not convert (found flag kept).
-    template <BlockScalarType T>
-    bool Query(std::string_view name, T& out) const
+    template <BlockScalarType T> bool Query(std::string_view name, T& out) const
     {
         const CBlock_value* v = FindValue(name);
         return v && v->Query(out);
@@ -705,8 +675,7 @@ public:
 private:
     CBlock_value& AppendValue(AString name, CScalar value);
     CBlock_value* FindValueNoFlag(std::string_view name);
-    template <class T>
-    T* FindKind(std::string_view name, ItemKind kind) const;
+    template <class T> T* FindKind(std::string_view name, ItemKind kind) const;
 
     CBlockItemList m_Items;
     mutable std::vector<AString> m_Errors;
@@ -717,8 +686,7 @@ private:
 // Named-value manipulators: block >> CNamed_value_manip<T>(name, ref) reads a value (found flag
 // cleared when missing; ref unchanged when it does not convert); block << CNamed_value_manip
 // appends it.
-template <BlockScalarType T>
-class CNamed_value_manip
+template <BlockScalarType T> class CNamed_value_manip
 {
 public:
     CNamed_value_manip(AString name, T& ref) : m_Name(std::move(name)), m_Ref(ref) {}
@@ -730,21 +698,18 @@ private:
     T& m_Ref;
 };
 
-template <BlockScalarType T>
-CNamed_value_manip<T> NamedValue(AString name, T& ref)
+template <BlockScalarType T> CNamed_value_manip<T> NamedValue(AString name, T& ref)
 {
     return CNamed_value_manip<T>(std::move(name), ref);
 }
 
-template <BlockScalarType T>
-const CBlock& operator>>(const CBlock& block, const CNamed_value_manip<T>& m)
+template <BlockScalarType T> const CBlock& operator>>(const CBlock& block, const CNamed_value_manip<T>& m)
 {
     block.Query(m.GetName(), m.Ref());
     return block;
 }
 
-template <BlockScalarType T>
-CBlock& operator<<(CBlock& block, const CNamed_value_manip<T>& m)
+template <BlockScalarType T> CBlock& operator<<(CBlock& block, const CNamed_value_manip<T>& m)
 {
     block.Add(m.GetName(), m.Ref());
     return block;

@@ -38,32 +38,32 @@ inline constexpr TExcRq kExcOptional = 0;
 inline constexpr TExcRq kExcRequired = 1;
 
 #define BK_IO_DECLARE_EXCHANGE(Container, Type)                                                              \
-    ReadError DoDataExchange(Container& block, bool reading, const AString& key, Type& member,              \
+    ReadError DoDataExchange(Container& block, bool reading, const AString& key, Type& member,               \
                              TExcRq required = kExcOptional);
 
 #define BK_IO_DECLARE_EXCHANGE_ALL(Container)                                                                \
-    BK_IO_DECLARE_EXCHANGE(Container, bool)                                                                   \
-    BK_IO_DECLARE_EXCHANGE(Container, short)                                                                  \
-    BK_IO_DECLARE_EXCHANGE(Container, unsigned short)                                                         \
-    BK_IO_DECLARE_EXCHANGE(Container, int)                                                                    \
-    BK_IO_DECLARE_EXCHANGE(Container, unsigned)                                                               \
-    BK_IO_DECLARE_EXCHANGE(Container, long)                                                                   \
-    BK_IO_DECLARE_EXCHANGE(Container, unsigned long)                                                          \
-    BK_IO_DECLARE_EXCHANGE(Container, long long)                                                              \
-    BK_IO_DECLARE_EXCHANGE(Container, unsigned long long)                                                     \
-    BK_IO_DECLARE_EXCHANGE(Container, float)                                                                  \
-    BK_IO_DECLARE_EXCHANGE(Container, double)                                                                 \
-    BK_IO_DECLARE_EXCHANGE(Container, AString)                                                                \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<bool>)                                                      \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<short>)                                                     \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<int>)                                                       \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<unsigned>)                                                  \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<long>)                                                      \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<unsigned long>)                                             \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<long long>)                                                 \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<unsigned long long>)                                        \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<float>)                                                     \
-    BK_IO_DECLARE_EXCHANGE(Container, std::vector<double>)                                                    \
+    BK_IO_DECLARE_EXCHANGE(Container, bool)                                                                  \
+    BK_IO_DECLARE_EXCHANGE(Container, short)                                                                 \
+    BK_IO_DECLARE_EXCHANGE(Container, unsigned short)                                                        \
+    BK_IO_DECLARE_EXCHANGE(Container, int)                                                                   \
+    BK_IO_DECLARE_EXCHANGE(Container, unsigned)                                                              \
+    BK_IO_DECLARE_EXCHANGE(Container, long)                                                                  \
+    BK_IO_DECLARE_EXCHANGE(Container, unsigned long)                                                         \
+    BK_IO_DECLARE_EXCHANGE(Container, long long)                                                             \
+    BK_IO_DECLARE_EXCHANGE(Container, unsigned long long)                                                    \
+    BK_IO_DECLARE_EXCHANGE(Container, float)                                                                 \
+    BK_IO_DECLARE_EXCHANGE(Container, double)                                                                \
+    BK_IO_DECLARE_EXCHANGE(Container, AString)                                                               \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<bool>)                                                     \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<short>)                                                    \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<int>)                                                      \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<unsigned>)                                                 \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<long>)                                                     \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<unsigned long>)                                            \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<long long>)                                                \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<unsigned long long>)                                       \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<float>)                                                    \
+    BK_IO_DECLARE_EXCHANGE(Container, std::vector<double>)                                                   \
     BK_IO_DECLARE_EXCHANGE(Container, std::vector<AString>)
 
 BK_IO_DECLARE_EXCHANGE_ALL(CBlock)
@@ -84,9 +84,11 @@ ReadError DoDataExchange(CBlock_func& func, bool reading, const AString& key, CB
 
 // Enumerations.
 ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, int& member,
-                             const std::vector<AString>& names, TExcRq required = kExcOptional, int first = 0);
+                             const std::vector<AString>& names, TExcRq required = kExcOptional,
+                             int first = 0);
 ReadError DoDataExchangeEnum(CBlock_func& func, bool reading, const AString& key, int& member,
-                             const std::vector<AString>& names, TExcRq required = kExcOptional, int first = 0);
+                             const std::vector<AString>& names, TExcRq required = kExcOptional,
+                             int first = 0);
 // Table form: values first .. first + count - 1 are named names[0 .. count - 1].
 ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, int first, int count,
                              const char* const* names, int& member, TExcRq required = kExcOptional);
@@ -97,9 +99,10 @@ ReadError DoDataExchangeEnum(CBlock_func& func, bool reading, const AString& key
 
 // Enumeration members of enum type go through an int.
 template <class E, class Container, class... Rest>
-    requires std::is_enum_v<E> && (std::is_same_v<Container, CBlock> || std::is_same_v<Container, CBlock_func>)
-ReadError DoDataExchangeEnum(Container& block, bool reading, const AString& key, E& member,
-                             const std::vector<AString>& names, Rest... rest)
+requires std::is_enum_v<E> &&
+    (std::is_same_v<Container, CBlock> || std::is_same_v<Container, CBlock_func>)ReadError
+    DoDataExchangeEnum(Container& block, bool reading, const AString& key, E& member,
+                       const std::vector<AString>& names, Rest... rest)
 {
     int v = static_cast<int>(member);
     ReadError r = DoDataExchangeEnum(block, reading, key, v, names, rest...);
@@ -108,9 +111,9 @@ ReadError DoDataExchangeEnum(Container& block, bool reading, const AString& key,
     return r;
 }
 template <class E, class Names, class... Rest>
-    requires std::is_enum_v<E>
-ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, int first, int count,
-                             const Names* names, E& member, Rest... rest)
+requires std::is_enum_v<E> ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key,
+                                                        int first, int count, const Names* names, E& member,
+                                                        Rest... rest)
 {
     int v = static_cast<int>(member);
     ReadError r = DoDataExchangeEnum(block, reading, key, first, count, names, v, rest...);

@@ -55,7 +55,10 @@ class DefaultDoubleFormatScope
 {
 public:
     explicit DefaultDoubleFormatScope(DoubleFormat format);
-    DefaultDoubleFormatScope(int flags, int precision) : DefaultDoubleFormatScope(DoubleFormat{flags, precision}) {}
+    DefaultDoubleFormatScope(int flags, int precision)
+        : DefaultDoubleFormatScope(DoubleFormat{flags, precision})
+    {
+    }
     ~DefaultDoubleFormatScope();
     DefaultDoubleFormatScope(const DefaultDoubleFormatScope&) = delete;
     DefaultDoubleFormatScope& operator=(const DefaultDoubleFormatScope&) = delete;

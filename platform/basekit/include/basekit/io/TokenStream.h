@@ -113,7 +113,10 @@ public:
     CAbstract_ostream& operator<<(const AString& text) { return WriteText(text); }
     CAbstract_ostream& operator<<(const std::string& text) { return WriteText(text); }
     CAbstract_ostream& operator<<(std::string_view text) { return WriteText(text); }
-    CAbstract_ostream& operator<<(const char* text) { return WriteText(text ? std::string_view(text) : std::string_view()); }
+    CAbstract_ostream& operator<<(const char* text)
+    {
+        return WriteText(text ? std::string_view(text) : std::string_view());
+    }
     CAbstract_ostream& operator<<(const wchar_t* text); // written as UTF-8
     CAbstract_ostream& operator<<(char c) { return WriteText(std::string_view(&c, 1)); }
     CAbstract_ostream& operator<<(bool v);
@@ -192,7 +195,10 @@ private:
 class CToken_ostring : public CAbstract_ostream
 {
 public:
-    explicit CToken_ostring(const CBase_grammar& grammar = GDefaultDelimiterGrammar) : CAbstract_ostream(grammar) {}
+    explicit CToken_ostring(const CBase_grammar& grammar = GDefaultDelimiterGrammar)
+        : CAbstract_ostream(grammar)
+    {
+    }
     // Reserves room for size bytes up front.
     explicit CToken_ostring(size_t size, const CBase_grammar& grammar = GDefaultDelimiterGrammar);
     const std::string& str() const { return m_Buffer; }
@@ -207,7 +213,8 @@ class CToken_ostream : public CAbstract_ostream
 {
 public:
     explicit CToken_ostream(const CBase_grammar& grammar = GDefaultDelimiterGrammar);
-    explicit CToken_ostream(const AString& path, int mode = 0, const CBase_grammar& grammar = GDefaultDelimiterGrammar);
+    explicit CToken_ostream(const AString& path, int mode = 0,
+                            const CBase_grammar& grammar = GDefaultDelimiterGrammar);
     ~CToken_ostream() override;
 
     // Opens path (mode 0x08 appends, anything else truncates); false on failure.
@@ -299,12 +306,12 @@ public:
     bool ReadItem(std::shared_ptr<CBlock_item>& item);
 
     // Looking ahead (blanks and comments skipped; line ends only where said).
-    bool AtEol();                  // only blanks/comment left on the current line
-    bool AtEof();                  // nothing but blanks and comments left
-    bool AtSymbol(char symbol = 0);// next token is a delimiter (that one, when given)
-    bool AtText();                 // next token is a word or quoted text that is not a number
-    bool AtNumber();               // next token is a number
-    bool AtBlock();                // next token is $begin
+    bool AtEol();                   // only blanks/comment left on the current line
+    bool AtEof();                   // nothing but blanks and comments left
+    bool AtSymbol(char symbol = 0); // next token is a delimiter (that one, when given)
+    bool AtText();                  // next token is a word or quoted text that is not a number
+    bool AtNumber();                // next token is a number
+    bool AtBlock();                 // next token is $begin
     // Skips one token; false at the end.
     bool EatToken();
     // The next token without consuming it (quoted texts unquoted).
@@ -330,8 +337,7 @@ protected:
     void Fail(const std::string& why);
 
 private:
-    template <class T>
-    CAbstract_istream& ReadInteger(T& v);
+    template <class T> CAbstract_istream& ReadInteger(T& v);
     // Position of the first character at or after pos that is not a blank or in a comment
     // (line ends count as blanks when lineEnds).
     size_t SkipFrom(size_t pos, bool lineEnds) const;
@@ -383,7 +389,8 @@ class CToken_istream : public CAbstract_istream
 {
 public:
     explicit CToken_istream(const CBase_grammar& grammar = GDefaultDelimiterGrammar);
-    explicit CToken_istream(const AString& path, int mode = 0, const CBase_grammar& grammar = GDefaultDelimiterGrammar);
+    explicit CToken_istream(const AString& path, int mode = 0,
+                            const CBase_grammar& grammar = GDefaultDelimiterGrammar);
     CToken_istream(const AString& path, const CBase_grammar& grammar) : CToken_istream(path, 0, grammar) {}
     bool Open(const AString& path, int mode = 0);
     bool IsOpen() const { return m_Open; }

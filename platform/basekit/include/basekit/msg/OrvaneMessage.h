@@ -122,9 +122,11 @@ class OrvaneMessage : public ArgumentManager, public io::CStreamio_block_object
 {
 public:
     OrvaneMessage() = default;
-    OrvaneMessage(MessageSeverity severity, const MessageCode& code, int kind = 6, const AString& context1 = {},
-                  const AString& context2 = {}, bool flag = false, int option = 0)
-        : OrvaneMessage(severity, code.group, code.textId, code.messageId, kind, context1, context2, flag, option)
+    OrvaneMessage(MessageSeverity severity, const MessageCode& code, int kind = 6,
+                  const AString& context1 = {}, const AString& context2 = {}, bool flag = false,
+                  int option = 0)
+        : OrvaneMessage(severity, code.group, code.textId, code.messageId, kind, context1, context2, flag,
+                        option)
     {
     }
     OrvaneMessage(MessageSeverity severity, int group, int textId, int messageId, int kind = 6,

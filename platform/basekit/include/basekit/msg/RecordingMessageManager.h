@@ -57,7 +57,10 @@ public:
     bool HasMessage(MessageSeverity severity, int group, int textId, int messageId) const;
     // The first record with these numbers.
     std::optional<MessageRecord> Find(int group, int textId, int messageId) const;
-    bool HasMessage(const MessageCode& code) const { return HasMessage(code.group, code.textId, code.messageId); }
+    bool HasMessage(const MessageCode& code) const
+    {
+        return HasMessage(code.group, code.textId, code.messageId);
+    }
     bool HasMessage(MessageSeverity severity, const MessageCode& code) const
     {
         return HasMessage(severity, code.group, code.textId, code.messageId);
