@@ -455,6 +455,12 @@ CAbstract_istream& CAbstract_istream::operator>>(char& symbol)
     return *this;
 }
 
+// GCC 12 at -O3 reports a -Wrestrict overlap in the inlined concatenation of the error
+// texts below that cannot happen (a known false positive of its string copies).
+#pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 template <class T> CAbstract_istream& CAbstract_istream::ReadInteger(T& v)
 {
     if (m_Fail)
@@ -513,6 +519,7 @@ CAbstract_istream& CAbstract_istream::operator>>(double& v)
     v = d;
     return *this;
 }
+#pragma GCC diagnostic pop
 
 CAbstract_istream& CAbstract_istream::operator>>(float& v)
 {
