@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in stages:
-#   build, test        the normal build and all its tests (labels unit, heavy, sanitize)
+#   build, test        the normal build (warnings are errors) and all its tests (labels unit,
+#                      heavy, sanitize)
 #   build-asan,        the same code under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   test-asan          running the tests labelled unit and sanitize (QX_SKIP_SANITIZE=1 skips)
 #   format             scripts/check-format.sh, where it exists
@@ -49,7 +50,7 @@ run_ctest() {
   return "$rc"
 }
 
-run_stage build scripts/build.sh build
+run_stage build scripts/build.sh build -DQX_WERROR=ON
 run_stage test run_ctest build --timeout 600
 if [[ "${QX_SKIP_SANITIZE:-0}" != "1" ]]; then
   run_stage build-asan scripts/build.sh build-asan -DQX_SANITIZE=ON -DQX_SHARED_LIBS=ON -DQX_BENCH=OFF \
