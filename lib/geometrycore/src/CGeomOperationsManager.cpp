@@ -41,7 +41,7 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
     const id::ID globalID = GetGlobalCSID();
     m_CoordinateSystems.emplace(globalID, std::make_unique<CCoordinateSystem>(
                                               globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global",
-                                              CTransf3D()));
+                                              CTransf3D(), this));
     SetCurrentCS(globalID);
 
     BK_ASSERT(m_IsStartBackGroundFaceIDAllocated == false);
@@ -249,34 +249,45 @@ bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperation
     {
         return context.GetVisitedResult(objectID);
     }
-    if (FindCoordinateSystem(objectID))
+    CGeometryDependencyObject* object = FindDependencyObject(objectID);
+    if (!object)
     {
-        context.SetVisited(objectID, true);
-        return true;
-    }
-    CGeometryOperation* operation = FindOperation(objectID);
-    if (!operation || !context.BeginEvaluation(objectID))
-    {
-        // Unknown, or met again while being evaluated: a cycle.
         context.SetVisited(objectID, false);
         return false;
     }
-    if (context.GetInstance()->FindBody(objectID))
+    return CGeometryDependencyObject::EvaluateWithParents(*object, context);
+}
+
+CGeometryDependencyObject* CGeomOperationsManager::FindDependencyObject(id::ID objectID) const
+{
+    if (CCoordinateSystem* cs = FindCoordinateSystem(objectID))
     {
-        context.SetVisited(objectID, true);
-        return true;
+        return cs;
     }
-    for (id::ID parent : operation->GetParents())
+    return FindOperation(objectID);
+}
+
+void CGeomOperationsManager::UpdateAfterObjectChange(CGeometryDependencyObject& object, bool update)
+{
+    CGeometryManagerInstance* main = m_pGeomManager ? m_pGeomManager->GetMainInstance() : nullptr;
+    if (!main)
     {
-        if (!EvaluateObjectInContext(parent, context))
+        return;
+    }
+    std::set<CGeometryDependencyObject*> affected;
+    CGeometryDependencyObject::CollectAffectedObjects(object, affected);
+    for (CGeometryDependencyObject* each : affected)
+    {
+        // Only operations of live parts have bodies in the instance.
+        if (each->IsGeometryOperation() && FindOperation(each->GetID()) == each && main->FindBody(each->GetID()))
         {
-            context.SetVisited(objectID, false);
-            return false;
+            main->RemoveObject(each->GetID());
         }
     }
-    bool result = operation->EvaluateInContext(context);
-    context.SetVisited(objectID, result);
-    return result;
+    if (update)
+    {
+        GenerateAllDerivedData(*main, true);
+    }
 }
 
 bool CGeomOperationsManager::EvaluatePart(const CPart& part, COperationEvaluationContext& context)
@@ -454,11 +465,12 @@ bool CGeomOperationsManager::WriteDependencies(io::CBlock& block) const
             for (const auto& operation : part->GetOperations())
             {
                 io::CBlock record(kDependencyInformation);
-                record.Add("NumParents", static_cast<int>(operation->GetParents().size()));
+                const std::vector<id::ID> parents = operation->GetParentIDs();
+                record.Add("NumParents", static_cast<int>(parents.size()));
                 io::CBlock_func& self = record.AddFunc(kDependencyObject);
                 self.AddValue(AString("GeometryBodyOperation"));
                 self.AddValue(operation->GetID());
-                for (id::ID parentID : operation->GetParents())
+                for (id::ID parentID : parents)
                 {
                     io::CBlock_func& parent = record.AddFunc(kDependencyObject);
                     parent.AddValue(AString(FindCoordinateSystem(parentID) ? "CoordinateSystem" : "GeometryBodyOperation"));
@@ -547,7 +559,10 @@ io::ReadError CGeomOperationsManager::ReadDependencyGraph(const io::CBlock& bloc
     }
     for (const auto& [child, parents] : graph)
     {
-        FindOperation(child)->SetParents(parents);
+        if (!FindOperation(child)->SetParentIDs(parents))
+        {
+            return io::kBadValue;
+        }
     }
     UpdateModelObjectsList(false);
     return io::kNoError;

@@ -59,6 +59,11 @@ public:
     id::ID GetCurrentCSID() const;
     // The operation with the ID in any part, or null.
     CGeometryOperation* FindOperation(id::ID operationID) const;
+    // The history object (operation or coordinate system) with the ID, or null.
+    CGeometryDependencyObject* FindDependencyObject(id::ID objectID) const;
+    // After an undoable change of a history object: the bodies of the object and of
+    // everything affected by it leave the main instance; with update they are evaluated again.
+    void UpdateAfterObjectChange(CGeometryDependencyObject& object, bool update);
     // The IDs of the built-in list "AllObjects" (the model parts).
     const std::vector<id::ID>& GetModelObjectsList() const { return m_AllObjects; }
     const AString& GetEntityListName(id::ID listID) const;
@@ -95,7 +100,8 @@ public:
     bool GenerateAllDerivedData(CGeometryManagerInstance& instance, bool reportFailures);
     // The part's operations; a part that fails posts message 161.
     bool EvaluatePart(const CPart& part, COperationEvaluationContext& context);
-    // The object and, first, what it depends on; false when anything failed or a cycle closed.
+    // The object and, first, what it depends on (CGeometryDependencyObject::EvaluateWithParents);
+    // an object already visited answers the result it had; false for an unknown object.
     bool EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context);
 
     // ---- blocks ------------------------------------------------------------------------------
