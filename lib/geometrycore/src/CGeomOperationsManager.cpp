@@ -258,6 +258,28 @@ bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperation
     return CGeometryDependencyObject::EvaluateWithParents(*object, context);
 }
 
+CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const AString& name,
+                                                                         const CTransf3D& transform,
+                                                                         id::ID referenceCSID)
+{
+    AString reason;
+    if (!IsNameValid(name, reason) || !IsNameUnique(name))
+    {
+        return nullptr;
+    }
+    if (!FindCoordinateSystem(referenceCSID))
+    {
+        referenceCSID = GetGlobalCSID();
+    }
+    const id::ID csID = FetchNextObjectID();
+    auto cs = std::make_unique<CCoordinateSystem>(csID, IGeometryOperation::kCreateRelativeCoordinateSystem, name,
+                                                  transform, this, referenceCSID);
+    CCoordinateSystem* made = cs.get();
+    m_CoordinateSystems.emplace(csID, std::move(cs));
+    m_Names.AddName(name);
+    return made;
+}
+
 CGeometryDependencyObject* CGeomOperationsManager::FindDependencyObject(id::ID objectID) const
 {
     if (CCoordinateSystem* cs = FindCoordinateSystem(objectID))

@@ -56,6 +56,10 @@ public:
     CCoordinateSystem* FindCoordinateSystem(id::ID csID) const;
     id::ID GetGlobalCSID() const { return id::initialID + 1; }
     bool SetCurrentCS(id::ID csID);
+    // A new relative coordinate system (its local-to-global transform) on a reference system
+    // (the global one when unknown), under a fresh ID; null when the name is not valid or taken.
+    CCoordinateSystem* CreateRelativeCoordinateSystem(const AString& name, const CTransf3D& transform,
+                                                      id::ID referenceCSID);
     id::ID GetCurrentCSID() const;
     // The operation with the ID in any part, or null.
     CGeometryOperation* FindOperation(id::ID operationID) const;
