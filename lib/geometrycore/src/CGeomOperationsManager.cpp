@@ -4,6 +4,7 @@
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
 #include "geometrycore/COperationEvaluationContext.h"
+#include "geometrycore/CNameDeltaState.h"
 #include "geometrycore/CPartMapDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
 
@@ -11,6 +12,7 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
+#include "basekit/undo/MapDeltaState.h"
 
 #include <set>
 
@@ -43,6 +45,10 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
                                               globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global",
                                               CTransf3D(), this));
     SetCurrentCS(globalID);
+    auto* allObjects = new CGeometryEntityListOperation(kAllObjectsListID, this);
+    allObjects->SetNameWithoutUndo("AllObjects");
+    m_EntityLists.emplace(kAllObjectsListID, allObjects);
+    UpdateModelObjectsList(false);
 
     BK_ASSERT(m_IsStartBackGroundFaceIDAllocated == false);
     m_StartBackGroundFaceID = m_IDServer.FetchNextUniqueID(1);
@@ -54,7 +60,13 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
     }
 }
 
-CGeomOperationsManager::~CGeomOperationsManager() = default;
+CGeomOperationsManager::~CGeomOperationsManager()
+{
+    for (auto& [listID, list] : m_EntityLists)
+    {
+        delete list;
+    }
+}
 
 CPart* CGeomOperationsManager::FindPart(id::ID partID, bool operand) const
 {
@@ -117,7 +129,93 @@ CGeometryOperation* CGeomOperationsManager::FindOperation(id::ID operationID) co
 const AString& CGeomOperationsManager::GetEntityListName(id::ID listID) const
 {
     static const AString none;
-    return listID == id::initialID + 2 ? m_AllObjectsName : none;
+    const CGeometryEntityListOperation* list = FindEntityList(listID);
+    return list ? list->GetName() : none;
+}
+
+CGeometryEntityListOperation* CGeomOperationsManager::FindEntityList(id::ID listID) const
+{
+    auto it = m_EntityLists.find(listID);
+    return it == m_EntityLists.end() ? nullptr : it->second;
+}
+
+std::vector<CGeometryEntityListOperation*> CGeomOperationsManager::GetEntityLists(int entityType) const
+{
+    BK_ASSERT(entityType == CGeometryEntityListParameters::kObject || entityType == CGeometryEntityListParameters::kFace ||
+              entityType == CGeometryEntityListParameters::kDummy);
+    std::vector<CGeometryEntityListOperation*> lists;
+    for (const auto& [listID, list] : m_EntityLists)
+    {
+        const CGeometryEntityListParameters* record = list->GetListParameters();
+        if (entityType == CGeometryEntityListParameters::kDummy || (record && record->GetEntityType() == entityType))
+        {
+            lists.push_back(list);
+        }
+    }
+    return lists;
+}
+
+void CGeomOperationsManager::HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state)
+{
+    IOrvaneCommand* undo = m_pGeomManager ? m_pGeomManager->GetUndoMgr() : nullptr;
+    if (undo)
+    {
+        undo->AddDeltaState(std::move(state));
+    }
+    // Without an undo manager the state goes at once (an owning one frees what it took out).
+}
+
+void CGeomOperationsManager::PushNameDeltaState(const AString& oldName, const AString& newName)
+{
+    auto state = std::make_unique<CNameDeltaState>(m_Names, false);
+    state->SetNames(newName, oldName);
+    state->RedoIt();
+    HandOverDeltaState(std::move(state));
+}
+
+CGeometryEntityListOperation* CGeomOperationsManager::CreateEntityList(const CGeometryEntityListParameters& record,
+                                                                       const AString& name)
+{
+    AString reason;
+    if (!IsNameValid(name, reason) || !IsNameUnique(name) ||
+        (record.GetEntityType() != CGeometryEntityListParameters::kFace &&
+         record.GetEntityType() != CGeometryEntityListParameters::kObject))
+    {
+        return nullptr;
+    }
+    auto list = std::make_unique<CGeometryEntityListOperation>(FetchNextObjectID(), this);
+    if (!list->InstallParameters(&record))
+    {
+        return nullptr;
+    }
+    CGeometryEntityListOperation* made = list.get();
+    made->SetNameWithoutUndo(name);
+    m_Names.RemoveName(name);
+    PushNameDeltaState(AString(), name);
+    auto state = std::make_unique<MapDeltaState<id::ID, CGeometryEntityListOperation>>(m_EntityLists, false, nullptr, true);
+    state->AddItem(made->GetID(), list.release(), true);
+    state->RedoIt();
+    HandOverDeltaState(std::move(state));
+    return made;
+}
+
+bool CGeomOperationsManager::DeleteEntityList(id::ID listID)
+{
+    CGeometryEntityListOperation* list = FindEntityList(listID);
+    if (!list || listID == kAllObjectsListID || !list->GetChildren().empty())
+    {
+        return false;
+    }
+    PushNameDeltaState(list->GetName(), AString());
+    if (CGeometryManagerInstance* main = m_pGeomManager ? m_pGeomManager->GetMainInstance() : nullptr)
+    {
+        main->RemoveObject(listID);
+    }
+    auto state = std::make_unique<MapDeltaState<id::ID, CGeometryEntityListOperation>>(m_EntityLists, false, nullptr, true);
+    state->AddItem(listID, list, false);
+    state->RedoIt();
+    HandOverDeltaState(std::move(state));
+    return true;
 }
 
 void CGeomOperationsManager::UpdateModelObjectsList(bool)
@@ -129,6 +227,12 @@ void CGeomOperationsManager::UpdateModelObjectsList(bool)
         {
             m_AllObjects.push_back(partID);
         }
+    }
+    if (CGeometryEntityListOperation* list = FindEntityList(kAllObjectsListID))
+    {
+        CGeometryEntityListParameters record(m_pGeomManager, CGeometryEntityListParameters::kObject);
+        record.SetEntityIDs(m_AllObjects);
+        (void)list->ReplaceParameters(record);
     }
 }
 
@@ -286,6 +390,10 @@ CGeometryDependencyObject* CGeomOperationsManager::FindDependencyObject(id::ID o
     {
         return cs;
     }
+    if (CGeometryEntityListOperation* list = FindEntityList(objectID))
+    {
+        return list;
+    }
     return FindOperation(objectID);
 }
 
@@ -403,7 +511,18 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
         WritePartMap(block, "OperandParts", m_OperandParts);
         block.AddBlock("Planes");
         block.AddBlock("Points");
-        block.AddBlock("GeometryEntityLists");
+        io::CBlock lists("GeometryEntityLists");
+        for (const auto& [listID, list] : m_EntityLists)
+        {
+            if (listID == kAllObjectsListID)
+            {
+                continue;
+            }
+            io::CBlock sub(list->GetItemName());
+            result += list->DoDataExchange(sub, false);
+            lists.AddBlock(std::move(sub));
+        }
+        block.AddBlock(std::move(lists));
         parent.AddBlock(std::move(block));
         return result;
     }
@@ -438,11 +557,39 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     {
         return io::kBadValue;
     }
+    std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>> lists;
+    if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
+    {
+        for (size_t i = 0; i < listBlock->Size(); ++i)
+        {
+            io::CBlock* sub = listBlock->GetItem(i).AsBlock();
+            if (!sub)
+            {
+                continue;
+            }
+            io::ReadError listError = io::kNoError;
+            std::unique_ptr<CGeometryEntityListOperation> list = CGeometryOperation::ReadEntityList(*sub, this, listError);
+            if (!list || list->GetID() == kAllObjectsListID || lists.count(list->GetID()) || !m_Names.IsNameValid(list->GetName()))
+            {
+                result += list ? io::kBadValue : listError;
+                continue;
+            }
+            result += listError;
+            lists[list->GetID()] = std::move(list);
+        }
+    }
     result += partsError;
     m_IDServer = ids;
     m_StartBackGroundFaceID = startBackground;
     m_Parts = std::move(parts);
     m_OperandParts = std::move(operandParts);
+    for (auto& [listID, list] : lists)
+    {
+        m_IDServer.NoteUsedID(listID);
+        m_Names.AddName(list->GetName());
+        delete FindEntityList(listID);
+        m_EntityLists[listID] = list.release();
+    }
     // IDs read are never handed out again, and the names read are taken.
     for (const auto* map : {&m_Parts, &m_OperandParts})
     {

@@ -2,6 +2,7 @@
 
 #include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeomOperationsManager.h"
+#include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
 #include "geometrycore/COperationEvaluationContext.h"
@@ -194,6 +195,28 @@ io::ReadError CGeometryOperation::DoDataExchange(io::CBlock& block, bool reading
         block.AddBlock(std::move(sub));
     }
     return result;
+}
+
+std::unique_ptr<CGeometryEntityListOperation> CGeometryOperation::ReadEntityList(io::CBlock& block,
+                                                                                CGeomOperationsManager* manager,
+                                                                                io::ReadError& error)
+{
+    AString typeName;
+    block.Query("OperationType", typeName);
+    if (FindOperationType(typeName) != kEntityList)
+    {
+        block.AddError("not an entity list: '" + typeName + "'");
+        error = io::kBadEnum;
+        return nullptr;
+    }
+    auto list = std::make_unique<CGeometryEntityListOperation>(id::invalidID, manager);
+    error = list->DoDataExchange(block, true);
+    if (error == io::kBadValue || !block.FindBlock("GeometryEntityListParameters") || list->GetID() == id::invalidID)
+    {
+        error = io::kBadValue;
+        return nullptr;
+    }
+    return list;
 }
 
 std::unique_ptr<CGeometryOperation> CGeometryOperation::CreateFromBlock(io::CBlock& block,

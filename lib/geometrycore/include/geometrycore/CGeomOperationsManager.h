@@ -17,6 +17,7 @@
 // closing a cycle makes the read fail (-1) with nothing changed.
 
 #include "geometrycore/CCoordinateSystem.h"
+#include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CPart.h"
 
 #include "basekit/id/IDServer.h"
@@ -38,6 +39,7 @@ public:
     static constexpr id::ID kFirstBackgroundFaceID = 2146483648;
     static constexpr id::ID kLastBackgroundFaceID = 2146485547;
     static constexpr int kMaxNameLength = 60;
+    static constexpr id::ID kAllObjectsListID = id::initialID + 2;
 
     explicit CGeomOperationsManager(CGeometryManager* geomManager);
     ~CGeomOperationsManager();
@@ -71,13 +73,30 @@ public:
     // The IDs of the built-in list "AllObjects" (the model parts).
     const std::vector<id::ID>& GetModelObjectsList() const { return m_AllObjects; }
     const AString& GetEntityListName(id::ID listID) const;
+    // Rebuilds the built-in list from the model parts in ascending ID (silently).
     void UpdateModelObjectsList(bool);
+
+    // ---- entity lists ----------------------------------------------------------------------------
+    CGeometryEntityListOperation* FindEntityList(id::ID listID) const;
+    // The lists of a kind (CGeometryEntityListParameters; kDummy: every list), ascending ID.
+    std::vector<CGeometryEntityListOperation*> GetEntityLists(int entityType) const;
+    // A new list of the record's kind and IDs under a fresh ID; undoable (the list's insertion
+    // and its name). Null when the name is not valid or taken, or the kind is neither Face nor
+    // Object.
+    CGeometryEntityListOperation* CreateEntityList(const CGeometryEntityListParameters& record, const AString& name);
+    // Removes the list undoably; false for an unknown list, the built-in one, or a list that
+    // other objects depend on. Without an undo manager the list is freed at once.
+    bool DeleteEntityList(id::ID listID);
     bool HasUserObjects() const;
 
     // ---- names ------------------------------------------------------------------------------
     bool IsNameValid(const AString& name, AString& reason) const { return m_Names.IsNameValid(name, reason); }
     bool IsNameUnique(const AString& name) const { return m_Names.IsNameUnique(name); }
     AString GetUniqueName(const AString& base) const { return m_Names.GetUniqueName(base); }
+    void AddName(const AString& name) { m_Names.AddName(name); }
+    // Applies the name change and hands its CNameDeltaState to the undo manager (when there
+    // is one).
+    void PushNameDeltaState(const AString& oldName, const AString& newName);
 
     // ---- commands (inside the geometry manager's operation bracket) --------------------------
     // A new part holding a box made from the record in the current coordinate system, named
@@ -127,5 +146,8 @@ private:
     std::map<id::ID, std::unique_ptr<CPart>> m_OperandParts;
     std::map<id::ID, std::unique_ptr<CCoordinateSystem>> m_CoordinateSystems;
     std::vector<id::ID> m_AllObjects;
-    AString m_AllObjectsName = "AllObjects";
+    // Entity lists by ID (owned here; a list out of the map belongs to its delta state).
+    std::map<id::ID, CGeometryEntityListOperation*> m_EntityLists;
+    // Hands a delta state (already applied) to the undo manager, or frees it without one.
+    void HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state);
 };

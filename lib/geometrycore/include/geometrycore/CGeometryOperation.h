@@ -17,6 +17,7 @@
 #include <vector>
 
 class CGeomOperationsManager;
+class CGeometryEntityListOperation;
 class COperationEvaluationContext;
 class IEditableBody;
 
@@ -52,6 +53,11 @@ public:
     bool EvaluateInContext(COperationEvaluationContext& context);
 
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    // The entity list of a "GeometryEntityListOperation" block; null (error -2) when the block
+    // names another type, null (-1) when it cannot be read.
+    static std::unique_ptr<CGeometryEntityListOperation> ReadEntityList(io::CBlock& block,
+                                                                        CGeomOperationsManager* manager,
+                                                                        io::ReadError& error);
     static std::unique_ptr<CGeometryOperation> CreateFromBlock(io::CBlock& block, CGeomOperationsManager* manager,
                                                               io::ReadError& error);
 
