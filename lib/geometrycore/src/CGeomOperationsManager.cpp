@@ -5,6 +5,7 @@
 #include "geometrycore/CGeometryManagerInstance.h"
 #include "geometrycore/COperationEvaluationContext.h"
 #include "geometrycore/CNameDeltaState.h"
+#include "geometrycore/CRelativeCSParameters.h"
 #include "geometrycore/CPartMapDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
 
@@ -45,6 +46,7 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
                                               globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global",
                                               CTransf3D(), this));
     SetCurrentCS(globalID);
+    AddDefaultPlanesOfCS(*m_CoordinateSystems.at(globalID));
     auto* allObjects = new CGeometryEntityListOperation(kAllObjectsListID, this);
     allObjects->SetNameWithoutUndo("AllObjects");
     m_EntityLists.emplace(kAllObjectsListID, allObjects);
@@ -362,12 +364,11 @@ bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperation
     return CGeometryDependencyObject::EvaluateWithParents(*object, context);
 }
 
-CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const AString& name,
-                                                                         const CTransf3D& transform,
-                                                                         id::ID referenceCSID)
+CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const CRelativeCSParameters& record,
+                                                                         const AString& name, id::ID referenceCSID)
 {
     AString reason;
-    if (!IsNameValid(name, reason) || !IsNameUnique(name))
+    if (!IsNameValid(name, reason) || !IsNameUnique(name) || !record.Validate())
     {
         return nullptr;
     }
@@ -377,11 +378,57 @@ CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const 
     }
     const id::ID csID = FetchNextObjectID();
     auto cs = std::make_unique<CCoordinateSystem>(csID, IGeometryOperation::kCreateRelativeCoordinateSystem, name,
-                                                  transform, this, referenceCSID);
+                                                  CTransf3D(), this, referenceCSID);
+    if (!cs->InstallParameters(&record) || !cs->UpdateTransform())
+    {
+        return nullptr;
+    }
+    cs->SetXYPlaneID(FetchNextObjectID());
+    FetchNextObjectID();
+    FetchNextObjectID();
     CCoordinateSystem* made = cs.get();
     m_CoordinateSystems.emplace(csID, std::move(cs));
-    m_Names.AddName(name);
+    PushNameDeltaState(AString(), name);
+    AddDefaultPlanesOfCS(*made);
     return made;
+}
+
+bool CGeomOperationsManager::RenameCoordinateSystem(id::ID csID, const AString& name)
+{
+    CCoordinateSystem* cs = FindCoordinateSystem(csID);
+    AString reason;
+    if (!cs || csID == GetGlobalCSID() || !IsNameValid(name, reason) || !IsNameUnique(name))
+    {
+        return false;
+    }
+    const AString old = cs->GetName();
+    cs->SetName(name);
+    PushNameDeltaState(old, name);
+    return true;
+}
+
+CPlane3DDefinition* CGeomOperationsManager::FindPlane(id::ID planeID) const
+{
+    auto it = m_Planes.find(planeID);
+    return it == m_Planes.end() ? nullptr : it->second.get();
+}
+
+void CGeomOperationsManager::AddDefaultPlanesOfCS(CCoordinateSystem& cs)
+{
+    id::ID first = cs.GetID() == GetGlobalCSID() ? id::invalidID - 3 : cs.GetXYPlaneID();
+    if (first == id::invalidID)
+    {
+        first = cs.GetID() + 1;
+    }
+    cs.SetXYPlaneID(first);
+    for (int type = CCSPlane3DDefinition::kXY; type <= CCSPlane3DDefinition::kZX; ++type)
+    {
+        m_Planes[first + type] = std::make_unique<CCSPlane3DDefinition>(first + type, this, cs.GetID(), type);
+        if (first + type >= 0)
+        {
+            m_IDServer.NoteUsedID(first + type);
+        }
+    }
 }
 
 CGeometryDependencyObject* CGeomOperationsManager::FindDependencyObject(id::ID objectID) const
@@ -505,11 +552,32 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
         io::CBlock ids("IDServer");
         result += m_IDServer.DoDataExchange(block, false);
         block.Add("StartBackGroundFaceID", m_StartBackGroundFaceID);
-        block.AddBlock("CoordinateSystems");
+        io::CBlock systems("CoordinateSystems");
+        for (const auto& [csID, cs] : m_CoordinateSystems)
+        {
+            if (csID == GetGlobalCSID())
+            {
+                continue;
+            }
+            io::CBlock sub(cs->GetItemName());
+            result += cs->DoDataExchange(sub, false);
+            systems.AddBlock(std::move(sub));
+        }
+        block.AddBlock(std::move(systems));
         block.AddBlock("UserDefinedModels");
         WritePartMap(block, "ToplevelParts", m_Parts);
         WritePartMap(block, "OperandParts", m_OperandParts);
-        block.AddBlock("Planes");
+        io::CBlock planes("Planes");
+        for (const auto& [planeID, plane] : m_Planes)
+        {
+            if (!plane->IsCSPlane())
+            {
+                io::CBlock sub(plane->GetItemName());
+                result += plane->DoDataExchange(sub, false);
+                planes.AddBlock(std::move(sub));
+            }
+        }
+        block.AddBlock(std::move(planes));
         block.AddBlock("Points");
         io::CBlock lists("GeometryEntityLists");
         for (const auto& [listID, list] : m_EntityLists)
@@ -545,6 +613,11 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     result += idError;
     id::ID startBackground = m_StartBackGroundFaceID;
     (void)io::DoDataExchange(block, true, "StartBackGroundFaceID", startBackground);
+    std::map<id::ID, std::unique_ptr<CCoordinateSystem>> systems;
+    if (ReadCoordinateSystems(block, systems) == io::kBadValue)
+    {
+        return io::kBadValue;
+    }
     std::map<id::ID, std::unique_ptr<CPart>> parts;
     std::map<id::ID, std::unique_ptr<CPart>> operandParts;
     io::ReadError partsError = ReadPartMap(block, "ToplevelParts", parts);
@@ -555,7 +628,42 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     }
     if (partsError == io::kBadValue)
     {
+        for (const auto& [csID, unused] : systems)
+        {
+            m_CoordinateSystems.erase(csID);
+        }
         return io::kBadValue;
+    }
+    for (const auto& [csID, cs] : m_CoordinateSystems)
+    {
+        if (csID != GetGlobalCSID())
+        {
+            m_Names.AddName(cs->GetName());
+            m_IDServer.NoteUsedID(csID);
+            AddDefaultPlanesOfCS(*cs);
+        }
+    }
+    if (io::CBlock* planes = block.FindBlock("Planes"))
+    {
+        for (size_t i = 0; i < planes->Size(); ++i)
+        {
+            io::CBlock* sub = planes->GetItem(i).AsBlock();
+            if (!sub || sub->GetName().CompareNoCase("CSGeometryPlane") == 0)
+            {
+                continue; // principal planes come from their systems
+            }
+            auto plane = std::make_unique<CPlane3DDefinition>(id::invalidID, this);
+            io::ReadError planeError = plane->DoDataExchange(*sub, true);
+            if (planeError == io::kBadValue || plane->GetID() < 0 || FindPlane(plane->GetID()))
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            result += planeError;
+            m_IDServer.NoteUsedID(plane->GetID());
+            m_Names.AddName(plane->GetName());
+            m_Planes[plane->GetID()] = std::move(plane);
+        }
     }
     std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>> lists;
     if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
@@ -620,6 +728,100 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
             part->Attributes().m_Name = renamed;
             m_Names.AddName(renamed);
             geommsg::Post(kInfoMessage, geommsg::kPartRenamed, geommsg::kNoHelp, {old, "reserved", renamed});
+        }
+    }
+    return result;
+}
+
+io::ReadError CGeomOperationsManager::ReadCoordinateSystems(io::CBlock& parent,
+                                                          std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& systems)
+{
+    io::CBlock* block = parent.FindBlock("CoordinateSystems");
+    if (!block)
+    {
+        return io::kNoError;
+    }
+    io::CReadError result;
+    std::vector<std::pair<CCoordinateSystem*, io::CBlock*>> read;
+    std::map<id::ID, id::ID> references;
+    for (size_t i = 0; i < block->Size(); ++i)
+    {
+        io::CBlock* sub = block->GetItem(i).AsBlock();
+        if (!sub)
+        {
+            continue;
+        }
+        AString typeName;
+        sub->Query("OperationType", typeName);
+        const int type = FindOperationType(typeName);
+        if (type != IGeometryOperation::kCreateRelativeCoordinateSystem)
+        {
+            // Other kinds of systems are not built here.
+            sub->AddError("unsupported coordinate system '" + typeName + "'");
+            result += io::kBadEnum;
+            continue;
+        }
+        auto cs = std::make_unique<CCoordinateSystem>(id::invalidID, IGeometryOperation::kCreateRelativeCoordinateSystem,
+                                                      AString(), CTransf3D(), this, id::invalidID);
+        io::ReadError error = cs->DoDataExchange(*sub, true);
+        const id::ID csID = cs->GetID();
+        AString reason;
+        if (error == io::kBadValue || !cs->GetParameters() || csID < 0 || FindDependencyObject(csID) ||
+            systems.count(csID) || !IsNameValid(cs->GetName(), reason))
+        {
+            return io::kBadValue;
+        }
+        result += error;
+        long reference = id::invalidID;
+        sub->Query("ReferenceCoordSystemID", reference);
+        references[csID] = static_cast<id::ID>(reference);
+        read.emplace_back(cs.get(), sub);
+        systems[csID] = std::move(cs);
+    }
+    // A chain of references must end at the global system or an unknown one (which binds to it).
+    for (const auto& [start, unused] : references)
+    {
+        id::ID at = start;
+        for (size_t steps = 0; references.count(at); ++steps)
+        {
+            if (steps > references.size())
+            {
+                return io::kBadValue;
+            }
+            at = references[at];
+        }
+    }
+    for (auto& [csID, cs] : systems)
+    {
+        m_CoordinateSystems[csID] = std::move(cs);
+    }
+    // The registry owns them now; the map keeps only the keys.
+    for (auto& [cs, sub] : read)
+    {
+        cs->ReadReferenceCoordinateSystem(*sub);
+    }
+    // Transforms in reference order: a system after the one it refers to.
+    std::set<id::ID> done;
+    while (done.size() < read.size())
+    {
+        bool progressed = false;
+        for (auto& [cs, sub] : read)
+        {
+            const id::ID reference = cs->GetCoordinateSystemID();
+            if (done.count(cs->GetID()) || (references.count(reference) && !done.count(reference)))
+            {
+                continue;
+            }
+            if (!cs->UpdateTransform())
+            {
+                result += io::kBadValue;
+            }
+            done.insert(cs->GetID());
+            progressed = true;
+        }
+        if (!progressed)
+        {
+            break;
         }
     }
     return result;

@@ -6,6 +6,7 @@
 #include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/COperationEvaluationContext.h"
+#include "geometrycore/CRelativeCSParameters.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
@@ -105,8 +106,11 @@ TEST_F(DependencyObjectTest, UndoAndRedoOfACoordinateSystemChangeMoveTheReferenc
     ASSERT_NE(partID, id::invalidID);
     CGeometryOperation* operation = Operations().FindOperation(partID);
     CCoordinateSystem* global = Operations().FindCoordinateSystem(Operations().GetGlobalCSID());
-    CCoordinateSystem* moved =
-        Operations().CreateRelativeCoordinateSystem("Shifted", CTransf3D::Translation(10, 0, 0), id::invalidID);
+    CRelativeCSParameters record(m_Manager.get(), Units::kMm);
+    record.SetOrigin(Value(0.01, Units::kMm), Value(0.0, Units::kMm), Value(0.0, Units::kMm));
+    record.SetXAxis(Value(1.0, Units::kNoUnits), Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits));
+    record.SetYAxis(Value(0.0, Units::kNoUnits), Value(1.0, Units::kNoUnits), Value(0.0, Units::kNoUnits));
+    CCoordinateSystem* moved = Operations().CreateRelativeCoordinateSystem(record, "Shifted", id::invalidID);
     ASSERT_NE(moved, nullptr);
     ASSERT_TRUE(operation->HasParent(global));
     {

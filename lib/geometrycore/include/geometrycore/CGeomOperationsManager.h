@@ -19,6 +19,7 @@
 #include "geometrycore/CCoordinateSystem.h"
 #include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CPart.h"
+#include "geometrycore/CPlane3DDefinition.h"
 
 #include "basekit/id/IDServer.h"
 #include "basekit/name/NameServer.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 class CBoxParameters;
+class CRelativeCSParameters;
 class CGeometryManager;
 class CGeometryManagerInstance;
 class COperationEvaluationContext;
@@ -58,10 +60,24 @@ public:
     CCoordinateSystem* FindCoordinateSystem(id::ID csID) const;
     id::ID GetGlobalCSID() const { return id::initialID + 1; }
     bool SetCurrentCS(id::ID csID);
-    // A new relative coordinate system (its local-to-global transform) on a reference system
-    // (the global one when unknown), under a fresh ID; null when the name is not valid or taken.
-    CCoordinateSystem* CreateRelativeCoordinateSystem(const AString& name, const CTransf3D& transform,
+    // A new relative coordinate system placed by the record in a reference system (the global
+    // one when unknown), under a fresh ID, with its three principal planes on the next three;
+    // null when the name is not valid or taken or the record does not validate.
+    CCoordinateSystem* CreateRelativeCoordinateSystem(const CRelativeCSParameters& record, const AString& name,
                                                       id::ID referenceCSID);
+    // Renames a system undoably (name delta state); its principal planes follow. False for the
+    // global system, an unknown one or a name not valid or taken.
+    bool RenameCoordinateSystem(id::ID csID, const AString& name);
+    const std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& GetCoordinateSystems() const
+    {
+        return m_CoordinateSystems;
+    }
+
+    // ---- planes ------------------------------------------------------------------------------
+    CPlane3DDefinition* FindPlane(id::ID planeID) const;
+    const std::map<id::ID, std::unique_ptr<CPlane3DDefinition>>& GetPlanes() const { return m_Planes; }
+    // The three principal planes of the system (the global one's below id::invalidID).
+    void AddDefaultPlanesOfCS(CCoordinateSystem& cs);
     id::ID GetCurrentCSID() const;
     // The operation with the ID in any part, or null.
     CGeometryOperation* FindOperation(id::ID operationID) const;
@@ -145,6 +161,8 @@ private:
     std::map<id::ID, std::unique_ptr<CPart>> m_Parts;
     std::map<id::ID, std::unique_ptr<CPart>> m_OperandParts;
     std::map<id::ID, std::unique_ptr<CCoordinateSystem>> m_CoordinateSystems;
+    std::map<id::ID, std::unique_ptr<CPlane3DDefinition>> m_Planes;
+    io::ReadError ReadCoordinateSystems(io::CBlock& block, std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& systems);
     std::vector<id::ID> m_AllObjects;
     // Entity lists by ID (owned here; a list out of the map belongs to its delta state).
     std::map<id::ID, CGeometryEntityListOperation*> m_EntityLists;
