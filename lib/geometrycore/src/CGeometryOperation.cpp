@@ -135,7 +135,12 @@ bool CGeometryOperation::EvaluateInContext(COperationEvaluationContext& context)
         return false;
     }
     // A body built again takes the IDs its identity holds; a new body gets new ones.
-    if (!m_Identity || m_Identity->IsEmpty() || !m_Identity->ApplyIDs(*body))
+    if (m_Identity && !m_Identity->IsEmpty() && !m_Identity->ApplyIDsAndClearNames(*body))
+    {
+        // Another topology: IDs that are missing are drawn, the others kept.
+        m_Identity->AdoptBody(*body);
+    }
+    else if (!m_Identity || m_Identity->IsEmpty())
     {
         m_Identity = std::make_unique<COperationIdentity>(&GetOperationsManager()->GetIDServer());
         m_Identity->AssignNewIDs(*body, GetPartID() != id::invalidID ? GetPartID() : GetID());
