@@ -265,3 +265,16 @@ TEST_F(DependencyObjectTest, ContextBodyCache)
     EXPECT_EQ(lines, 2u);
     EXPECT_EQ(LiveKernelObjects(*m_Manager), before);
 }
+
+TEST_F(DependencyObjectTest, FactoryRefusesTypesItDoesNotBuild)
+{
+    for (const char* type : {"Line", "Section", "CustomGeometryOperation", "Subtract", "box"})
+    {
+        io::CBlock block("Operation");
+        block.Add("OperationType", AString(type));
+        block.Add("ID", 50);
+        io::ReadError error = io::kNoError;
+        EXPECT_EQ(CGeometryOperation::CreateFromBlock(block, &Operations(), error), nullptr) << type;
+        EXPECT_EQ(error, io::kBadEnum) << type;
+    }
+}
