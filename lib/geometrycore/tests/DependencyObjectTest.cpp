@@ -278,3 +278,28 @@ TEST_F(DependencyObjectTest, FactoryRefusesTypesItDoesNotBuild)
         EXPECT_EQ(error, io::kBadEnum) << type;
     }
 }
+
+TEST_F(DependencyObjectTest, NewParametersRebuildTheBodyAndUndoRestoresTheRecord)
+{
+    const id::ID partID = AddBox(*m_Manager, "Guide", CPos3D(0, 0, 0), CVec3D(1, 2, 3));
+    CGeometryOperation* operation = Operations().FindOperation(partID);
+    ASSERT_NE(operation, nullptr);
+    auto sizeX = [&] {
+        CBox3D box;
+        return m_Manager->GetMainInstance()->GetBodyOfPart(partID)->GetBoundingBox(box)
+                   ? box.GetMax().x - box.GetMin().x
+                   : -1.0;
+    };
+    OrvaneCommand command;
+    m_Manager->ReplaceUndoMgr(&command);
+    CBoxParameters invalid = BoxRecord(*m_Manager, CPos3D(0, 0, 0), CVec3D(0, 2, 3));
+    EXPECT_FALSE(operation->SetParameters(&invalid));
+    EXPECT_EQ(command.GetNumObjectsToUndo(), 0u);
+    CBoxParameters wider = BoxRecord(*m_Manager, CPos3D(0, 0, 0), CVec3D(4, 2, 3));
+    ASSERT_TRUE(operation->SetParameters(&wider));
+    EXPECT_NEAR(sizeX(), 4.0, 1e-9);
+    ASSERT_TRUE(command.Undo());
+    EXPECT_NEAR(m_Manager->GetValueInModelUnits(static_cast<const CBoxParameters*>(operation->GetParameters())->m_XSize),
+                1.0, 1e-12);
+    m_Manager->ReplaceUndoMgr(nullptr);
+}
