@@ -3,6 +3,7 @@
 #include "geometrycore/GeometryMessages.h"
 #include "geomkernel/IGeometryManager.h"
 
+#include "basekit/diag/Assert.h"
 #include "basekit/value/ValueExchange.h"
 
 CBoxParameters::CBoxParameters(const IBasicGeometryManager* manager, Units::FullUnitType lengthUnits)
@@ -37,6 +38,18 @@ void CBoxParameters::GetParameters(Value& x, Value& y, Value& z, Value& xSize, V
 std::unique_ptr<COperationParameter> CBoxParameters::Duplicate() const
 {
     return std::make_unique<CBoxParameters>(*this);
+}
+
+void CBoxParameters::Assign(const MUndoableObject* other)
+{
+    COperationParameter::Assign(other);
+    const auto* box = dynamic_cast<const CBoxParameters*>(other);
+    if (!BK_ASSERT_MSG(box != nullptr, "boxParams") || box == this)
+    {
+        return;
+    }
+    SetParameters(box->m_XPosition, box->m_YPosition, box->m_ZPosition, box->m_XSize, box->m_YSize,
+                  box->m_ZSize);
 }
 
 bool CBoxParameters::Validate() const

@@ -3,14 +3,17 @@
 #include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
+#include "geometrycore/CNameDeltaState.h"
 #include "geometrycore/COperationEvaluationContext.h"
 #include "geometrycore/CPartMapDeltaState.h"
+#include "geometrycore/CRelativeCSParameters.h"
 #include "geometrycore/GeometryMessages.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
+#include "basekit/undo/MapDeltaState.h"
 
 #include <set>
 
@@ -39,10 +42,15 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
         m_IDServer.FetchNextUniqueID(0);
     }
     const id::ID globalID = GetGlobalCSID();
-    m_CoordinateSystems.emplace(
-        globalID, std::make_unique<CCoordinateSystem>(
-                      globalID, IGeometryOperation::kCreateGlobalCoordinateSystem, "Global", CTransf3D()));
+    m_CoordinateSystems.emplace(globalID, std::make_unique<CCoordinateSystem>(
+                                              globalID, IGeometryOperation::kCreateGlobalCoordinateSystem,
+                                              "Global", CTransf3D(), this));
     SetCurrentCS(globalID);
+    AddDefaultPlanesOfCS(*m_CoordinateSystems.at(globalID));
+    auto* allObjects = new CGeometryEntityListOperation(kAllObjectsListID, this);
+    allObjects->SetNameWithoutUndo("AllObjects");
+    m_EntityLists.emplace(kAllObjectsListID, allObjects);
+    UpdateModelObjectsList(false);
 
     BK_ASSERT(m_IsStartBackGroundFaceIDAllocated == false);
     m_StartBackGroundFaceID = m_IDServer.FetchNextUniqueID(1);
@@ -54,7 +62,13 @@ CGeomOperationsManager::CGeomOperationsManager(CGeometryManager* geomManager) : 
     }
 }
 
-CGeomOperationsManager::~CGeomOperationsManager() = default;
+CGeomOperationsManager::~CGeomOperationsManager()
+{
+    for (auto& [listID, list] : m_EntityLists)
+    {
+        delete list;
+    }
+}
 
 CPart* CGeomOperationsManager::FindPart(id::ID partID, bool operand) const
 {
@@ -117,7 +131,97 @@ CGeometryOperation* CGeomOperationsManager::FindOperation(id::ID operationID) co
 const AString& CGeomOperationsManager::GetEntityListName(id::ID listID) const
 {
     static const AString none;
-    return listID == id::initialID + 2 ? m_AllObjectsName : none;
+    const CGeometryEntityListOperation* list = FindEntityList(listID);
+    return list ? list->GetName() : none;
+}
+
+CGeometryEntityListOperation* CGeomOperationsManager::FindEntityList(id::ID listID) const
+{
+    auto it = m_EntityLists.find(listID);
+    return it == m_EntityLists.end() ? nullptr : it->second;
+}
+
+std::vector<CGeometryEntityListOperation*> CGeomOperationsManager::GetEntityLists(int entityType) const
+{
+    BK_ASSERT(entityType == CGeometryEntityListParameters::kObject ||
+              entityType == CGeometryEntityListParameters::kFace ||
+              entityType == CGeometryEntityListParameters::kDummy);
+    std::vector<CGeometryEntityListOperation*> lists;
+    for (const auto& [listID, list] : m_EntityLists)
+    {
+        const CGeometryEntityListParameters* record = list->GetListParameters();
+        if (entityType == CGeometryEntityListParameters::kDummy ||
+            (record && record->GetEntityType() == entityType))
+        {
+            lists.push_back(list);
+        }
+    }
+    return lists;
+}
+
+void CGeomOperationsManager::HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state)
+{
+    IOrvaneCommand* undo = m_pGeomManager ? m_pGeomManager->GetUndoMgr() : nullptr;
+    if (undo)
+    {
+        undo->AddDeltaState(std::move(state));
+    }
+    // Without an undo manager the state goes at once (an owning one frees what it took out).
+}
+
+void CGeomOperationsManager::PushNameDeltaState(const AString& oldName, const AString& newName)
+{
+    auto state = std::make_unique<CNameDeltaState>(m_Names, false);
+    state->SetNames(newName, oldName);
+    state->RedoIt();
+    HandOverDeltaState(std::move(state));
+}
+
+CGeometryEntityListOperation*
+CGeomOperationsManager::CreateEntityList(const CGeometryEntityListParameters& record, const AString& name)
+{
+    AString reason;
+    if (!IsNameValid(name, reason) || !IsNameUnique(name) ||
+        (record.GetEntityType() != CGeometryEntityListParameters::kFace &&
+         record.GetEntityType() != CGeometryEntityListParameters::kObject))
+    {
+        return nullptr;
+    }
+    auto list = std::make_unique<CGeometryEntityListOperation>(FetchNextObjectID(), this);
+    if (!list->InstallParameters(&record))
+    {
+        return nullptr;
+    }
+    CGeometryEntityListOperation* made = list.get();
+    made->SetNameWithoutUndo(name);
+    m_Names.RemoveName(name);
+    PushNameDeltaState(AString(), name);
+    auto state = std::make_unique<MapDeltaState<id::ID, CGeometryEntityListOperation>>(m_EntityLists, false,
+                                                                                       nullptr, true);
+    state->AddItem(made->GetID(), list.release(), true);
+    state->RedoIt();
+    HandOverDeltaState(std::move(state));
+    return made;
+}
+
+bool CGeomOperationsManager::DeleteEntityList(id::ID listID)
+{
+    CGeometryEntityListOperation* list = FindEntityList(listID);
+    if (!list || listID == kAllObjectsListID || !list->GetChildren().empty())
+    {
+        return false;
+    }
+    PushNameDeltaState(list->GetName(), AString());
+    if (CGeometryManagerInstance* main = m_pGeomManager ? m_pGeomManager->GetMainInstance() : nullptr)
+    {
+        main->RemoveObject(listID);
+    }
+    auto state = std::make_unique<MapDeltaState<id::ID, CGeometryEntityListOperation>>(m_EntityLists, false,
+                                                                                       nullptr, true);
+    state->AddItem(listID, list, false);
+    state->RedoIt();
+    HandOverDeltaState(std::move(state));
+    return true;
 }
 
 void CGeomOperationsManager::UpdateModelObjectsList(bool)
@@ -129,6 +233,12 @@ void CGeomOperationsManager::UpdateModelObjectsList(bool)
         {
             m_AllObjects.push_back(partID);
         }
+    }
+    if (CGeometryEntityListOperation* list = FindEntityList(kAllObjectsListID))
+    {
+        CGeometryEntityListParameters record(m_pGeomManager, CGeometryEntityListParameters::kObject);
+        record.SetEntityIDs(m_AllObjects);
+        (void)list->ReplaceParameters(record);
     }
 }
 
@@ -253,34 +363,118 @@ bool CGeomOperationsManager::EvaluateObjectInContext(id::ID objectID, COperation
     {
         return context.GetVisitedResult(objectID);
     }
-    if (FindCoordinateSystem(objectID))
+    CGeometryDependencyObject* object = FindDependencyObject(objectID);
+    if (!object)
     {
-        context.SetVisited(objectID, true);
-        return true;
-    }
-    CGeometryOperation* operation = FindOperation(objectID);
-    if (!operation || !context.BeginEvaluation(objectID))
-    {
-        // Unknown, or met again while being evaluated: a cycle.
         context.SetVisited(objectID, false);
         return false;
     }
-    if (context.GetInstance()->FindBody(objectID))
+    return CGeometryDependencyObject::EvaluateWithParents(*object, context);
+}
+
+CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const CRelativeCSParameters& record,
+                                                                          const AString& name,
+                                                                          id::ID referenceCSID)
+{
+    AString reason;
+    if (!IsNameValid(name, reason) || !IsNameUnique(name) || !record.Validate())
     {
-        context.SetVisited(objectID, true);
-        return true;
+        return nullptr;
     }
-    for (id::ID parent : operation->GetParents())
+    if (!FindCoordinateSystem(referenceCSID))
     {
-        if (!EvaluateObjectInContext(parent, context))
+        referenceCSID = GetGlobalCSID();
+    }
+    const id::ID csID = FetchNextObjectID();
+    auto cs = std::make_unique<CCoordinateSystem>(csID, IGeometryOperation::kCreateRelativeCoordinateSystem,
+                                                  name, CTransf3D(), this, referenceCSID);
+    if (!cs->InstallParameters(&record) || !cs->UpdateTransform())
+    {
+        return nullptr;
+    }
+    cs->SetXYPlaneID(FetchNextObjectID());
+    FetchNextObjectID();
+    FetchNextObjectID();
+    CCoordinateSystem* made = cs.get();
+    m_CoordinateSystems.emplace(csID, std::move(cs));
+    PushNameDeltaState(AString(), name);
+    AddDefaultPlanesOfCS(*made);
+    return made;
+}
+
+bool CGeomOperationsManager::RenameCoordinateSystem(id::ID csID, const AString& name)
+{
+    CCoordinateSystem* cs = FindCoordinateSystem(csID);
+    AString reason;
+    if (!cs || csID == GetGlobalCSID() || !IsNameValid(name, reason) || !IsNameUnique(name))
+    {
+        return false;
+    }
+    const AString old = cs->GetName();
+    cs->SetName(name);
+    PushNameDeltaState(old, name);
+    return true;
+}
+
+CPlane3DDefinition* CGeomOperationsManager::FindPlane(id::ID planeID) const
+{
+    auto it = m_Planes.find(planeID);
+    return it == m_Planes.end() ? nullptr : it->second.get();
+}
+
+void CGeomOperationsManager::AddDefaultPlanesOfCS(CCoordinateSystem& cs)
+{
+    id::ID first = cs.GetID() == GetGlobalCSID() ? id::invalidID - 3 : cs.GetXYPlaneID();
+    if (first == id::invalidID)
+    {
+        first = cs.GetID() + 1;
+    }
+    cs.SetXYPlaneID(first);
+    for (int type = CCSPlane3DDefinition::kXY; type <= CCSPlane3DDefinition::kZX; ++type)
+    {
+        m_Planes[first + type] = std::make_unique<CCSPlane3DDefinition>(first + type, this, cs.GetID(), type);
+        if (first + type >= 0)
         {
-            context.SetVisited(objectID, false);
-            return false;
+            m_IDServer.NoteUsedID(first + type);
         }
     }
-    bool result = operation->EvaluateInContext(context);
-    context.SetVisited(objectID, result);
-    return result;
+}
+
+CGeometryDependencyObject* CGeomOperationsManager::FindDependencyObject(id::ID objectID) const
+{
+    if (CCoordinateSystem* cs = FindCoordinateSystem(objectID))
+    {
+        return cs;
+    }
+    if (CGeometryEntityListOperation* list = FindEntityList(objectID))
+    {
+        return list;
+    }
+    return FindOperation(objectID);
+}
+
+void CGeomOperationsManager::UpdateAfterObjectChange(CGeometryDependencyObject& object, bool update)
+{
+    CGeometryManagerInstance* main = m_pGeomManager ? m_pGeomManager->GetMainInstance() : nullptr;
+    if (!main)
+    {
+        return;
+    }
+    std::set<CGeometryDependencyObject*> affected;
+    CGeometryDependencyObject::CollectAffectedObjects(object, affected);
+    for (CGeometryDependencyObject* each : affected)
+    {
+        // Only operations of live parts have bodies in the instance.
+        if (each->IsGeometryOperation() && FindOperation(each->GetID()) == each &&
+            main->FindBody(each->GetID()))
+        {
+            main->RemoveObject(each->GetID());
+        }
+    }
+    if (update)
+    {
+        GenerateAllDerivedData(*main, true);
+    }
 }
 
 bool CGeomOperationsManager::EvaluatePart(const CPart& part, COperationEvaluationContext& context)
@@ -368,13 +562,45 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
         io::CBlock ids("IDServer");
         result += m_IDServer.DoDataExchange(block, false);
         block.Add("StartBackGroundFaceID", m_StartBackGroundFaceID);
-        block.AddBlock("CoordinateSystems");
+        io::CBlock systems("CoordinateSystems");
+        for (const auto& [csID, cs] : m_CoordinateSystems)
+        {
+            if (csID == GetGlobalCSID())
+            {
+                continue;
+            }
+            io::CBlock sub(cs->GetItemName());
+            result += cs->DoDataExchange(sub, false);
+            systems.AddBlock(std::move(sub));
+        }
+        block.AddBlock(std::move(systems));
         block.AddBlock("UserDefinedModels");
         WritePartMap(block, "ToplevelParts", m_Parts);
         WritePartMap(block, "OperandParts", m_OperandParts);
-        block.AddBlock("Planes");
+        io::CBlock planes("Planes");
+        for (const auto& [planeID, plane] : m_Planes)
+        {
+            if (!plane->IsCSPlane())
+            {
+                io::CBlock sub(plane->GetItemName());
+                result += plane->DoDataExchange(sub, false);
+                planes.AddBlock(std::move(sub));
+            }
+        }
+        block.AddBlock(std::move(planes));
         block.AddBlock("Points");
-        block.AddBlock("GeometryEntityLists");
+        io::CBlock lists("GeometryEntityLists");
+        for (const auto& [listID, list] : m_EntityLists)
+        {
+            if (listID == kAllObjectsListID)
+            {
+                continue;
+            }
+            io::CBlock sub(list->GetItemName());
+            result += list->DoDataExchange(sub, false);
+            lists.AddBlock(std::move(sub));
+        }
+        block.AddBlock(std::move(lists));
         parent.AddBlock(std::move(block));
         return result;
     }
@@ -398,6 +624,11 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     result += idError;
     id::ID startBackground = m_StartBackGroundFaceID;
     (void)io::DoDataExchange(block, true, "StartBackGroundFaceID", startBackground);
+    std::map<id::ID, std::unique_ptr<CCoordinateSystem>> systems;
+    if (ReadCoordinateSystems(block, systems) == io::kBadValue)
+    {
+        return io::kBadValue;
+    }
     std::map<id::ID, std::unique_ptr<CPart>> parts;
     std::map<id::ID, std::unique_ptr<CPart>> operandParts;
     io::ReadError partsError = ReadPartMap(block, "ToplevelParts", parts);
@@ -409,13 +640,78 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     }
     if (partsError == io::kBadValue)
     {
+        for (const auto& [csID, unused] : systems)
+        {
+            m_CoordinateSystems.erase(csID);
+        }
         return io::kBadValue;
+    }
+    for (const auto& [csID, cs] : m_CoordinateSystems)
+    {
+        if (csID != GetGlobalCSID())
+        {
+            m_Names.AddName(cs->GetName());
+            m_IDServer.NoteUsedID(csID);
+            AddDefaultPlanesOfCS(*cs);
+        }
+    }
+    if (io::CBlock* planes = block.FindBlock("Planes"))
+    {
+        for (size_t i = 0; i < planes->Size(); ++i)
+        {
+            io::CBlock* sub = planes->GetItem(i).AsBlock();
+            if (!sub || sub->GetName().CompareNoCase("CSGeometryPlane") == 0)
+            {
+                continue; // principal planes come from their systems
+            }
+            auto plane = std::make_unique<CPlane3DDefinition>(id::invalidID, this);
+            io::ReadError planeError = plane->DoDataExchange(*sub, true);
+            if (planeError == io::kBadValue || plane->GetID() < 0 || FindPlane(plane->GetID()))
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            result += planeError;
+            m_IDServer.NoteUsedID(plane->GetID());
+            m_Names.AddName(plane->GetName());
+            m_Planes[plane->GetID()] = std::move(plane);
+        }
+    }
+    std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>> lists;
+    if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
+    {
+        for (size_t i = 0; i < listBlock->Size(); ++i)
+        {
+            io::CBlock* sub = listBlock->GetItem(i).AsBlock();
+            if (!sub)
+            {
+                continue;
+            }
+            io::ReadError listError = io::kNoError;
+            std::unique_ptr<CGeometryEntityListOperation> list =
+                CGeometryOperation::ReadEntityList(*sub, this, listError);
+            if (!list || list->GetID() == kAllObjectsListID || lists.count(list->GetID()) ||
+                !m_Names.IsNameValid(list->GetName()))
+            {
+                result += list ? io::kBadValue : listError;
+                continue;
+            }
+            result += listError;
+            lists[list->GetID()] = std::move(list);
+        }
     }
     result += partsError;
     m_IDServer = ids;
     m_StartBackGroundFaceID = startBackground;
     m_Parts = std::move(parts);
     m_OperandParts = std::move(operandParts);
+    for (auto& [listID, list] : lists)
+    {
+        m_IDServer.NoteUsedID(listID);
+        m_Names.AddName(list->GetName());
+        delete FindEntityList(listID);
+        m_EntityLists[listID] = list.release();
+    }
     // IDs read are never handed out again, and the names read are taken.
     for (const auto* map : {&m_Parts, &m_OperandParts})
     {
@@ -451,6 +747,102 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     return result;
 }
 
+io::ReadError
+CGeomOperationsManager::ReadCoordinateSystems(io::CBlock& parent,
+                                              std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& systems)
+{
+    io::CBlock* block = parent.FindBlock("CoordinateSystems");
+    if (!block)
+    {
+        return io::kNoError;
+    }
+    io::CReadError result;
+    std::vector<std::pair<CCoordinateSystem*, io::CBlock*>> read;
+    std::map<id::ID, id::ID> references;
+    for (size_t i = 0; i < block->Size(); ++i)
+    {
+        io::CBlock* sub = block->GetItem(i).AsBlock();
+        if (!sub)
+        {
+            continue;
+        }
+        AString typeName;
+        sub->Query("OperationType", typeName);
+        const int type = FindOperationType(typeName);
+        if (type != IGeometryOperation::kCreateRelativeCoordinateSystem)
+        {
+            // Other kinds of systems are not built here.
+            sub->AddError("unsupported coordinate system '" + typeName + "'");
+            result += io::kBadEnum;
+            continue;
+        }
+        auto cs = std::make_unique<CCoordinateSystem>(id::invalidID,
+                                                      IGeometryOperation::kCreateRelativeCoordinateSystem,
+                                                      AString(), CTransf3D(), this, id::invalidID);
+        io::ReadError error = cs->DoDataExchange(*sub, true);
+        const id::ID csID = cs->GetID();
+        AString reason;
+        if (error == io::kBadValue || !cs->GetParameters() || csID < 0 || FindDependencyObject(csID) ||
+            systems.count(csID) || !IsNameValid(cs->GetName(), reason))
+        {
+            return io::kBadValue;
+        }
+        result += error;
+        long reference = id::invalidID;
+        sub->Query("ReferenceCoordSystemID", reference);
+        references[csID] = static_cast<id::ID>(reference);
+        read.emplace_back(cs.get(), sub);
+        systems[csID] = std::move(cs);
+    }
+    // A chain of references must end at the global system or an unknown one (which binds to it).
+    for (const auto& [start, unused] : references)
+    {
+        id::ID at = start;
+        for (size_t steps = 0; references.count(at); ++steps)
+        {
+            if (steps > references.size())
+            {
+                return io::kBadValue;
+            }
+            at = references[at];
+        }
+    }
+    for (auto& [csID, cs] : systems)
+    {
+        m_CoordinateSystems[csID] = std::move(cs);
+    }
+    // The registry owns them now; the map keeps only the keys.
+    for (auto& [cs, sub] : read)
+    {
+        cs->ReadReferenceCoordinateSystem(*sub);
+    }
+    // Transforms in reference order: a system after the one it refers to.
+    std::set<id::ID> done;
+    while (done.size() < read.size())
+    {
+        bool progressed = false;
+        for (auto& [cs, sub] : read)
+        {
+            const id::ID reference = cs->GetCoordinateSystemID();
+            if (done.count(cs->GetID()) || (references.count(reference) && !done.count(reference)))
+            {
+                continue;
+            }
+            if (!cs->UpdateTransform())
+            {
+                result += io::kBadValue;
+            }
+            done.insert(cs->GetID());
+            progressed = true;
+        }
+        if (!progressed)
+        {
+            break;
+        }
+    }
+    return result;
+}
+
 bool CGeomOperationsManager::WriteDependencies(io::CBlock& block) const
 {
     for (const auto* map : {&m_Parts, &m_OperandParts})
@@ -460,11 +852,12 @@ bool CGeomOperationsManager::WriteDependencies(io::CBlock& block) const
             for (const auto& operation : part->GetOperations())
             {
                 io::CBlock record(kDependencyInformation);
-                record.Add("NumParents", static_cast<int>(operation->GetParents().size()));
+                const std::vector<id::ID> parents = operation->GetParentIDs();
+                record.Add("NumParents", static_cast<int>(parents.size()));
                 io::CBlock_func& self = record.AddFunc(kDependencyObject);
                 self.AddValue(AString("GeometryBodyOperation"));
                 self.AddValue(operation->GetID());
-                for (id::ID parentID : operation->GetParents())
+                for (id::ID parentID : parents)
                 {
                     io::CBlock_func& parent = record.AddFunc(kDependencyObject);
                     parent.AddValue(AString(FindCoordinateSystem(parentID) ? "CoordinateSystem"
@@ -555,7 +948,10 @@ io::ReadError CGeomOperationsManager::ReadDependencyGraph(const io::CBlock& bloc
     }
     for (const auto& [child, parents] : graph)
     {
-        FindOperation(child)->SetParents(parents);
+        if (!FindOperation(child)->SetParentIDs(parents))
+        {
+            return io::kBadValue;
+        }
     }
     UpdateModelObjectsList(false);
     return io::kNoError;

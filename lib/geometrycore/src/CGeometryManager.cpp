@@ -1,9 +1,11 @@
 #include "geometrycore/CGeometryManager.h"
 
+#include "geometrycore/CNativeKernelDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
 #include "halvex/KernelLibrary.h"
 #include "halvex/NativeKernel.h"
 
+#include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
@@ -223,8 +225,12 @@ bool CGeometryManager::EndOperation()
     m_pProgressMonitor = nullptr;
     if (m_MainInstance)
     {
-        // The kernel records no change states; the answer is only checked.
-        (void)m_MainInstance->GetNativeKernel()->EndDeltaState(!m_IsUndoable);
+        // A change the kernel recorded goes to the undo manager with the command.
+        INativeKernel* kernel = m_MainInstance->GetNativeKernel();
+        if (kernel->EndDeltaState(!m_IsUndoable) && m_pUndoMgr)
+        {
+            m_pUndoMgr->AddDeltaState(std::make_unique<CNativeKernelDeltaState>(kernel));
+        }
     }
     return true;
 }

@@ -2,39 +2,108 @@
 
 #include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeomOperationsManager.h"
+#include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
 #include "geometrycore/COperationEvaluationContext.h"
 #include "geometrycore/GeometryMessages.h"
 #include "halvex/NativeKernel.h"
 
+#include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 
+namespace
+{
+
+// The undoable change of an operation's suppression flag.
+class CSuppressDeltaState : public OrvaneDeltaState
+{
+public:
+    CSuppressDeltaState(bool& flag, bool value) : OrvaneDeltaState(false), m_Flag(flag), m_Value(value) {}
+    void UndoIt() override
+    {
+        OrvaneDeltaState::UndoIt();
+        m_Flag = !m_Value;
+    }
+    void RedoIt() override
+    {
+        OrvaneDeltaState::RedoIt();
+        m_Flag = m_Value;
+    }
+
+private:
+    bool& m_Flag;
+    bool m_Value;
+};
+
+} // namespace
+
 CGeometryOperation::CGeometryOperation(id::ID objectID, OperationType type, CGeomOperationsManager* manager,
                                        id::ID csID)
-    : m_ID(objectID), m_Type(type), m_pManager(manager), m_CoordinateSystemID(csID)
+    : CGeometryDependencyObject(kPrimitiveKind, objectID, type, manager, csID)
 {
-    if (csID != id::invalidID)
-    {
-        m_Parents.push_back(csID);
-    }
 }
 
 CGeometryOperation::~CGeometryOperation() = default;
+
+bool CGeometryOperation::SetSuppressed(bool suppressed)
+{
+    IOrvaneCommand* undo = GetUndoManager();
+    if (suppressed == m_Suppressed || !undo)
+    {
+        return false;
+    }
+    auto state = std::make_unique<CSuppressDeltaState>(m_Suppressed, suppressed);
+    state->RedoIt();
+    undo->AddDeltaState(std::move(state));
+    GetOperationsManager()->UpdateAfterObjectChange(*this, true);
+    return true;
+}
+
+std::vector<id::ID> CGeometryOperation::GetParentIDs() const
+{
+    std::vector<id::ID> ids;
+    for (const DependencyObject* parent : GetParents())
+    {
+        if (const auto* geom = dynamic_cast<const CGeometryDependencyObject*>(parent))
+        {
+            ids.push_back(geom->GetID());
+        }
+    }
+    return ids;
+}
+
+bool CGeometryOperation::SetParentIDs(const std::vector<id::ID>& parents)
+{
+    RemoveAllParents();
+    bool linked = true;
+    for (id::ID parentID : parents)
+    {
+        if (CGeometryDependencyObject* parent = GetOperationsManager()->FindDependencyObject(parentID))
+        {
+            linked = AddParent(parent) && linked;
+        }
+    }
+    return linked;
+}
+
+bool CGeometryOperation::IsInputAvailable(COperationEvaluationContext& context) const
+{
+    return context.GetInstance() && context.GetInstance()->FindBody(GetID()) != nullptr;
+}
 
 const IEditableBody* CGeometryOperation::Evaluate(const COperationParameter* record,
                                                   COperationEvaluationContext* context)
 {
     if (record)
     {
-        if (!record->Validate())
+        if (!InstallParameters(record))
         {
             return nullptr;
         }
-        m_Parameters = record->Duplicate();
     }
-    CGeometryManagerInstance* main = m_pManager->GetGeometryManager()->GetMainInstance();
+    CGeometryManagerInstance* main = GetOperationsManager()->GetGeometryManager()->GetMainInstance();
     if (!context && !main)
     {
         return nullptr;
@@ -45,7 +114,7 @@ const IEditableBody* CGeometryOperation::Evaluate(const COperationParameter* rec
     {
         return nullptr;
     }
-    return used.GetInstance()->FindBody(m_ID);
+    return used.GetInstance()->FindBody(GetID());
 }
 
 bool CGeometryOperation::EvaluateInContext(COperationEvaluationContext& context)
@@ -61,17 +130,22 @@ bool CGeometryOperation::EvaluateInContext(COperationEvaluationContext& context)
         if (context.ReportsFailures())
         {
             geommsg::Post(kErrorMessage, geommsg::kOperationMadeNoBody, geommsg::kNoHelp,
-                          {GetOperationCommandName(m_Type)});
+                          {GetOperationCommandName(GetOperationType())});
         }
         return false;
     }
     // A body built again takes the IDs its identity holds; a new body gets new ones.
-    if (!m_Identity || m_Identity->IsEmpty() || !m_Identity->ApplyIDs(*body))
+    if (m_Identity && !m_Identity->IsEmpty() && !m_Identity->ApplyIDsAndClearNames(*body))
     {
-        m_Identity = std::make_unique<COperationIdentity>(&m_pManager->GetIDServer());
-        m_Identity->AssignNewIDs(*body, m_ParentPartID != id::invalidID ? m_ParentPartID : m_ID);
+        // Another topology: IDs that are missing are drawn, the others kept.
+        m_Identity->AdoptBody(*body);
     }
-    instance->SetBody(m_ID, m_ParentPartID, body);
+    else if (!m_Identity || m_Identity->IsEmpty())
+    {
+        m_Identity = std::make_unique<COperationIdentity>(&GetOperationsManager()->GetIDServer());
+        m_Identity->AssignNewIDs(*body, GetPartID() != id::invalidID ? GetPartID() : GetID());
+    }
+    instance->SetBody(GetID(), GetPartID(), body);
     return true;
 }
 
@@ -83,10 +157,10 @@ IEditableBody* CGeometryOperation::CreateBody(COperationEvaluationContext& conte
         return nullptr;
     }
     CTransf3D transform;
-    if (context.GetInstance()->GetCoordinateSystemTransform(m_CoordinateSystemID, transform) &&
+    if (context.GetInstance()->GetCoordinateSystemTransform(GetCoordinateSystemID(), transform) &&
         !transform.IsIdentity())
     {
-        int version = m_Parameters ? m_Parameters->GetKernelVersion() : halvex::kCurrentVersion;
+        int version = GetParameters() ? GetParameters()->GetKernelVersion() : halvex::kCurrentVersion;
         if (!context.GetInstance()->GetNativeKernel()->TransformBody(body, transform, version))
         {
             halvex::DisposeBody(body);
@@ -99,42 +173,17 @@ IEditableBody* CGeometryOperation::CreateBody(COperationEvaluationContext& conte
 io::ReadError CGeometryOperation::DoDataExchange(io::CBlock& block, bool reading)
 {
     io::CReadError result;
-    if (!reading)
+    io::ReadError base = CGeometryDependencyObject::DoDataExchange(block, reading);
+    result += base;
+    if (reading && !GetParameters())
     {
-        block.Add("OperationType", GetOperationTypeName(m_Type));
+        // Without its record the exchange ended early.
+        return result;
     }
-    result += io::DoDataExchange(block, reading, "ID", m_ID);
-    result += io::DoDataExchange(block, reading, "ReferenceCoordSystemID", m_CoordinateSystemID);
-    if (reading)
-    {
-        // A coordinate system that no longer exists gives the global one.
-        if (!m_pManager->FindCoordinateSystem(m_CoordinateSystemID))
-        {
-            m_CoordinateSystemID = m_pManager->GetGlobalCSID();
-        }
-        m_Parents = {m_CoordinateSystemID};
-        std::unique_ptr<COperationParameter> record = CreateParameters();
-        if (io::CBlock* sub = block.FindBlock(record->GetItemName()))
-        {
-            result += record->DoDataExchange(*sub, true);
-            m_Parameters = std::move(record);
-        }
-        else
-        {
-            result += io::kBadValue;
-        }
-    }
-    else if (m_Parameters)
-    {
-        io::CBlock sub(m_Parameters->GetItemName());
-        result += m_Parameters->DoDataExchange(sub, false);
-        block.AddBlock(std::move(sub));
-    }
-    result += io::DoDataExchange(block, reading, "ParentPartID", m_ParentPartID);
     result += io::DoDataExchange(block, reading, "IsSuppressed", m_Suppressed);
     if (reading)
     {
-        m_Identity = std::make_unique<COperationIdentity>(&m_pManager->GetIDServer());
+        m_Identity = std::make_unique<COperationIdentity>(&GetOperationsManager()->GetIDServer());
         if (io::CBlock* sub = block.FindBlock("OperationIdentity"))
         {
             result += m_Identity->DoDataExchange(*sub, true);
@@ -151,6 +200,28 @@ io::ReadError CGeometryOperation::DoDataExchange(io::CBlock& block, bool reading
         block.AddBlock(std::move(sub));
     }
     return result;
+}
+
+std::unique_ptr<CGeometryEntityListOperation>
+CGeometryOperation::ReadEntityList(io::CBlock& block, CGeomOperationsManager* manager, io::ReadError& error)
+{
+    AString typeName;
+    block.Query("OperationType", typeName);
+    if (FindOperationType(typeName) != kEntityList)
+    {
+        block.AddError("not an entity list: '" + typeName + "'");
+        error = io::kBadEnum;
+        return nullptr;
+    }
+    auto list = std::make_unique<CGeometryEntityListOperation>(id::invalidID, manager);
+    error = list->DoDataExchange(block, true);
+    if (error == io::kBadValue || !block.FindBlock("GeometryEntityListParameters") ||
+        list->GetID() == id::invalidID)
+    {
+        error = io::kBadValue;
+        return nullptr;
+    }
+    return list;
 }
 
 std::unique_ptr<CGeometryOperation>
@@ -170,7 +241,9 @@ CGeometryOperation::CreateFromBlock(io::CBlock& block, CGeomOperationsManager* m
         return nullptr;
     }
     error = operation->DoDataExchange(block, true);
-    if (error == io::kBadValue || operation->GetID() == id::invalidID)
+    const COperationParameter* record = operation->GetParameters();
+    const bool hasRecord = record && block.FindBlock(record->GetItemName()) != nullptr;
+    if (error == io::kBadValue || !hasRecord || operation->GetID() == id::invalidID)
     {
         error = io::kBadValue;
         return nullptr;

@@ -1,100 +1,462 @@
 #include "geometrycore/COperationIdentity.h"
 
-#include "geomkernel/KernelEntityLists.h"
-#include "halvex/NativeKernel.h"
+#include "geometrycore/CGeomOperationsManager.h"
+#include "geometrycore/CGeometryManager.h"
+#include "geometrycore/CGeometryManagerInstance.h"
+#include "geometrycore/CGeometryOperation.h"
 
+#include "basekit/diag/Assert.h"
 #include "basekit/id/IDServer.h"
 #include "basekit/io/DataExchange.h"
-
-COperationIdentity::COperationIdentity(OrvaneRangedIDServerManager* idServer, bool namesBody)
-    : m_pIDServer(idServer), m_NamesBody(namesBody)
-{
-}
 
 namespace
 {
 
-template <class List> void Number(List& list, std::vector<id::ID>& ids, OrvaneRangedIDServerManager* server)
+const char* const kStartKeys[3] = {"StartFaceID", "StartEdgeID", "StartVertexID"};
+const char* const kCountKeys[3] = {"NumNewFaces", "NumNewEdges", "NumNewVertices"};
+const char* const kMapKeys[3] = {"FaceNameAndIDMap", "EdgeNameAndIDMap", "VertexNameAndIDMap"};
+const char* const kTopologyKeys[8] = {"NumLumps", "NumWires", "NumShells",  "NumFaces",
+                                      "NumLoops", "NumEdges", "NumCoedges", "NumVertices"};
+
+int* TopologyField(TopologyCounts& t, int i)
 {
-    ids.clear();
-    for (auto* entity : list)
+    int* fields[8] = {&t.lumps, &t.wires, &t.shells, &t.faces, &t.loops, &t.edges, &t.coedges, &t.vertices};
+    return fields[i];
+}
+
+bool SameTopology(const TopologyCounts& a, const TopologyCounts& b)
+{
+    return a.lumps == b.lumps && a.wires == b.wires && a.shells == b.shells && a.faces == b.faces &&
+           a.loops == b.loops && a.edges == b.edges && a.coedges == b.coedges && a.vertices == b.vertices;
+}
+
+// The editable entities of one kind, in the body's order (handles released by the caller).
+std::vector<IKernelEntity*> Entities(const IBody& body, int kind)
+{
+    std::vector<IKernelEntity*> out;
+    if (kind == 0)
     {
-        id::ID value = entity->GetID();
-        if (value == id::invalidID && server)
+        std::vector<IFace*> faces;
+        body.GetFaces(faces);
+        out.assign(faces.begin(), faces.end());
+    }
+    else if (kind == 1)
+    {
+        std::vector<IEdge*> edges;
+        body.GetEdges(edges);
+        out.assign(edges.begin(), edges.end());
+    }
+    else
+    {
+        std::vector<IVertex*> vertices;
+        body.GetVertices(vertices);
+        out.assign(vertices.begin(), vertices.end());
+    }
+    return out;
+}
+
+struct EditableEntity
+{
+    IKernelEntity* read;
+    IEditableKernelEntity* edit;
+};
+
+std::vector<EditableEntity> EditableEntities(IEditableBody& body, int kind)
+{
+    std::vector<EditableEntity> out;
+    if (kind == 0)
+    {
+        std::vector<IEditableFace*> faces;
+        body.GetEditableFaces(faces);
+        for (IEditableFace* f : faces)
         {
-            value = server->FetchNextUniqueID(0);
-            entity->SetID(value);
+            out.push_back({f, f});
         }
-        ids.push_back(value);
+    }
+    else if (kind == 1)
+    {
+        std::vector<IEditableEdge*> edges;
+        body.GetEditableEdges(edges);
+        for (IEditableEdge* e : edges)
+        {
+            out.push_back({e, e});
+        }
+    }
+    else
+    {
+        std::vector<IEditableVertex*> vertices;
+        body.GetEditableVertices(vertices);
+        for (IEditableVertex* v : vertices)
+        {
+            out.push_back({v, v});
+        }
+    }
+    return out;
+}
+
+template <class List> void ReleaseAll(List& list)
+{
+    for (auto& e : list)
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype(e)>, EditableEntity>)
+        {
+            e.read->Release();
+        }
+        else
+        {
+            e->Release();
+        }
     }
 }
 
-template <class Entity> void ReleaseAll(std::vector<Entity*>& list)
+int BodyCount(const TopologyCounts& t, int kind)
 {
-    for (Entity* e : list)
-    {
-        e->Release();
-    }
+    return kind == 0 ? t.faces : (kind == 1 ? t.edges : t.vertices);
 }
 
 } // namespace
 
-void COperationIdentity::AssignNewIDs(IEditableBody& body, id::ID bodyID)
+COperationIdentity::COperationIdentity(OrvaneRangedIDServerManager* idServer, bool namesBody)
+    : m_pIDServer(idServer), m_NamesBody(namesBody)
 {
+    BK_ASSERT_MSG(m_pIDServer != nullptr, "m_idServer");
+}
+
+id::ID COperationIdentity::DrawBlock(int count, OrvaneRangedIDServerManager& server) const
+{
+    id::ID start = id::invalidID;
+    for (int i = 0; i < count; ++i)
+    {
+        const id::ID drawn = server.FetchNextUniqueID(0);
+        if (i == 0)
+        {
+            start = drawn;
+        }
+    }
+    return start;
+}
+
+void COperationIdentity::RecordBody(const IBody& body)
+{
+    RecordInto(body, *this);
+}
+
+void COperationIdentity::RecordInto(const IBody& body, COperationIdentity& target) const
+{
+    target.m_Topology = body.GetTopologyCounts();
+    std::set<AString> names[3];
+    GetNamedFaceNames(names[0]);
+    GetNamedEdgeNames(names[1]);
+    GetNamedVertexNames(names[2]);
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        target.m_Named[kind].clear();
+        for (const AString& name : names[kind])
+        {
+            target.m_Named[kind][name] = id::invalidID;
+        }
+        std::vector<IKernelEntity*> entities = Entities(body, kind);
+        int unnamed = 0;
+        for (IKernelEntity* entity : entities)
+        {
+            AString name;
+            if (!entity->GetName(name) && entity->GetID() == id::invalidID)
+            {
+                ++unnamed;
+            }
+        }
+        ReleaseAll(entities);
+        target.m_NumUnnamed[kind] = unnamed;
+    }
+}
+
+void COperationIdentity::DrawNewIDs()
+{
+    if (!m_pIDServer)
+    {
+        return;
+    }
     if (m_NamesBody)
     {
-        m_BodyID = bodyID != id::invalidID
-                       ? bodyID
-                       : (m_pIDServer ? m_pIDServer->FetchNextUniqueID(0) : id::invalidID);
-        body.SetID(m_BodyID);
+        m_BodyID = m_pIDServer->FetchNextUniqueID(0);
     }
-    std::vector<IEditableFace*> faces;
-    std::vector<IEditableEdge*> edges;
-    std::vector<IEditableVertex*> vertices;
-    body.GetEditableFaces(faces);
-    body.GetEditableEdges(edges);
-    body.GetEditableVertices(vertices);
-    Number(faces, m_FaceIDs, m_pIDServer);
-    Number(edges, m_EdgeIDs, m_pIDServer);
-    Number(vertices, m_VertexIDs, m_pIDServer);
-    ReleaseAll(faces);
-    ReleaseAll(edges);
-    ReleaseAll(vertices);
+    for (auto& named : m_Named)
+    {
+        for (auto& [name, value] : named)
+        {
+            BK_ASSERT_MSG(value == id::invalidID, "(*fiter).second == id::invalidID");
+            value = m_pIDServer->FetchNextUniqueID(0);
+        }
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_StartUnnamed[kind] = DrawBlock(m_NumUnnamed[kind], *m_pIDServer);
+    }
+}
+
+void COperationIdentity::DrawMissingIDs()
+{
+    if (!m_pIDServer)
+    {
+        return;
+    }
+    for (auto& named : m_Named)
+    {
+        for (auto& [name, value] : named)
+        {
+            if (value == id::invalidID)
+            {
+                value = m_pIDServer->FetchNextUniqueID(0);
+            }
+        }
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_StartUnnamed[kind] = DrawBlock(m_NumUnnamed[kind], *m_pIDServer);
+    }
+}
+
+void COperationIdentity::DrawUnnamedIDsFrom(OrvaneRangedIDServerManager& server)
+{
+    // The block starts at its first ID: its users read start .. start + count - 1.
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_StartUnnamed[kind] = DrawBlock(m_NumUnnamed[kind], server);
+    }
 }
 
 bool COperationIdentity::ApplyIDs(IEditableBody& body) const
 {
-    std::vector<IEditableFace*> faces;
-    std::vector<IEditableEdge*> edges;
-    std::vector<IEditableVertex*> vertices;
-    body.GetEditableFaces(faces);
-    body.GetEditableEdges(edges);
-    body.GetEditableVertices(vertices);
-    bool matches = faces.size() == m_FaceIDs.size() && edges.size() == m_EdgeIDs.size() &&
-                   vertices.size() == m_VertexIDs.size();
-    if (matches)
+    const TopologyCounts counts = body.GetTopologyCounts();
+    for (int kind = 0; kind < 3; ++kind)
     {
-        if (m_NamesBody)
+        if (BodyCount(counts, kind) != BodyCount(m_Topology, kind))
         {
-            body.SetID(m_BodyID);
-        }
-        for (size_t i = 0; i < faces.size(); ++i)
-        {
-            faces[i]->SetID(m_FaceIDs[i]);
-        }
-        for (size_t i = 0; i < edges.size(); ++i)
-        {
-            edges[i]->SetID(m_EdgeIDs[i]);
-        }
-        for (size_t i = 0; i < vertices.size(); ++i)
-        {
-            vertices[i]->SetID(m_VertexIDs[i]);
+            return false;
         }
     }
-    ReleaseAll(faces);
-    ReleaseAll(edges);
-    ReleaseAll(vertices);
-    return matches;
+    if (m_NamesBody)
+    {
+        body.SetID(m_BodyID);
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        std::vector<EditableEntity> entities = EditableEntities(body, kind);
+        size_t namedFound = 0;
+        for (EditableEntity& entity : entities)
+        {
+            AString name;
+            if (entity.read->GetName(name))
+            {
+                auto it = m_Named[kind].find(name);
+                const id::ID value = it == m_Named[kind].end() ? id::invalidID : it->second;
+                BK_ASSERT_MSG(value != id::invalidID, "faceID != -1");
+                entity.edit->SetID(value);
+                ++namedFound;
+            }
+        }
+        BK_ASSERT_MSG(namedFound == m_Named[kind].size(),
+                      "numNamedFacesFound == GetMaximumNumOfNamedFaces()");
+        int assigned = 0;
+        for (EditableEntity& entity : entities)
+        {
+            AString name;
+            if (!entity.read->GetName(name) && entity.read->GetID() == id::invalidID)
+            {
+                entity.edit->SetID(m_StartUnnamed[kind] + assigned);
+                ++assigned;
+            }
+        }
+        BK_ASSERT_MSG(assigned == m_NumUnnamed[kind], "numFaceIDsAssigned == GetNumOfUnnamedFaces()");
+        ReleaseAll(entities);
+    }
+    return true;
+}
+
+bool COperationIdentity::ApplyIDsAndClearNames(IEditableBody& body) const
+{
+    if (!ApplyIDs(body))
+    {
+        return false;
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        std::vector<EditableEntity> entities = EditableEntities(body, kind);
+        for (EditableEntity& entity : entities)
+        {
+            AString name;
+            if (entity.read->GetName(name))
+            {
+                entity.edit->ClearName();
+            }
+        }
+        ReleaseAll(entities);
+    }
+    return true;
+}
+
+void COperationIdentity::AssignNewIDs(IEditableBody& body, id::ID bodyID)
+{
+    // Entities coming without IDs are the ones to number.
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_NumUnnamed[kind] = kInvalidCount;
+    }
+    RecordBody(body);
+    const bool namesBody = m_NamesBody;
+    if (bodyID != id::invalidID)
+    {
+        m_NamesBody = false; // the given body ID is not drawn
+    }
+    DrawNewIDs();
+    m_NamesBody = namesBody;
+    if (bodyID != id::invalidID && m_NamesBody)
+    {
+        m_BodyID = bodyID;
+    }
+    (void)ApplyIDsAndClearNames(body);
+}
+
+bool COperationIdentity::ValidateIDs(const CGeometryOperation* operation) const
+{
+    if (!BK_ASSERT_MSG(operation != nullptr, "oper"))
+    {
+        return false;
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (m_NumUnnamed[kind] != 0 && m_StartUnnamed[kind] == id::invalidID)
+        {
+            return false;
+        }
+    }
+    std::set<id::ID> seen;
+    for (const NameMap& named : m_Named)
+    {
+        for (const auto& [name, value] : named)
+        {
+            if (name.empty() || value == id::invalidID || !seen.insert(value).second)
+            {
+                return false;
+            }
+        }
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (m_NumUnnamed[kind] < 0)
+        {
+            return false;
+        }
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        for (int i = 0; i < m_NumUnnamed[kind]; ++i)
+        {
+            if (!seen.insert(m_StartUnnamed[kind] + i).second)
+            {
+                return false;
+            }
+        }
+    }
+    if (!seen.empty() && *seen.begin() < 0)
+    {
+        return false;
+    }
+    CGeomOperationsManager* manager = operation->GetOperationsManager();
+    CGeometryManagerInstance* instance =
+        manager && manager->GetGeometryManager() ? manager->GetGeometryManager()->GetMainInstance() : nullptr;
+    if (!BK_ASSERT_MSG(instance != nullptr, "geomInstance"))
+    {
+        return false;
+    }
+    if (const IEditableBody* body = instance->FindBody(operation->GetID()))
+    {
+        if (!SameTopology(body->GetTopologyCounts(), m_Topology))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool COperationIdentity::OwnsID(id::ID entityID) const
+{
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (m_StartUnnamed[kind] != id::invalidID && entityID >= m_StartUnnamed[kind] &&
+            entityID < m_StartUnnamed[kind] + m_NumUnnamed[kind])
+        {
+            return true;
+        }
+        for (const auto& [name, value] : m_Named[kind])
+        {
+            if (value == entityID)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool COperationIdentity::IsEquivalent(const COperationIdentity& other) const
+{
+    if (!SameTopology(m_Topology, other.m_Topology) || m_NamesBody != other.m_NamesBody)
+    {
+        return false;
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (m_NumUnnamed[kind] != other.m_NumUnnamed[kind] ||
+            m_Named[kind].size() != other.m_Named[kind].size())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void COperationIdentity::CopyFrom(const COperationIdentity& other)
+{
+    m_Topology = other.m_Topology;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_NumUnnamed[kind] = other.m_NumUnnamed[kind];
+        if (m_Named[kind].size() == other.m_Named[kind].size())
+        {
+            continue;
+        }
+        NameMap names;
+        for (const auto& [name, value] : other.m_Named[kind])
+        {
+            auto before = m_Named[kind].find(name);
+            names[name] = before != m_Named[kind].end() ? before->second : value;
+        }
+        m_Named[kind] = std::move(names);
+    }
+}
+
+void COperationIdentity::AdoptBody(IEditableBody& body)
+{
+    COperationIdentity shape(m_pIDServer, m_NamesBody);
+    RecordInto(body, shape);
+    CopyFrom(shape);
+    DrawMissingIDs();
+    (void)ApplyIDsAndClearNames(body);
+}
+
+std::vector<id::ID> COperationIdentity::KindIDs(int kind) const
+{
+    std::vector<id::ID> ids;
+    for (const auto& [name, value] : m_Named[kind])
+    {
+        ids.push_back(value);
+    }
+    for (int i = 0; i < m_NumUnnamed[kind] && m_StartUnnamed[kind] != id::invalidID; ++i)
+    {
+        ids.push_back(m_StartUnnamed[kind] + i);
+    }
+    return ids;
 }
 
 std::vector<id::ID> COperationIdentity::GetAllIDs() const
@@ -104,18 +466,88 @@ std::vector<id::ID> COperationIdentity::GetAllIDs() const
     {
         all.push_back(m_BodyID);
     }
-    all.insert(all.end(), m_FaceIDs.begin(), m_FaceIDs.end());
-    all.insert(all.end(), m_EdgeIDs.begin(), m_EdgeIDs.end());
-    all.insert(all.end(), m_VertexIDs.begin(), m_VertexIDs.end());
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const std::vector<id::ID> ids = KindIDs(kind);
+        all.insert(all.end(), ids.begin(), ids.end());
+    }
     return all;
 }
 
 io::ReadError COperationIdentity::DoDataExchange(io::CBlock& block, bool reading)
 {
     io::CReadError result;
-    result += io::DoDataExchange(block, reading, "BodyID", m_BodyID);
-    result += io::DoDataExchange(block, reading, "FaceIDs", m_FaceIDs);
-    result += io::DoDataExchange(block, reading, "EdgeIDs", m_EdgeIDs);
-    result += io::DoDataExchange(block, reading, "VertexIDs", m_VertexIDs);
+    if (reading)
+    {
+        io::CBlock* topology = block.FindBlock("Topology");
+        if (!topology)
+        {
+            return io::kBadValue;
+        }
+        for (int i = 0; i < 8; ++i)
+        {
+            result += io::DoDataExchange(*topology, true, kTopologyKeys[i], *TopologyField(m_Topology, i));
+        }
+    }
+    else
+    {
+        io::CBlock topology("Topology");
+        for (int i = 0; i < 8; ++i)
+        {
+            result += io::DoDataExchange(topology, false, kTopologyKeys[i], *TopologyField(m_Topology, i));
+        }
+        block.AddBlock(std::move(topology));
+    }
+    io::ReadError keys = io::DoDataExchange(block, reading, "BodyID", m_BodyID);
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        keys = io::WorseReadError(keys,
+                                  io::DoDataExchange(block, reading, kStartKeys[kind], m_StartUnnamed[kind]));
+    }
+    if (reading && keys != io::kNoError)
+    {
+        return io::kBadValue;
+    }
+    result += keys;
+    if (reading)
+    {
+        m_NumUnnamed[0] = m_Topology.faces;
+        m_NumUnnamed[1] = m_Topology.edges;
+        m_NumUnnamed[2] = m_Topology.vertices;
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        (void)io::DoDataExchange(block, reading, kCountKeys[kind], m_NumUnnamed[kind]);
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        if (!reading)
+        {
+            io::CBlock_func& map = block.AddFunc(kMapKeys[kind]);
+            for (const auto& [name, value] : m_Named[kind])
+            {
+                map.Add(name, static_cast<long>(value));
+            }
+            continue;
+        }
+        m_Named[kind].clear();
+        const io::CBlock_func* map = block.FindFunc(kMapKeys[kind]);
+        if (!map)
+        {
+            continue;
+        }
+        for (const io::CBlock_item& arg : *map)
+        {
+            const io::CBlock_value* named = arg.AsValue();
+            long value = id::invalidID;
+            if (!named || named->GetName().empty() || !named->Query(value) || value < INT32_MIN ||
+                value > INT32_MAX)
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            m_Named[kind][named->GetName()] = static_cast<id::ID>(value);
+        }
+    }
     return result;
 }

@@ -2,6 +2,9 @@
 
 #include "geomkernel/IGeometryManager.h"
 
+#include "geometrycore/GeometryMessages.h"
+
+#include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
 
 #include <cstdio>
@@ -11,12 +14,90 @@ COperationParameter::COperationParameter(const IBasicGeometryManager* manager)
 {
 }
 
-void COperationParameter::UpdateKernelVersion()
+void COperationParameter::EnsureValidKernelVersion()
 {
     if (m_KernelVersion <= 0)
     {
         m_KernelVersion = 1;
     }
+}
+
+bool COperationParameter::IsKernelVersionCurrent() const
+{
+    return m_pBasicGeomManager && m_KernelVersion == m_pBasicGeomManager->GetKernelVersion();
+}
+
+bool COperationParameter::UpdateKernelVersion()
+{
+    if (!m_pBasicGeomManager || m_KernelVersion == m_pBasicGeomManager->GetKernelVersion())
+    {
+        return false;
+    }
+    m_KernelVersion = m_pBasicGeomManager->GetKernelVersion();
+    return true;
+}
+
+void COperationParameter::Assign(const MUndoableObject* other)
+{
+    const auto* params = dynamic_cast<const COperationParameter*>(other);
+    if (!BK_ASSERT_MSG(params != nullptr, "params") || params == this)
+    {
+        return;
+    }
+    BK_ASSERT_MSG(m_pBasicGeomManager == params->m_pBasicGeomManager,
+                  "m_pBasicGeomManager == params->m_pBasicGeomManager");
+    m_KernelVersion = params->m_KernelVersion;
+}
+
+void COperationParameter::CopyBase(const COperationParameter& other)
+{
+    if (&other == this)
+    {
+        return;
+    }
+    m_pBasicGeomManager = other.m_pBasicGeomManager;
+    m_KernelVersion = other.m_KernelVersion;
+    Assign(&other);
+}
+
+AString COperationParameter::AxisToString(int axis)
+{
+    static const char* const kNames[] = {"X", "Y", "Z"};
+    return axis >= 0 && axis < 3 ? AString(kNames[axis]) : AString();
+}
+
+io::ReadError COperationParameter::StringToAxis(AString text, int& axis) const
+{
+    for (int code = kXAxis; code <= kZAxis; ++code)
+    {
+        if (text.CompareNoCase(AxisToString(code)) == 0)
+        {
+            axis = code;
+            return io::kNoError;
+        }
+    }
+    geommsg::Post(kErrorMessage, geommsg::kBadAxisName, GetCommandCode(), {GetItemName(), text});
+    return io::kBadEnum;
+}
+
+AString COperationParameter::PlaneToString(int plane)
+{
+    static const char* const kNames[] = {"XY", "YZ", "ZX"};
+    return plane >= 0 && plane < 3 ? AString(kNames[plane]) : AString("Dummy");
+}
+
+io::ReadError COperationParameter::StringToPlane(AString text, int& plane)
+{
+    for (int code = kXYPlane; code <= kZXPlane; ++code)
+    {
+        if (text.CompareNoCase(PlaneToString(code)) == 0)
+        {
+            plane = code;
+            return io::kNoError;
+        }
+    }
+    geommsg::Post(kErrorMessage, geommsg::kBadPlaneName, geommsg::kNoHelp);
+    return io::kBadEnum;
 }
 
 io::ReadError COperationParameter::DoDataExchange(io::CBlock& block, bool reading)
@@ -31,7 +112,7 @@ io::ReadError COperationParameter::DoDataExchange(io::CBlock& block, bool readin
     {
         result += version;
     }
-    UpdateKernelVersion();
+    EnsureValidKernelVersion();
     result += DoDataExchangeOwn(block, reading);
     return result;
 }

@@ -99,14 +99,14 @@ io::ReadError CPartAttributes::DoDataExchange(io::CBlock& block, bool reading)
     result += colorRead;
     if (reading && colorRead == io::kNoError)
     {
-        if (std::sscanf(colorText.c_str(), "(%d %d %d)", &red, &green, &blue) == 3 && red >= 0 && red < 256 &&
-            green >= 0 && green < 256 && blue >= 0 && blue < 256)
+        char close = 0;
+        if (std::sscanf(colorText.c_str(), " (%d %d %d %c", &red, &green, &blue, &close) == 4 && close == ')')
         {
             SetColor(red, green, blue);
         }
         else
         {
-            result += io::kBadValue;
+            result += io::kBadEnum;
         }
     }
     result += io::DoDataExchange(block, reading, "Transparency", m_Transparency);

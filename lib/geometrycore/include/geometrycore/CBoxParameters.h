@@ -21,6 +21,7 @@ public:
     void GetParameters(Value& x, Value& y, Value& z, Value& xSize, Value& ySize, Value& zSize) const;
 
     std::unique_ptr<COperationParameter> Duplicate() const override;
+    void Assign(const MUndoableObject* other) override;
     [[nodiscard]] bool Validate() const override;
     bool DependsOnModelUnits(Units::FullUnitType, Units::FullUnitType, bool) const override { return true; }
     void ScaleForUnitChange(Units::FullUnitType fromUnits, Units::FullUnitType toUnits, bool scaleValues,

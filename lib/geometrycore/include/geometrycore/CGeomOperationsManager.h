@@ -17,7 +17,9 @@
 // closing a cycle makes the read fail (-1) with nothing changed.
 
 #include "geometrycore/CCoordinateSystem.h"
+#include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CPart.h"
+#include "geometrycore/CPlane3DDefinition.h"
 
 #include "basekit/id/IDServer.h"
 #include "basekit/name/NameServer.h"
@@ -27,6 +29,7 @@
 #include <vector>
 
 class CBoxParameters;
+class CRelativeCSParameters;
 class CGeometryManager;
 class CGeometryManagerInstance;
 class COperationEvaluationContext;
@@ -38,6 +41,7 @@ public:
     static constexpr id::ID kFirstBackgroundFaceID = 2146483648;
     static constexpr id::ID kLastBackgroundFaceID = 2146485547;
     static constexpr int kMaxNameLength = 60;
+    static constexpr id::ID kAllObjectsListID = id::initialID + 2;
 
     explicit CGeomOperationsManager(CGeometryManager* geomManager);
     ~CGeomOperationsManager();
@@ -56,19 +60,60 @@ public:
     CCoordinateSystem* FindCoordinateSystem(id::ID csID) const;
     id::ID GetGlobalCSID() const { return id::initialID + 1; }
     bool SetCurrentCS(id::ID csID);
+    // A new relative coordinate system placed by the record in a reference system (the global
+    // one when unknown), under a fresh ID, with its three principal planes on the next three;
+    // null when the name is not valid or taken or the record does not validate.
+    CCoordinateSystem* CreateRelativeCoordinateSystem(const CRelativeCSParameters& record,
+                                                      const AString& name, id::ID referenceCSID);
+    // Renames a system undoably (name delta state); its principal planes follow. False for the
+    // global system, an unknown one or a name not valid or taken.
+    bool RenameCoordinateSystem(id::ID csID, const AString& name);
+    const std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& GetCoordinateSystems() const
+    {
+        return m_CoordinateSystems;
+    }
+
+    // ---- planes ------------------------------------------------------------------------------
+    CPlane3DDefinition* FindPlane(id::ID planeID) const;
+    const std::map<id::ID, std::unique_ptr<CPlane3DDefinition>>& GetPlanes() const { return m_Planes; }
+    // The three principal planes of the system (the global one's below id::invalidID).
+    void AddDefaultPlanesOfCS(CCoordinateSystem& cs);
     id::ID GetCurrentCSID() const;
     // The operation with the ID in any part, or null.
     CGeometryOperation* FindOperation(id::ID operationID) const;
+    // The history object (operation or coordinate system) with the ID, or null.
+    CGeometryDependencyObject* FindDependencyObject(id::ID objectID) const;
+    // After an undoable change of a history object: the bodies of the object and of
+    // everything affected by it leave the main instance; with update they are evaluated again.
+    void UpdateAfterObjectChange(CGeometryDependencyObject& object, bool update);
     // The IDs of the built-in list "AllObjects" (the model parts).
     const std::vector<id::ID>& GetModelObjectsList() const { return m_AllObjects; }
     const AString& GetEntityListName(id::ID listID) const;
+    // Rebuilds the built-in list from the model parts in ascending ID (silently).
     void UpdateModelObjectsList(bool);
+
+    // ---- entity lists ----------------------------------------------------------------------------
+    CGeometryEntityListOperation* FindEntityList(id::ID listID) const;
+    // The lists of a kind (CGeometryEntityListParameters; kDummy: every list), ascending ID.
+    std::vector<CGeometryEntityListOperation*> GetEntityLists(int entityType) const;
+    // A new list of the record's kind and IDs under a fresh ID; undoable (the list's insertion
+    // and its name). Null when the name is not valid or taken, or the kind is neither Face nor
+    // Object.
+    CGeometryEntityListOperation* CreateEntityList(const CGeometryEntityListParameters& record,
+                                                   const AString& name);
+    // Removes the list undoably; false for an unknown list, the built-in one, or a list that
+    // other objects depend on. Without an undo manager the list is freed at once.
+    bool DeleteEntityList(id::ID listID);
     bool HasUserObjects() const;
 
     // ---- names ------------------------------------------------------------------------------
     bool IsNameValid(const AString& name, AString& reason) const { return m_Names.IsNameValid(name, reason); }
     bool IsNameUnique(const AString& name) const { return m_Names.IsNameUnique(name); }
     AString GetUniqueName(const AString& base) const { return m_Names.GetUniqueName(base); }
+    void AddName(const AString& name) { m_Names.AddName(name); }
+    // Applies the name change and hands its CNameDeltaState to the undo manager (when there
+    // is one).
+    void PushNameDeltaState(const AString& oldName, const AString& newName);
 
     // ---- commands (inside the geometry manager's operation bracket) --------------------------
     // A new part holding a box made from the record in the current coordinate system, named
@@ -95,7 +140,8 @@ public:
     bool GenerateAllDerivedData(CGeometryManagerInstance& instance, bool reportFailures);
     // The part's operations; a part that fails posts message 161.
     bool EvaluatePart(const CPart& part, COperationEvaluationContext& context);
-    // The object and, first, what it depends on; false when anything failed or a cycle closed.
+    // The object and, first, what it depends on (CGeometryDependencyObject::EvaluateWithParents);
+    // an object already visited answers the result it had; false for an unknown object.
     bool EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context);
 
     // ---- blocks ------------------------------------------------------------------------------
@@ -118,6 +164,12 @@ private:
     std::map<id::ID, std::unique_ptr<CPart>> m_Parts;
     std::map<id::ID, std::unique_ptr<CPart>> m_OperandParts;
     std::map<id::ID, std::unique_ptr<CCoordinateSystem>> m_CoordinateSystems;
+    std::map<id::ID, std::unique_ptr<CPlane3DDefinition>> m_Planes;
+    io::ReadError ReadCoordinateSystems(io::CBlock& block,
+                                        std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& systems);
     std::vector<id::ID> m_AllObjects;
-    AString m_AllObjectsName = "AllObjects";
+    // Entity lists by ID (owned here; a list out of the map belongs to its delta state).
+    std::map<id::ID, CGeometryEntityListOperation*> m_EntityLists;
+    // Hands a delta state (already applied) to the undo manager, or frees it without one.
+    void HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state);
 };

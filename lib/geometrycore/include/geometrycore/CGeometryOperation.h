@@ -1,45 +1,50 @@
 #pragma once
-// CGeometryOperation: the base of the body-producing operations of a part's history. An
-// operation owns its parameter record and its identity; it evaluates the record with the
-// kernel into a body that the model instance keeps under the operation's ID.
+// CGeometryOperation: the base of the body-producing operations of a part's history (a
+// dependency object of kind 9). An operation owns its parameter record and its identity; it
+// evaluates the record with the kernel into a body that the model instance keeps under the
+// operation's ID.
 //
-// Block "Operation", in order: "OperationType" (the type name), "ID",
-// "ReferenceCoordSystemID", the record's sub-block, "ParentPartID", "IsSuppressed", the
-// identity's "OperationIdentity" sub-block. CreateFromBlock makes the operation named by
-// "OperationType" (only the box so far); an unknown name reads as -2 with nothing made.
+// Block "Operation", in order: the dependency object's items ("OperationType", "ID",
+// "ReferenceCoordSystemID", the record's sub-block, "ParentPartID"), then "IsSuppressed" and
+// the identity's "OperationIdentity" sub-block. CreateFromBlock makes the operation named by
+// "OperationType" (only the box so far); an unknown name reads as -2 with nothing made, a
+// block without its record as -1.
 
+#include "geometrycore/CGeometryDependencyObject.h"
 #include "geometrycore/COperationIdentity.h"
-#include "geometrycore/COperationParameter.h"
-#include "geometrycore/IGeometryOperation.h"
 
 #include <memory>
 #include <vector>
 
 class CGeomOperationsManager;
+class CGeometryEntityListOperation;
 class COperationEvaluationContext;
 class IEditableBody;
 
-class CGeometryOperation : public IGeometryOperation
+class CGeometryOperation : public CGeometryDependencyObject
 {
 public:
     CGeometryOperation(id::ID objectID, OperationType type, CGeomOperationsManager* manager, id::ID csID);
     ~CGeometryOperation() override;
-    CGeometryOperation(const CGeometryOperation&) = delete;
-    CGeometryOperation& operator=(const CGeometryOperation&) = delete;
 
-    id::ID GetID() const override { return m_ID; }
-    OperationType GetOperationType() const override { return m_Type; }
-    int GetDependencyKind() const { return kPrimitiveKind; }
-    id::ID GetParentPartID() const { return m_ParentPartID; }
-    void SetParentPartID(id::ID partID) { m_ParentPartID = partID; }
-    id::ID GetCoordinateSystemID() const { return m_CoordinateSystemID; }
+    id::ID GetParentPartID() const { return GetPartID(); }
+    void SetParentPartID(id::ID partID) { SetPartID(partID); }
     bool IsSuppressed() const { return m_Suppressed; }
-    const COperationParameter* GetParameters() const { return m_Parameters.get(); }
-    COperationParameter* GetParameters() { return m_Parameters.get(); }
+    // The undoable change of the suppression flag; false (no undo record) when the value is
+    // the current one or there is no undo manager.
+    bool SetSuppressed(bool suppressed);
     const COperationIdentity* GetIdentity() const { return m_Identity.get(); }
-    // The objects this one depends on, in order (its coordinate system first).
-    const std::vector<id::ID>& GetParents() const { return m_Parents; }
-    void SetParents(const std::vector<id::ID>& parents) { m_Parents = parents; }
+    // The IDs of the objects this one depends on, in order (its coordinate system first).
+    std::vector<id::ID> GetParentIDs() const;
+    // Links the operation to the objects with the IDs (unknown IDs are skipped); false when a
+    // link was refused.
+    bool SetParentIDs(const std::vector<id::ID>& parents);
+    bool IsGeometryOperation() const override { return true; }
+    bool IsInputAvailable(COperationEvaluationContext& context) const override;
+    bool ApplyEvaluatedResult(COperationEvaluationContext& context) override
+    {
+        return EvaluateInContext(context);
+    }
 
     // Evaluates the operation: with a record, the record is validated (an invalid one ends
     // the evaluation with no body) and a copy becomes the operation's record; without a
@@ -50,27 +55,21 @@ public:
     // when no body was made (message 165 when the context reports failures).
     bool EvaluateInContext(COperationEvaluationContext& context);
 
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading);
+    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    // The entity list of a "GeometryEntityListOperation" block; null (error -2) when the block
+    // names another type, null (-1) when it cannot be read.
+    static std::unique_ptr<CGeometryEntityListOperation>
+    ReadEntityList(io::CBlock& block, CGeomOperationsManager* manager, io::ReadError& error);
     static std::unique_ptr<CGeometryOperation>
     CreateFromBlock(io::CBlock& block, CGeomOperationsManager* manager, io::ReadError& error);
 
 protected:
-    CGeomOperationsManager* GetOperationsManager() const { return m_pManager; }
-    // A new empty record to read into.
-    virtual std::unique_ptr<COperationParameter> CreateParameters() const = 0;
     // The body in the operation's coordinate system, or null.
     virtual IEditableBody* CreateLCSBody(COperationEvaluationContext& context) = 0;
 
 private:
     IEditableBody* CreateBody(COperationEvaluationContext& context);
 
-    id::ID m_ID;
-    OperationType m_Type;
-    CGeomOperationsManager* m_pManager;
-    id::ID m_CoordinateSystemID;
-    id::ID m_ParentPartID = id::invalidID;
     bool m_Suppressed = false;
-    std::unique_ptr<COperationParameter> m_Parameters;
     std::unique_ptr<COperationIdentity> m_Identity;
-    std::vector<id::ID> m_Parents;
 };

@@ -2,7 +2,8 @@
 // CPartAttributes: name, flags, colour, transparency, material, solve-inside switch, part
 // coordinate system and owning user-defined model of a part; block "Attributes".
 // "Flags" is the text of the set flag names, each followed by '#' ("NonModel#Wireframe#");
-// "Color" is "(r g b)"; "MaterialValue" a quoted text (read also from "MaterialName").
+// "Color" is "(r g b)" (a text without three numbers reads as -2 and keeps the colour;
+// components outside 0..255 are clamped); "MaterialValue" a quoted text (read also from "MaterialName").
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
@@ -30,7 +31,12 @@ public:
     id::ID m_PartCoordinateSystem = id::invalidID;
     id::ID m_UDMId = id::invalidID;
 
-    void SetColor(int red, int green, int blue) { m_Color = (red << 16) | (green << 8) | blue; }
+    // Components are clamped to 0..255.
+    void SetColor(int red, int green, int blue)
+    {
+        auto clamp = [](int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); };
+        m_Color = (clamp(red) << 16) | (clamp(green) << 8) | clamp(blue);
+    }
     void GetColor(int& red, int& green, int& blue) const
     {
         red = (m_Color >> 16) & 0xFF;

@@ -17,6 +17,10 @@ inline constexpr int kNoHelp = -1;
 // Numbers (text ids) of group 7.
 inline constexpr int kValueNotNumeric = 5;
 inline constexpr int kBoxSizeZero = 6;
+inline constexpr int kBadAxisName = 13;
+inline constexpr int kAxisZero = 28;
+inline constexpr int kBadPlaneName = 47;
+inline constexpr int kAxesParallel = 96;
 inline constexpr int kModelHasNoPart = 7;
 inline constexpr int kPartsIntersect = 8;
 inline constexpr int kReservedName = 103;

@@ -89,10 +89,27 @@ public:
     double GetToleranceFactor() const override { return m_Inner->GetToleranceFactor(); }
     double GetMinModelSize() const override { return m_Inner->GetMinModelSize(); }
     double GetMaxModelSize() const override { return m_Inner->GetMaxModelSize(); }
+    // When a journal is set, every bracket reports a recorded change and undo and redo of the
+    // kernel's states are written to the journal.
+    static inline std::vector<AString>* s_DeltaJournal = nullptr;
     void BeginDeltaState() override { m_Inner->BeginDeltaState(); }
-    bool EndDeltaState(bool discard) override { return m_Inner->EndDeltaState(discard); }
-    bool UndoDeltaState() override { return m_Inner->UndoDeltaState(); }
-    bool RedoDeltaState() override { return m_Inner->RedoDeltaState(); }
+    bool EndDeltaState(bool discard) override { return m_Inner->EndDeltaState(discard) || s_DeltaJournal; }
+    bool UndoDeltaState() override
+    {
+        if (s_DeltaJournal)
+        {
+            s_DeltaJournal->push_back("undo");
+        }
+        return m_Inner->UndoDeltaState();
+    }
+    bool RedoDeltaState() override
+    {
+        if (s_DeltaJournal)
+        {
+            s_DeltaJournal->push_back("redo");
+        }
+        return m_Inner->RedoDeltaState();
+    }
     IEditableBody* CreateBox(double x, double y, double z, int version) override
     {
         return Wrap(m_Inner->CreateBox(x, y, z, version));

@@ -1,0 +1,38 @@
+#pragma once
+// CGeometryEntityListOperation: a named, persistent list of face or object IDs in the history
+// (type "EntityList", dependency kind 8). It makes no body, belongs to no part and has no
+// reference coordinate system. Block "GeometryEntityListOperation": the dependency object's
+// keys (no "ReferenceCoordSystemID"), then the "Attributes" sub-block with "Name" (missing:
+// 2, the name kept).
+//
+// The built-in list "AllObjects" (ID id::initialID + 2) holds the model parts in ascending ID;
+// the operations manager rebuilds it and never writes it; renaming it records nothing.
+
+#include "geometrycore/CGeometryDependencyObject.h"
+#include "geometrycore/CGeometryEntityListParameters.h"
+
+class CGeometryEntityListOperation : public CGeometryDependencyObject
+{
+public:
+    CGeometryEntityListOperation(id::ID objectID, CGeomOperationsManager* manager);
+
+    const AString& GetName() const { return m_Name; }
+    // Renames the list: undoable through the operations manager's name delta state, except
+    // for the built-in list, which is renamed without undo.
+    void SetName(const AString& name);
+    void SetNameWithoutUndo(const AString& name);
+    CGeometryEntityListParameters* GetListParameters() const;
+    // Validated copy of the record's values without undo; false (nothing changed) when invalid.
+    bool ReplaceParameters(const COperationParameter& record);
+
+    bool IsPartObject() const override { return false; }
+    bool UsesReferenceCoordinateSystem() const override { return false; }
+    AString GetItemName() const override { return "GeometryEntityListOperation"; }
+    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+
+protected:
+    std::unique_ptr<COperationParameter> CreateParameters() const override;
+
+private:
+    AString m_Name;
+};

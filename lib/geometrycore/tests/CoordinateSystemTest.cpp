@@ -1,0 +1,179 @@
+// Relative coordinate systems, their principal planes and their place in the project.
+
+#include "support/GeometryTestSupport.h"
+
+#include "geometrycore/CGeometry3DIDMap.h"
+#include "geometrycore/CRelativeCSParameters.h"
+
+#include "basekit/diag/Assert.h"
+#include "basekit/msg/RecordingMessageManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class CoordinateSystemTest : public ::testing::Test
+{
+protected:
+    CGeomOperationsManager& Operations() { return *m_Manager->GetOperationsManager(); }
+    CRelativeCSParameters Record(const CVec3D& origin, const CVec3D& xAxis, const CVec3D& yAxis)
+    {
+        CRelativeCSParameters record(m_Manager.get(), Units::kMm);
+        auto mm = [](double v) { return Value(v * 1e-3, Units::kMm); };
+        auto n = [](double v) { return Value(v, Units::kNoUnits); };
+        record.SetOrigin(mm(origin.x), mm(origin.y), mm(origin.z));
+        record.SetXAxis(n(xAxis.x), n(xAxis.y), n(xAxis.z));
+        record.SetYAxis(n(yAxis.x), n(yAxis.y), n(yAxis.z));
+        return record;
+    }
+
+    RecordingMessageManager m_Messages;
+    MessageManagerScope m_Scope{m_Messages};
+    ManagerPtr m_Manager = MakeManager();
+};
+
+} // namespace
+
+TEST_F(CoordinateSystemTest, RelativeRecordValidation)
+{
+    struct Case
+    {
+        const char* what;
+        CVec3D xAxis, yAxis;
+        std::vector<int> messages;
+    };
+    const Case cases[] = {
+        {"zero X axis", CVec3D(0, 0, 0), CVec3D(0, 1, 0), {28}},
+        {"tiny X axis passes", CVec3D(1e-30, 0, 0), CVec3D(0, 1, 0), {}},
+        {"anti-parallel axes", CVec3D(1, 0, 0), CVec3D(-2, 0, 0), {96}},
+        {"oblique Y passes", CVec3D(1, 0, 0), CVec3D(1, 1, 0), {}},
+        {"both zero: one message each", CVec3D(0, 0, 0), CVec3D(0, 0, 0), {28, 28}},
+    };
+    for (const Case& c : cases)
+    {
+        m_Messages.Clear();
+        EXPECT_EQ(Record(CVec3D(0, 0, 0), c.xAxis, c.yAxis).Validate(), c.messages.empty()) << c.what;
+        std::vector<int> posted;
+        for (const auto& record : m_Messages.Records())
+        {
+            posted.push_back(std::get<1>(record.Key()));
+        }
+        EXPECT_EQ(posted, c.messages) << c.what;
+    }
+    m_Messages.Clear();
+    (void)Record(CVec3D(0, 0, 0), CVec3D(1, 0, 0), CVec3D(-2, 0, 0)).Validate();
+    ASSERT_EQ(m_Messages.Count(), 1u);
+    EXPECT_EQ(m_Messages.Records()[0].args, (std::vector<AString>{"RelativeCSParameters", "X and Y"}));
+}
+
+TEST_F(CoordinateSystemTest, PrincipalPlanes)
+{
+    CCoordinateSystem* global = Operations().FindCoordinateSystem(Operations().GetGlobalCSID());
+    EXPECT_EQ(global->GetXYPlaneID(), id::invalidID - 3);
+    for (id::ID planeID : {-4, -3, -2})
+    {
+        ASSERT_NE(Operations().FindPlane(planeID), nullptr);
+    }
+    CGeometry3DIDMap map(false);
+    global->MapIDs(map);
+    EXPECT_EQ(global->GetXYPlaneID(), -4);
+
+    CCoordinateSystem* cs = Operations().CreateRelativeCoordinateSystem(
+        Record(CVec3D(1, 2, 3), CVec3D(0, 1, 0), CVec3D(-1, 0, 0)), "CS1", id::invalidID);
+    ASSERT_NE(cs, nullptr);
+    const id::ID n = cs->GetID();
+    EXPECT_EQ(cs->GetXYPlaneID(), n + 1);
+    CPlane3DDefinition* zx = Operations().FindPlane(n + 3);
+    ASSERT_NE(zx, nullptr);
+    EXPECT_EQ(zx->GetName(), "CS1:XZ");
+    ASSERT_TRUE(Operations().RenameCoordinateSystem(n, "Base"));
+    EXPECT_EQ(zx->GetName(), "Base:XZ");
+    EXPECT_TRUE(Operations().IsNameUnique("CS1"));
+    {
+        diag::AssertionCapture capture;
+        EXPECT_FALSE(zx->SetName("Other"));
+        EXPECT_EQ(zx->SetColor(1, 2, 3), false);
+        EXPECT_TRUE(capture.Contains("0"));
+    }
+    EXPECT_EQ(zx->GetName(), "Base:XZ");
+    // The next object takes the ID after the planes.
+    EXPECT_EQ(Operations().FetchNextObjectID(), n + 4);
+    // The system's transform: local X along global Y, origin (1, 2, 3).
+    const CPos3D p = CPos3D(1, 0, 0) * cs->GetTransform();
+    EXPECT_NEAR(p.x, 1.0, 1e-12);
+    EXPECT_NEAR(p.y, 3.0, 1e-12);
+    EXPECT_NEAR(p.z, 3.0, 1e-12);
+}
+
+TEST_F(CoordinateSystemTest, SystemsAndPlanesInTheProject)
+{
+    {
+        io::CBlock block;
+        ASSERT_TRUE(io::CBlock::FromText(
+            "$begin 'GeometryCoordinateSystem'\nOperationType='CreateRelativeCoordinateSystem'\n"
+            "ID=12\nReferenceCoordSystemID=2\n$begin 'RelativeCSParameters'\n"
+            "$end 'RelativeCSParameters'\nParentPartID=-1\n$begin 'Attributes'\n"
+            "Name='CS12'\n$end 'Attributes'\n$end 'GeometryCoordinateSystem'\n",
+            block));
+        CCoordinateSystem cs(id::invalidID, IGeometryOperation::kCreateRelativeCoordinateSystem, "",
+                             CTransf3D(), &Operations());
+        (void)cs.DoDataExchange(block, true);
+        EXPECT_EQ(cs.GetID(), 12);
+        EXPECT_EQ(cs.GetXYPlaneID(), 13);
+    }
+    {
+        io::CBlock block;
+        ASSERT_TRUE(io::CBlock::FromText("$begin 'CSGeometryPlane'\nID=40\nPlaneType='ZX'\nRefCSID=999\n"
+                                         "$end 'CSGeometryPlane'\n",
+                                         block));
+        CCSPlane3DDefinition plane(id::invalidID, &Operations(), id::invalidID, -1);
+        (void)plane.DoDataExchange(block, true);
+        EXPECT_EQ(plane.GetCoordinateSystemID(), Operations().GetGlobalCSID());
+        EXPECT_EQ(plane.GetName(), "Global:XZ");
+    }
+
+    // A box in a shifted system survives the round trip with its system and planes.
+    CCoordinateSystem* cs = Operations().CreateRelativeCoordinateSystem(
+        Record(CVec3D(10, 0, 0), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "Shift", id::invalidID);
+    ASSERT_NE(cs, nullptr);
+    ASSERT_TRUE(Operations().SetCurrentCS(cs->GetID()));
+    const id::ID partID = AddBox(*m_Manager, "B1", CPos3D(0, 0, 0), CVec3D(1, 1, 1));
+    ASSERT_NE(partID, id::invalidID);
+    io::CBlock parent("Design");
+    ASSERT_TRUE(m_Manager->WriteToBlock(parent));
+
+    ManagerPtr target = MakeManager();
+    ASSERT_EQ(target->ReadFromBlock(parent), io::kNoError);
+    ASSERT_TRUE(target->RegenerateMainInstance(nullptr));
+    CGeomOperationsManager& read = *target->GetOperationsManager();
+    ASSERT_NE(read.FindCoordinateSystem(cs->GetID()), nullptr);
+    EXPECT_EQ(read.FindPlane(cs->GetID() + 2)->GetName(), "Shift:YZ");
+    EXPECT_FALSE(read.IsNameUnique("Shift"));
+    CBox3D box;
+    ASSERT_TRUE(target->GetMainInstance()->GetBodyOfPart(partID)->GetBoundingBox(box));
+    EXPECT_NEAR(box.GetMin().x, 10.0, 1e-9);
+}
+
+TEST_F(CoordinateSystemTest, ACycleOfReferencesFailsTheRead)
+{
+    CCoordinateSystem* a = Operations().CreateRelativeCoordinateSystem(
+        Record(CVec3D(1, 0, 0), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "A", id::invalidID);
+    CCoordinateSystem* b = Operations().CreateRelativeCoordinateSystem(
+        Record(CVec3D(1, 0, 0), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "B", a->GetID());
+    ASSERT_NE(b, nullptr);
+    io::CBlock parent("Design");
+    ASSERT_TRUE(m_Manager->WriteToBlock(parent));
+    // Make A refer to B.
+    io::CBlock* systems =
+        parent.FindBlock("GeometryCore")->FindBlock("GeometryOperations")->FindBlock("CoordinateSystems");
+    ASSERT_NE(systems, nullptr);
+    io::CBlock* first = systems->GetItem(0).AsBlock();
+    ASSERT_NE(first, nullptr);
+    first->Set("ReferenceCoordSystemID", static_cast<long>(b->GetID()));
+
+    ManagerPtr target = MakeManager();
+    EXPECT_NE(target->ReadFromBlock(parent), io::kNoError);
+    EXPECT_EQ(target->GetOperationsManager()->FindCoordinateSystem(a->GetID()), nullptr);
+    EXPECT_EQ(target->GetOperationsManager()->GetCoordinateSystems().size(), 1u);
+}
