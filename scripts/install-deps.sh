@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libopenblas-dev
   python3-numpy python3-scikit-rf
-  libgmsh-dev libmumps-seq-dev getdp
+  libgmsh-dev libmumps-seq-dev getdp libarpack2-dev
 )
 
 # Optional extras a caller may ask for (e.g. the fuzz build): install-deps.sh clang libclang-rt-14-dev
