@@ -165,6 +165,9 @@ QxStatus CQxEigenSolver::Solve(int modes, double minFrequency, const QxMemoryLim
         Complex k = std::sqrt(fd.k2);
         if (k.real() < 0.0)
             k = -k;
+        // A lossless pencil leaves rounding noise in Im k: below 1e-12 |k| it is no loss.
+        if (std::abs(k.imag()) <= 1e-12 * std::abs(k))
+            k = k.real();
         QxEigenMode mode;
         mode.frequency = kC0 * k / (2.0 * kPi);
         mode.qVolume = k.imag() > 0.0 ? k.real() / (2.0 * k.imag()) : std::numeric_limits<double>::infinity();

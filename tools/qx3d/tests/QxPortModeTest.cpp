@@ -81,6 +81,25 @@ TEST(QxPortMode, RectangularGuideModesAndImpedances)
     EXPECT_LT(std::abs(e1[0]), 1e-3 * std::abs(e1[1]));
 }
 
+TEST(QxPortMode, TemModeImpedancesAgree)
+{
+    // Parallel plates (perfect E at y = 0 and y = h, perfect H sides): the TEM mode, beta = k0,
+    // and the three impedances all eta0 h / w; the current is taken on the plate the line ends on.
+    constexpr double w = 4e-3, h = 2e-3;
+    const CQxMesh mesh = test::BoxMesh(w, h, 3e-3, 1.5e-3, {{"Plates", {"y0", "y1"}}, {"P1", {"z0"}}});
+    const std::set<int> pec{mesh.FaceTag("Plates")};
+    CQxFESpace space(mesh, 1, pec);
+    const std::vector<CVec3> eps(mesh.tets.size(), CVec3{2.2, 2.2, 2.2}), mu(mesh.tets.size(), CVec3{1, 1, 1});
+    CQxPortModeSolver solver(space, mesh.FaceTag("P1"), pec);
+    const double k0 = 2 * kPi * 10e9 / kC0;
+    ASSERT_TRUE(solver.Solve(k0, eps, mu, {w / 2, 0, 0}, {w / 2, h, 0}, 1).Ok());
+    const QxPortMode& m = solver.Modes()[0];
+    EXPECT_NEAR(m.gamma.imag(), k0 * std::sqrt(2.2), 1e-6 * k0);
+    const double z0 = kEta0 / std::sqrt(2.2) * h / w;
+    for (Complex z : {m.zpi, m.zpv, m.zvi})
+        EXPECT_LT(std::abs(z / z0 - 1.0), 5e-3) << z << " vs " << z0;
+}
+
 TEST(QxPortMode, ReversedLineFlipsTheMode)
 {
     auto g = MakeGuide(4e-3);
