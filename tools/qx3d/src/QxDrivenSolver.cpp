@@ -226,7 +226,13 @@ QxStatus CQxDrivenSolver::Bind()
         if (!st.Ok())
             return BadProblem("port \"" + port.name + "\": " + st.message);
         m_WaveFaces.push_back(std::move(faces));
-        m_ModeSolvers.push_back(std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), pec));
+        // The mode shapes take finite-conductivity and impedance walls as perfect E (their loss
+        // then enters through the 3-D solve only, not the port's gamma).
+        std::set<int> walls = pec;
+        for (const QxBoundary& b : p.boundaries)
+            if (b.kind == QxBoundaryKind::kFiniteConductivity || b.kind == QxBoundaryKind::kImpedance)
+                walls.insert(m_Mesh.FaceTag(b.group));
+        m_ModeSolvers.push_back(std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), walls));
     }
 
     m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
