@@ -9,7 +9,7 @@ PACKAGES=(
   liblapack-dev libopenblas-dev
   libboost-dev libssl-dev
   python3 python3-numpy python3-scikit-rf
-  libocct-data-exchange-dev libtbb-dev libgmsh-dev libmumps-seq-dev getdp
+  libocct-data-exchange-dev libtbb-dev libgmsh-dev libmumps-seq-dev getdp libarpack2-dev
 )
 
 # Optional extras a caller may ask for (e.g. the fuzz build): install-deps.sh clang libclang-rt-14-dev

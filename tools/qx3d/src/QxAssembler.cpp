@@ -206,4 +206,34 @@ void CQxAssembler::WeightedLoad(const std::vector<int>& faces, const std::functi
                       });
     }
 }
+
+void CQxAssembler::ComplexWeightedLoad(const std::vector<int>& faces,
+                                       const std::function<CVec3(const Vec3&)>& weight,
+                                       std::vector<Complex>& f) const
+{
+    f.assign(static_cast<size_t>(m_Space.UnknownCount()), Complex(0.0, 0.0));
+    const int nl = m_Space.LocalDofs();
+    const int degree = std::max(m_Space.FaceRuleDegree(), 4);
+    Basis val, curl;
+    for (int face : faces)
+    {
+        const int tet = m_Space.FaceOwner(face).first;
+        const CQxNedelecElement el = m_Space.Element(tet);
+        Dofs u{};
+        m_Space.Unknowns(tet, u);
+        ForFacePoints(m_Space, el, face, degree,
+                      [&](const std::array<double, 4>& l, double w, const Vec3&)
+                      {
+                          el.Evaluate(l, val, curl);
+                          const CVec3 g = weight(el.Position(l));
+                          for (int i = 0; i < nl; ++i)
+                              if (u[static_cast<size_t>(i)] >= 0)
+                              {
+                                  const Vec3& v = val[static_cast<size_t>(i)];
+                                  f[static_cast<size_t>(u[static_cast<size_t>(i)])] +=
+                                      w * (v[0] * g[0] + v[1] * g[1] + v[2] * g[2]);
+                              }
+                      });
+    }
+}
 } // namespace qx3d

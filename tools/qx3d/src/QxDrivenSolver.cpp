@@ -3,12 +3,15 @@
 #include "qx3d/QxAssembler.h"
 #include "qx3d/QxDirectSolver.h"
 #include "qx3d/QxFESpace.h"
+#include "qx3d/QxPortModeSolver.h"
 #include "qx3d/QxPostProcessor.h"
 
 #include "QxFaceQuadrature.h"
 
 #include "sparamlib/CNetworkModalData.h"
+#include "sparamlib/CQuexModalData.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -39,9 +42,30 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 std::unique_ptr<CNetworkModalData> QxDrivenResult::MakeNetworkPoint() const
 {
-    auto point = std::make_unique<CNetworkModalData>();
-    point->SetFrequency(frequency);
     const int n = static_cast<int>(S.size());
+    const bool modal =
+        std::any_of(gamma.begin(), gamma.end(), [](Complex g) { return g != Complex(0.0, 0.0); });
+    std::unique_ptr<CNetworkModalData> point;
+    if (modal)
+    {
+        auto q = std::make_unique<CQuexModalData>();
+        auto vec = [n](const std::vector<Complex>& v)
+        {
+            auto* out = new sparam::ComplexVector(n);
+            for (int i = 0; i < n; ++i)
+                (*out)[i] =
+                    AComplex<double>(v[static_cast<size_t>(i)].real(), v[static_cast<size_t>(i)].imag());
+            return out;
+        };
+        q->SetZpi(vec(zpi), false);
+        q->SetZpv(vec(zpv), false);
+        q->SetZvi(vec(zvi), false);
+        q->SetGammaVector(vec(gamma), false);
+        point = std::move(q);
+    }
+    else
+        point = std::make_unique<CNetworkModalData>();
+    point->SetFrequency(frequency);
     auto* s = new sparam::ComplexMatrix(n, n);
     auto* zo = new sparam::ComplexVector(n);
     for (int i = 0; i < n; ++i)
@@ -70,7 +94,7 @@ QxStatus CQxDrivenSolver::Bind()
     if (!(p.frequency > 0.0) || !std::isfinite(p.frequency))
         return BadProblem("a driven solve needs a frequency above 0 Hz (given " +
                           std::to_string(p.frequency) + ")");
-    if (p.ports.empty())
+    if (p.ports.empty() && p.wavePorts.empty())
         return BadProblem("a driven solve needs at least one port");
     for (const auto& [name, m] : p.materials)
         if (m_Mesh.BodyTag(name) < 0)
@@ -101,6 +125,17 @@ QxStatus CQxDrivenSolver::Bind()
         if (!(Norm(port.lineEnd - port.lineStart) > 0.0))
             return BadProblem("port \"" + port.name + "\": the integration line has no length");
     }
+    for (const QxWavePort& port : p.wavePorts)
+    {
+        if (m_Mesh.FaceTag(port.group) < 0)
+            return BadProblem("port \"" + port.name + "\": face group \"" + port.group +
+                              "\" is not on the mesh");
+        if (port.modes < 1)
+            return BadProblem("port \"" + port.name + "\": a wave port needs at least one mode");
+        if (!(Norm(port.lineEnd - port.lineStart) > 0.0))
+            return BadProblem("port \"" + port.name + "\": the integration line has no length");
+    }
+    m_Pec = pec;
 
     const double omega = 2.0 * kPi * p.frequency;
     std::map<int, CVec3> epsOf, muOf;
@@ -198,6 +233,25 @@ QxStatus CQxDrivenSolver::Bind()
         m_Ports.push_back(std::move(bp));
     }
 
+    m_WaveFaces.clear();
+    m_ModeSolvers.clear();
+    for (const QxWavePort& port : p.wavePorts)
+    {
+        std::vector<int> faces;
+        QxStatus st = facesOf(port.group, faces);
+        if (!st.Ok())
+            return BadProblem("port \"" + port.name + "\": " + st.message);
+        m_WaveFaces.push_back(std::move(faces));
+        // The mode shapes take finite-conductivity and impedance walls as perfect E (their loss
+        // then enters through the 3-D solve only, not the port's gamma).
+        std::set<int> walls = pec;
+        for (const QxBoundary& b : p.boundaries)
+            if (b.kind == QxBoundaryKind::kFiniteConductivity || b.kind == QxBoundaryKind::kImpedance)
+                walls.insert(m_Mesh.FaceTag(b.group));
+        m_ModeSolvers.push_back(
+            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), walls));
+    }
+
     m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
     // Port geometry (area, width) and line direction in the face.
     for (size_t i = 0; i < m_Ports.size(); ++i)
@@ -284,42 +338,95 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     const double k0 = omega / kC0;
     const Complex jk0eta0(0.0, k0 * kEta0);
     const int n = m_Space->UnknownCount();
-    const int np = static_cast<int>(m_Ports.size());
+    const int nl = static_cast<int>(m_Ports.size());
 
+    // Modes of the wave ports; network ports: the lumped ones, then every mode of every wave port.
     auto t0 = std::chrono::steady_clock::now();
+    struct WaveMode
+    {
+        int port = 0;
+        int mode = 0;
+    };
+    std::vector<WaveMode> waveModes;
+    for (size_t w = 0; w < m_ModeSolvers.size(); ++w)
+    {
+        const QxWavePort& wp = p.wavePorts[w];
+        st = m_ModeSolvers[w]->Solve(k0, m_Forms->Permittivity(), m_Forms->Permeability(), wp.lineStart,
+                                     wp.lineEnd, wp.modes);
+        if (!st.Ok())
+            return QxStatus::Error(st.code, "port \"" + wp.name + "\": " + st.message);
+        for (int m = 0; m < wp.modes; ++m)
+        {
+            const QxPortMode& mode = m_ModeSolvers[w]->Modes()[static_cast<size_t>(m)];
+            char line[240];
+            std::snprintf(line, sizeof line, "port %s mode %d: gamma %.9g%+.9gj 1/m%s, Zpi %.6g ohm",
+                          wp.name.c_str(), m + 1, mode.gamma.real(), mode.gamma.imag(),
+                          mode.propagating ? "" : " (evanescent)", mode.zpi.real());
+            Log(line);
+            waveModes.push_back({static_cast<int>(w), m});
+        }
+    }
+    result.portModeSeconds = Seconds(t0);
+    const int np = nl + static_cast<int>(waveModes.size());
+    auto modeOf = [&](int i) -> const QxPortMode&
+    {
+        const WaveMode& wm = waveModes[static_cast<size_t>(i - nl)];
+        return m_ModeSolvers[static_cast<size_t>(wm.port)]->Modes()[static_cast<size_t>(wm.mode)];
+    };
+
+    t0 = std::chrono::steady_clock::now();
     std::vector<QxFaceTerm> terms;
     for (const BoundFaces& w : m_Walls)
         for (int f : w.faces)
             terms.push_back({f, jk0eta0 * w.inverseZs, false, {}});
-    // Each port: a current sheet driven by its source behind the port impedance, the current
-    // density I g(x) spread by the port's weight g (l / width on a rectangle, the radial unit
-    // vector / (angle r) on an annulus or a sector of one), the voltage V the integral of
+    // Each lumped port: a current sheet driven by its source behind the port impedance, the
+    // current density I g(x) spread by the port's weight g (l / width on a rectangle, the radial
+    // unit vector / (angle r) on an annulus or a sector of one), the voltage V the integral of
     // E . g over the face (the line integral for the port's own field shape). In the weak
     // form: the rank-one term j k0 eta0 / Z f f^T, f_i the integral of N_i . g, and the load
-    // j k0 eta0 Vg / Z f.
+    // j k0 eta0 Vg / Z f. Each wave-port mode: f_i the integral of N_i . u_m, the term
+    // j k0 eta0 f f^T and the load 2 j k0 eta0 f.
     std::vector<std::vector<Complex>> load(static_cast<size_t>(np));
     std::vector<QxRankOneTerm> rankOne(static_cast<size_t>(np));
     m_Solutions.assign(static_cast<size_t>(n) * static_cast<size_t>(np), Complex(0.0, 0.0));
     for (int i = 0; i < np; ++i)
     {
-        const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
         auto& f = load[static_cast<size_t>(i)];
-        if (bp.coaxial)
-            m_Forms->WeightedLoad(
-                bp.faces,
-                [&bp](const Vec3& x)
+        QxRankOneTerm& term = rankOne[static_cast<size_t>(i)];
+        if (i < nl)
+        {
+            const BoundPort& bp = m_Ports[static_cast<size_t>(i)];
+            if (bp.coaxial)
+                m_Forms->WeightedLoad(
+                    bp.faces,
+                    [&bp](const Vec3& x)
+                    {
+                        Vec3 r = x - bp.centre;
+                        r = r - Dot(r, bp.normal) * bp.normal;
+                        const double rr = Dot(r, r);
+                        return (1.0 / (bp.angle * rr)) * r;
+                    },
+                    f);
+            else
+                m_Forms->WeightedLoad(
+                    bp.faces, [&bp](const Vec3&) { return (1.0 / bp.width) * bp.direction; }, f);
+            term.beta = jk0eta0 / p.ports[static_cast<size_t>(i)].impedance;
+        }
+        else
+        {
+            const WaveMode& wm = waveModes[static_cast<size_t>(i - nl)];
+            const CQxPortModeSolver& ms = *m_ModeSolvers[static_cast<size_t>(wm.port)];
+            m_Forms->ComplexWeightedLoad(
+                m_WaveFaces[static_cast<size_t>(wm.port)],
+                [&ms, &wm](const Vec3& x)
                 {
-                    Vec3 r = x - bp.centre;
-                    r = r - Dot(r, bp.normal) * bp.normal;
-                    const double rr = Dot(r, r);
-                    return (1.0 / (bp.angle * rr)) * r;
+                    CVec3 e{}, u{};
+                    ms.ModeFields(wm.mode, x, e, u);
+                    return u;
                 },
                 f);
-        else
-            m_Forms->WeightedLoad(
-                bp.faces, [&bp](const Vec3&) { return (1.0 / bp.width) * bp.direction; }, f);
-        QxRankOneTerm& term = rankOne[static_cast<size_t>(i)];
-        term.beta = jk0eta0 / p.ports[static_cast<size_t>(i)].impedance;
+            term.beta = jk0eta0;
+        }
         for (int k = 0; k < n; ++k)
             if (f[static_cast<size_t>(k)] != Complex(0.0, 0.0))
             {
@@ -362,11 +469,34 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     std::vector<Complex> vg(static_cast<size_t>(np));
     for (int j = 0; j < np; ++j)
     {
-        const Complex z = p.ports[static_cast<size_t>(j)].impedance;
-        result.portNames.push_back(p.ports[static_cast<size_t>(j)].name);
-        result.portImpedance.push_back(z);
-        vg[static_cast<size_t>(j)] = 2.0 * std::sqrt(z);
-        const Complex c = jk0eta0 * vg[static_cast<size_t>(j)] / z;
+        Complex c;
+        if (j < nl)
+        {
+            const Complex z = p.ports[static_cast<size_t>(j)].impedance;
+            result.portNames.push_back(p.ports[static_cast<size_t>(j)].name);
+            result.portImpedance.push_back(z);
+            result.gamma.push_back(0.0);
+            result.zpi.push_back(z);
+            result.zpv.push_back(z);
+            result.zvi.push_back(z);
+            result.propagating.push_back(true);
+            vg[static_cast<size_t>(j)] = 2.0 * std::sqrt(z);
+            c = jk0eta0 * vg[static_cast<size_t>(j)] / z;
+        }
+        else
+        {
+            const WaveMode& wm = waveModes[static_cast<size_t>(j - nl)];
+            const QxPortMode& mode = modeOf(j);
+            const QxWavePort& wp = p.wavePorts[static_cast<size_t>(wm.port)];
+            result.portNames.push_back(wp.modes == 1 ? wp.name : wp.name + ":" + std::to_string(wm.mode + 1));
+            result.portImpedance.push_back(mode.zpi);
+            result.gamma.push_back(mode.gamma);
+            result.zpi.push_back(mode.zpi);
+            result.zpv.push_back(mode.zpv);
+            result.zvi.push_back(mode.zvi);
+            result.propagating.push_back(mode.propagating);
+            c = 2.0 * jk0eta0;
+        }
         Complex* x = m_Solutions.data() + static_cast<std::ptrdiff_t>(j) * n;
         for (int k = 0; k < n; ++k)
             x[k] *= c;
@@ -382,15 +512,30 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
             Complex fx{};
             for (int k = 0; k < n; ++k)
                 fx += f[static_cast<size_t>(k)] * x[k];
-            const Complex z = p.ports[static_cast<size_t>(i)].impedance;
-            const Complex source = i == j ? vg[static_cast<size_t>(j)] : Complex(0.0, 0.0);
-            const Complex v = fx;
-            result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = v;
-            result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (source - v) / z;
-            result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-                v / std::sqrt(z) - (i == j ? 1.0 : 0.0);
-            b.input +=
-                0.5 * (v * std::conj(result.current[static_cast<size_t>(j)][static_cast<size_t>(i)])).real();
+            const double delta = i == j ? 1.0 : 0.0;
+            if (i < nl)
+            {
+                const Complex z = p.ports[static_cast<size_t>(i)].impedance;
+                const Complex source = i == j ? vg[static_cast<size_t>(j)] : Complex(0.0, 0.0);
+                const Complex v = fx;
+                result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = v;
+                result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (source - v) / z;
+                result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = v / std::sqrt(z) - delta;
+                b.input +=
+                    0.5 *
+                    (v * std::conj(result.current[static_cast<size_t>(j)][static_cast<size_t>(i)])).real();
+            }
+            else
+            {
+                // Modal projection; a wave of amplitude 1 carries 1/2 W in a lossless guide.
+                const QxPortMode& mode = modeOf(i);
+                const Complex s = fx - delta;
+                result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = s;
+                result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = (delta + s) * mode.voltage;
+                result.current[static_cast<size_t>(j)][static_cast<size_t>(i)] = (delta - s) * mode.current;
+                if (mode.propagating)
+                    b.input += 0.5 * (delta - std::norm(s));
+            }
         }
         b.volumeLoss = m_Post->VolumeLoss(x);
         for (const BoundFaces& w : m_Walls)
@@ -401,7 +546,7 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         std::snprintf(line, sizeof line,
                       "power balance, port %s excited: input %.9g W, volume loss %.9g W, wall loss %.9g W, "
                       "radiated %.9g W, relative error %.3g",
-                      p.ports[static_cast<size_t>(j)].name.c_str(), b.input, b.volumeLoss, b.wallLoss,
+                      result.portNames[static_cast<size_t>(j)].c_str(), b.input, b.volumeLoss, b.wallLoss,
                       b.radiated, b.relativeError);
         Log(line);
         result.balance.push_back(b);
@@ -413,7 +558,8 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
 
 bool CQxDrivenSolver::FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H) const
 {
-    if (!m_Post || excitation < 0 || excitation >= static_cast<int>(m_Ports.size()))
+    if (!m_Post || excitation < 0 ||
+        static_cast<size_t>(excitation) * static_cast<size_t>(m_Space->UnknownCount()) >= m_Solutions.size())
         return false;
     return m_Post->FieldsAt(
         m_Solutions.data() + static_cast<std::ptrdiff_t>(excitation) * m_Space->UnknownCount(), p, E, H);

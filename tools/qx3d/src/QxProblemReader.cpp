@@ -129,6 +129,29 @@ QxStatus ReadPort(const io::CBlock_func& f, QxProblem& p)
     p.ports.push_back(port);
     return QxStatus::Success();
 }
+QxStatus ReadWavePort(const io::CBlock_func& f, QxProblem& p)
+{
+    QxWavePort port;
+    port.name = FirstName(f);
+    if (port.name.empty())
+        return Bad("a WavePort needs its name first");
+    AString face;
+    if (!f.Query("Face", face))
+        return Bad("wave port \"" + port.name + "\" has no Face");
+    port.group = face.c_str();
+    if (!f.FindFunc("Start") || !f.FindFunc("End") || !ReadTriple(f, "Start", port.lineStart) ||
+        !ReadTriple(f, "End", port.lineEnd))
+        return Bad("wave port \"" + port.name + "\": Start and End need three coordinates");
+    if (f.FindItem("Modes"))
+    {
+        int modes = 0;
+        if (!f.Query("Modes", modes) || modes < 1 || modes > 1000)
+            return Bad("wave port \"" + port.name + "\": Modes must be a whole number from 1 to 1000");
+        port.modes = modes;
+    }
+    p.wavePorts.push_back(port);
+    return QxStatus::Success();
+}
 } // namespace
 
 QxStatus ReadProblemText(const std::string& text, const std::string& folder, QxProblem& problem,
@@ -168,6 +191,7 @@ QxStatus ReadProblemText(const std::string& text, const std::string& folder, QxP
         QxStatus st = name == "Material"   ? ReadMaterial(f, problem)
                       : name == "Boundary" ? ReadBoundary(f, problem)
                       : name == "Port"     ? ReadPort(f, problem)
+                      : name == "WavePort" ? ReadWavePort(f, problem)
                                            : Bad("unknown item '" + name + "'");
         if (!st.Ok())
             return st;

@@ -1,3 +1,4 @@
+// ctest-label: heavy
 // A quarter of a coaxial line (the cut planes are natural symmetry planes of the TEM wave)
 // between coaxial lumped ports: the characteristic impedance and the propagation constant
 // from the section's S against 60 / sqrt(eps_r) ln(b / a) and k.

@@ -1,3 +1,4 @@
+// ctest-label: heavy
 // Convergence on three nested meshes (each tetrahedron split into eight): the error of the
 // propagation constant of a parallel-plate line falls as h^2 for order 1 and h^4 for order 2.
 

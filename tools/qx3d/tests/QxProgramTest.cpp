@@ -86,17 +86,30 @@ protected:
         bool wroteResult = false;
     };
 
-    static Run RunProgram(const std::string& problem, const std::string& freq = "1e10",
-                          const std::string& prefs = {})
+    // Wave ports on the line's ends; the perfect H sides leave its TEM mode.
+    static std::string WaveProblem(const std::string& extra = {}, const std::string& boundaries = {})
     {
-        const fs::path problemFile = s_Dir / "problem.qxp", result = s_Dir / "result.matrix",
+        std::ostringstream s;
+        s << "$begin 'QxProblem'\n MeshFile='line.msh'\n BasisOrder=2\n Material('Body', Epsr(1, 1, 1))\n"
+          << " Boundary('Plates', Kind='PerfectE')\n"
+          << boundaries << extra << "$end 'QxProblem'\n";
+        return s.str();
+    }
+
+    // how: the solve arguments (default: a driven solve at freq).
+    static Run RunProgram(const std::string& problem, const std::string& freq = "1e10",
+                          const std::string& prefs = {}, const std::string& how = {})
+    {
+        const fs::path problemFile = s_Dir / "problem.qxp",
+                       result = s_Dir / (how.empty() ? "result.matrix" : "result.eigmatrix"),
                        log = s_Dir / "log.txt", prefsFile = s_Dir / "prefs.ini";
         fs::remove(result);
         std::ofstream(problemFile) << problem;
         std::ofstream(prefsFile) << prefs;
         const std::string cmd = std::string(QX3D_PROGRAM) + " -problem " + problemFile.string() +
-                                " -solve -freq " + freq + " -output " + result.string() + " -prefs " +
-                                prefsFile.string() + " > " + log.string() + " 2>&1";
+                                (how.empty() ? " -solve -freq " + freq : " " + how) + " -output " +
+                                result.string() + " -prefs " + prefsFile.string() + " > " + log.string() +
+                                " 2>&1";
         Run r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -131,6 +144,62 @@ TEST_F(QxProgram, GoodRunWritesReadableNetworkData)
     ASSERT_NE(point->GetSMatrix(), nullptr);
     const auto s21 = (*point->GetSMatrix())[1][0];
     EXPECT_GT(std::hypot(s21.Real(), s21.Imag()), 0.5);
+}
+
+TEST_F(QxProgram, WavePortsGiveAModalPointWithGammaAndImpedances)
+{
+    const std::string ports =
+        " WavePort('W1', Face='P1', Start(0.002, 0, 0), End(0.002, 0.002, 0), Modes=1)\n"
+        " WavePort('W2', Face='P2', Start(0.002, 0, 0.01), End(0.002, 0.002, 0.01))\n";
+    const Run r = RunProgram(WaveProblem(ports));
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.wroteResult);
+    EXPECT_NE(r.output.find("port W1 mode 1: gamma"), std::string::npos) << r.output;
+    std::ifstream in(s_Dir / "result.matrix");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    io::CBlock block;
+    ASSERT_TRUE(io::CBlock::FromText(ss.str(), block));
+    CNetworkModalSolution solution;
+    ASSERT_EQ(solution.Read(block), 0);
+    EXPECT_EQ(solution.GetNumPorts(), 2);
+    auto* point = dynamic_cast<CNetworkModalData*>(solution.GetOrCreateData(1e10));
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(point->GetSMatrix(), nullptr);
+    // TEM: S21 = exp(-j k0 L), Zo the line's eta0 h / w.
+    const auto s21 = (*point->GetSMatrix())[1][0];
+    const double k0 = 2 * kPi * 1e10 / kC0;
+    EXPECT_NEAR(std::atan2(s21.Imag(), s21.Real()), std::remainder(-k0 * kL, 2 * kPi), 2e-3);
+    ASSERT_NE(point->GetPortImpedance(), nullptr);
+    EXPECT_NEAR((*point->GetPortImpedance())[0].Real(), kEta0 * kH / kW, 1e-3 * kEta0 * kH / kW);
+    ASSERT_NE(point->GetGammaVector(), nullptr);
+    EXPECT_NEAR((*point->GetGammaVector())[0].Imag(), k0, 1e-4 * k0);
+}
+
+TEST_F(QxProgram, EigenRunWritesTheModes)
+{
+    // The line closed at both ends: perfect H sides, so its first resonance is the TEM half wave.
+    const Run r =
+        RunProgram(WaveProblem({}, " Boundary('P1', Kind='PerfectE')\n Boundary('P2', Kind='PerfectE')\n"),
+                   {}, {}, "-eigen -modes 1 -minfreq 1e10");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(r.wroteResult);
+    std::ifstream in(s_Dir / "result.eigmatrix");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    io::CBlock block;
+    ASSERT_TRUE(io::CBlock::FromText(ss.str(), block)) << ss.str();
+    EXPECT_EQ(std::string(block.GetName().c_str()), "Soln");
+    int modes = 0;
+    EXPECT_TRUE(block.Query("SolveMaxModes", modes));
+    EXPECT_EQ(modes, 1);
+    const io::CBlock_func* list = block.FindFunc("Modes");
+    ASSERT_NE(list, nullptr);
+    std::vector<double> values;
+    list->QueryUnamedValues(values);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(values[0], kC0 / (2 * kL), 1e-3 * kC0 / (2 * kL));
+    EXPECT_EQ(values[1], 0.0);
 }
 
 TEST_F(QxProgram, BadInputEndsWithAMessageAndNoResult)
@@ -220,6 +289,45 @@ TEST_F(QxProgram, BadInputEndsWithAMessageAndNoResult)
     for (const Case& c : cases)
     {
         const Run r = RunProgram(c.problem, c.freq, c.prefs);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_FALSE(r.wroteResult) << c.what;
+    }
+    // Wave ports and eigen runs.
+    struct Other
+    {
+        const char* what;
+        std::string problem;
+        std::string how;
+        int status;
+        const char* message;
+    };
+    const Other others[] = {
+        {"wave port face not planar",
+         WaveProblem(" WavePort('W', Face='Plates', Start(0.002, 0, 0), End(0.002, 0.002, 0))\n"),
+         {},
+         2,
+         "not planar"},
+        {"wave port with no mode",
+         WaveProblem(" WavePort('W', Face='P1', Start(0.002, 0, 0), End(0.002, 0.002, 0), Modes=0)\n"),
+         {},
+         2,
+         "Modes must be a whole number"},
+        {"more modes than the port has",
+         WaveProblem(" WavePort('W', Face='P1', Start(0.002, 0, 0), End(0.002, 0.002, 0), Modes=1000)\n"),
+         {},
+         5,
+         "modes, 1000 asked"},
+        {"eigen run with ports", Problem(), "-eigen -modes 1 -minfreq 1e10", 2,
+         "an eigenmode solve takes no ports"},
+        {"eigen run without modes", WaveProblem(), "-eigen -minfreq 1e10", 1, "-eigen, -modes and -minfreq"},
+        {"eigen run with bad modes", WaveProblem(), "-eigen -modes 1.5 -minfreq 1e10", 1,
+         "-modes needs a whole number"},
+        {"eigen modes not found", WaveProblem(), "-eigen -modes 3 -minfreq 1e14", 5, "eigenmode solve"},
+    };
+    for (const Other& c : others)
+    {
+        const Run r = RunProgram(c.problem, "1e10", {}, c.how);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
         EXPECT_FALSE(r.wroteResult) << c.what;

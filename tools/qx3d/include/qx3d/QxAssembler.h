@@ -48,6 +48,10 @@ public:
     void WeightedLoad(const std::vector<int>& faces, const std::function<Vec3(const Vec3&)>& weight,
                       std::vector<Complex>& f) const;
 
+    // The same with a complex weight (a port mode), integrated exactly for weights of degree 2.
+    void ComplexWeightedLoad(const std::vector<int>& faces, const std::function<CVec3(const Vec3&)>& weight,
+                             std::vector<Complex>& f) const;
+
     // Colours of the elements (exposed for tests).
     static std::vector<std::vector<int>> ColourElements(const CQxMesh& mesh);
 

@@ -4,6 +4,12 @@
 // right-hand sides solved together). Port i excited by an incident wave of 1 sqrt(W) behind
 // its impedance Zi (source voltage 2 sqrt(Zi)) gives S_ji = V_j / sqrt(Zj) - delta_ij; the
 // power balance of every excitation is checked and logged.
+//
+// Wave ports follow the lumped ones: each mode of each port is a network port. The modes are
+// solved on the port face first; mode m with u_m = -n x h_m (scaled so that the integral of
+// e_m . u_m is 1) enters the weak form as the rank-one term j k0 eta0 f_m f_m^T with
+// f_i = integral of N_i . u_m, an incident wave of amplitude 1 as the load 2 j k0 eta0 f_m,
+// and the outgoing amplitude is b_m = f_m^T x - delta (modal projection), so S_ji = b_j.
 
 #include "qx3d/QxMemoryLimits.h"
 #include "qx3d/QxMesh.h"
@@ -11,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,7 @@ namespace qx3d
 class CQxFESpace;
 class CQxAssembler;
 class CQxPostProcessor;
+class CQxPortModeSolver;
 class CQxSparseMatrix;
 
 struct QxPowerBalance
@@ -37,17 +45,22 @@ struct QxDrivenResult
     double frequency = 0.0;
     int unknowns = 0;
     std::vector<std::string> portNames;
-    std::vector<Complex> portImpedance;
+    std::vector<Complex> portImpedance;        // lumped: the given one; wave: Zpi of the mode
+    std::vector<Complex> gamma;                // per port (0 for lumped ports)
+    std::vector<Complex> zpi, zpv, zvi;        // per port (the given impedance for lumped ports)
+    std::vector<bool> propagating;             // per port (lumped ports: true)
     std::vector<std::vector<Complex>> S;       // S[row][col]
     std::vector<std::vector<Complex>> voltage; // voltage[excitation][port]
     std::vector<std::vector<Complex>> current; // current into the volume
     std::vector<QxPowerBalance> balance;       // per excitation
+    double portModeSeconds = 0.0;
     double assemblySeconds = 0.0;
     double factorSeconds = 0.0;
     double solveSeconds = 0.0;
     double solverKBytes = 0.0;
 
-    // The network data point: S with its port impedances.
+    // The network data point: S with its port impedances; with wave ports a modal point that
+    // also holds gamma and the three impedances of every port.
     std::unique_ptr<CNetworkModalData> MakeNetworkPoint() const;
 };
 
@@ -105,6 +118,9 @@ private:
     std::unique_ptr<CQxPostProcessor> m_Post;
     std::vector<BoundFaces> m_Walls;
     std::vector<BoundPort> m_Ports;
+    std::set<int> m_Pec;
+    std::vector<std::vector<int>> m_WaveFaces;
+    std::vector<std::unique_ptr<CQxPortModeSolver>> m_ModeSolvers;
     std::vector<Complex> m_Solutions; // unknowns x ports
     bool m_KeepSystem = false;
     std::unique_ptr<CQxSparseMatrix> m_System;

@@ -66,6 +66,18 @@ struct QxLumpedPort
     QxPortShape shape = QxPortShape::kRectangular;
 };
 
+// A wave port: a planar face on the outer boundary, the integration line in it (it signs and
+// polarises the modes and gives the voltage of the impedances) and the number of modes; each
+// mode is a port of the network.
+struct QxWavePort
+{
+    std::string name;
+    std::string group;
+    Vec3 lineStart{};
+    Vec3 lineEnd{};
+    int modes = 1;
+};
+
 // Mixed: second order in tetrahedra whose longest edge exceeds a tenth of the wavelength in
 // their material, first order in the others.
 enum class QxBasisOrder
@@ -82,5 +94,6 @@ struct QxProblem
     std::map<std::string, QxMaterial> materials; // by body name
     std::vector<QxBoundary> boundaries;
     std::vector<QxLumpedPort> ports;
+    std::vector<QxWavePort> wavePorts; // after the lumped ports in the network
 };
 } // namespace qx3d

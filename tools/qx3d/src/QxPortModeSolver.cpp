@@ -1,0 +1,708 @@
+#include "qx3d/QxPortModeSolver.h"
+
+#include "qx3d/QxFESpace.h"
+#include "qx3d/QxQuadrature.h"
+
+#include "sparamlib/Lapack.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+
+extern "C" void openblas_set_num_threads(int) __attribute__((weak));
+
+namespace qx3d
+{
+namespace
+{
+using V2 = std::array<double, 2>;
+using C2 = std::array<Complex, 2>;
+using M2 = std::array<std::array<Complex, 2>, 2>;
+
+constexpr std::array<std::array<int, 2>, 3> kTriEdges{{{0, 1}, {0, 2}, {1, 2}}};
+
+double Cross2(const V2& a, const V2& b)
+{
+    return a[0] * b[1] - a[1] * b[0];
+}
+
+// Second-order curl-conforming functions of a triangle (2 per edge: Whitney, edge gradient;
+// 2 inside) and second-order nodal functions (vertices, edge bubbles), at barycentric l.
+void TriBasis(const std::array<V2, 3>& g, const std::array<double, 3>& l, std::array<V2, 8>& N,
+              std::array<double, 8>& curl, std::array<double, 6>& L, std::array<V2, 6>& gradL)
+{
+    for (size_t e = 0; e < 3; ++e)
+    {
+        const size_t i = static_cast<size_t>(kTriEdges[e][0]), j = static_cast<size_t>(kTriEdges[e][1]);
+        N[2 * e] = {l[i] * g[j][0] - l[j] * g[i][0], l[i] * g[j][1] - l[j] * g[i][1]};
+        curl[2 * e] = 2.0 * Cross2(g[i], g[j]);
+        N[2 * e + 1] = {l[i] * g[j][0] + l[j] * g[i][0], l[i] * g[j][1] + l[j] * g[i][1]};
+        curl[2 * e + 1] = 0.0;
+        L[3 + e] = l[i] * l[j];
+        gradL[3 + e] = N[2 * e + 1];
+    }
+    // l2 W01 and l1 W02
+    N[6] = {l[2] * N[0][0], l[2] * N[0][1]};
+    curl[6] = Cross2(g[2], N[0]) + l[2] * curl[0];
+    N[7] = {l[1] * N[2][0], l[1] * N[2][1]};
+    curl[7] = Cross2(g[1], N[2]) + l[1] * curl[2];
+    for (size_t i = 0; i < 3; ++i)
+    {
+        L[i] = l[i];
+        gradL[i] = g[i];
+    }
+}
+
+C2 Mul(const M2& m, const C2& a)
+{
+    return {m[0][0] * a[0] + m[0][1] * a[1], m[1][0] * a[0] + m[1][1] * a[1]};
+}
+Complex DotC(const C2& a, const C2& b)
+{
+    return a[0] * b[0] + a[1] * b[1];
+}
+
+M2 Inverse(const M2& m)
+{
+    const Complex det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    return {{{m[1][1] / det, -m[0][1] / det}, {-m[1][0] / det, m[0][0] / det}}};
+}
+} // namespace
+
+struct CQxPortModeSolver::Tri
+{
+    std::array<int, 3> v{}; // global nodes, ascending
+    std::array<V2, 3> g{};  // gradients of the barycentric coordinates
+    std::array<V2, 3> P{};  // vertices in the face frame
+    double area = 0.0;
+    std::array<int, 3> edge{};
+    int tet = -1;
+    std::array<int, 8> tdof{}; // unknowns of e_t (-1 eliminated)
+    std::array<int, 6> zdof{}; // unknowns of phi
+    M2 epsT{}, muTinv{}, M{};  // transverse eps, inverse transverse mu, R^T mu^-1 R
+    Complex epsN{}, muN{};
+};
+
+CQxPortModeSolver::CQxPortModeSolver(const CQxFESpace& space, int faceTag, const std::set<int>& pecFaceTags)
+    : m_Space(space), m_FaceTag(faceTag), m_Pec(pecFaceTags)
+{
+}
+CQxPortModeSolver::~CQxPortModeSolver() = default;
+
+Vec3 CQxPortModeSolver::To3(const std::array<Complex, 2>& a, int part) const
+{
+    auto pick = [part](Complex z) { return part == 0 ? z.real() : z.imag(); };
+    return pick(a[0]) * m_T1 + pick(a[1]) * m_T2;
+}
+
+int CQxPortModeSolver::Locate(const Vec3& p, std::array<double, 3>& l) const
+{
+    const V2 q{Dot(p - m_Origin, m_T1), Dot(p - m_Origin, m_T2)};
+    int best = -1;
+    double bestMin = -1e-6;
+    for (size_t t = 0; t < m_Tris.size(); ++t)
+    {
+        const Tri& tr = m_Tris[t];
+        std::array<double, 3> b{};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const V2& o = tr.P[(i + 1) % 3];
+            b[i] = (q[0] - o[0]) * tr.g[i][0] + (q[1] - o[1]) * tr.g[i][1];
+        }
+        const double mn = std::min({b[0], b[1], b[2]});
+        if (mn > bestMin)
+        {
+            bestMin = mn;
+            best = static_cast<int>(t);
+            l = b;
+        }
+    }
+    return best;
+}
+
+void CQxPortModeSolver::Evaluate(int m, int t, const std::array<double, 3>& l, C2& e, C2& w) const
+{
+    const Tri& tr = m_Tris[static_cast<size_t>(t)];
+    std::array<V2, 8> N;
+    std::array<double, 8> curl;
+    std::array<double, 6> L;
+    std::array<V2, 6> gL;
+    TriBasis(tr.g, l, N, curl, L, gL);
+    const auto& x = m_Vectors[static_cast<size_t>(m)];
+    e = {0.0, 0.0};
+    C2 gp{0.0, 0.0};
+    for (size_t i = 0; i < 8; ++i)
+        if (tr.tdof[i] >= 0)
+            for (size_t d = 0; d < 2; ++d)
+                e[d] += x[static_cast<size_t>(tr.tdof[i])] * N[i][d];
+    for (size_t i = 0; i < 6; ++i)
+        if (tr.zdof[i] >= 0)
+            for (size_t d = 0; d < 2; ++d)
+                gp[d] += x[static_cast<size_t>(tr.zdof[i])] * gL[i][d];
+    w = {e[0] + gp[0], e[1] + gp[1]};
+}
+
+bool CQxPortModeSolver::ModeFields(int m, const Vec3& p, CVec3& e, CVec3& u) const
+{
+    if (m < 0 || m >= static_cast<int>(m_Modes.size()))
+        return false;
+    std::array<double, 3> l{};
+    const int t = Locate(p, l);
+    if (t < 0)
+        return false;
+    C2 e2, w2;
+    Evaluate(m, t, l, e2, w2);
+    const C2 u2 = Mul(m_Tris[static_cast<size_t>(t)].M, w2);
+    const Complex c = m_Scale[static_cast<size_t>(m)];
+    const Vec3 er = To3(e2, 0), ei = To3(e2, 1), ur = To3(u2, 0), ui = To3(u2, 1);
+    for (size_t d = 0; d < 3; ++d)
+    {
+        e[d] = Complex(er[d], ei[d]);
+        u[d] = c * Complex(ur[d], ui[d]);
+    }
+    return true;
+}
+
+QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, const std::vector<CVec3>& mu,
+                                  const Vec3& lineStart, const Vec3& lineEnd, int modes)
+{
+    auto bad = [](const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); };
+    const CQxMesh& mesh = m_Space.Mesh();
+    m_Tris.clear();
+    m_Modes.clear();
+    m_Vectors.clear();
+    m_Scale.clear();
+    if (modes < 1)
+        return bad("a wave port needs at least one mode");
+
+    // Triangles, the plane and its frame.
+    std::vector<std::array<int, 3>> tris;
+    for (const auto& tr : mesh.tris)
+        if (tr.group == m_FaceTag)
+        {
+            auto v = tr.v;
+            std::sort(v.begin(), v.end());
+            tris.push_back(v);
+        }
+    if (tris.empty())
+        return bad("the port face group has no triangles");
+    auto node = [&mesh](int i) { return mesh.nodes[static_cast<size_t>(i)]; };
+    double size = 0.0;
+    Vec3 n0{};
+    for (const auto& v : tris)
+    {
+        const Vec3 c = Cross(node(v[1]) - node(v[0]), node(v[2]) - node(v[0]));
+        if (Norm(c) > Norm(n0))
+            n0 = c;
+        size = std::max({size, Norm(node(v[1]) - node(v[0])), Norm(node(v[2]) - node(v[0]))});
+    }
+    n0 = (1.0 / Norm(n0)) * n0;
+    m_Origin = node(tris[0][0]);
+    // Outward: away from the owning tetrahedron's centroid.
+    {
+        const int f = m_Space.FindFace(tris[0]);
+        if (f < 0 || m_Space.FaceTetCount(f) != 1)
+            return bad("the port face lies inside the volume");
+        const auto& tv = mesh.tets[static_cast<size_t>(m_Space.FaceOwner(f).first)].v;
+        Vec3 c{};
+        for (int k : tv)
+            c = c + 0.25 * node(k);
+        if (Dot(c - m_Origin, n0) > 0.0)
+            n0 = -1.0 * n0;
+    }
+    m_Normal = n0;
+    for (const auto& v : tris)
+        for (int k : v)
+            if (std::abs(Dot(node(k) - m_Origin, n0)) > 1e-6 * size)
+                return bad("the port face is not planar (node " + std::to_string(k + 1) +
+                           " is off its plane)");
+    {
+        Vec3 a = node(tris[0][1]) - node(tris[0][0]);
+        a = a - Dot(a, n0) * n0;
+        m_T1 = (1.0 / Norm(a)) * a;
+        m_T2 = Cross(n0, m_T1);
+    }
+    const Vec3 line = lineEnd - lineStart;
+    if (!(Norm(line) > 0.0))
+        return bad("the integration line has no length");
+    if (std::abs(Dot(line, n0)) > 1e-6 * Norm(line) || std::abs(Dot(lineStart - m_Origin, n0)) > 1e-6 * size)
+        return bad("the integration line does not lie in the port face");
+
+    // Perfect E edges and nodes: those of triangles of perfect E groups.
+    std::set<std::array<int, 2>> pecEdges;
+    std::set<int> pecNodes;
+    for (const auto& tr : mesh.tris)
+        if (m_Pec.count(tr.group))
+            for (size_t i = 0; i < 3; ++i)
+            {
+                const int a = tr.v[i], b = tr.v[(i + 1) % 3];
+                pecEdges.insert({std::min(a, b), std::max(a, b)});
+                pecNodes.insert(a);
+            }
+
+    std::map<std::array<int, 2>, int> edgeId;
+    std::map<int, int> nodeId;
+    m_Edges.clear();
+    m_EdgeTris.clear();
+    for (const auto& v : tris)
+    {
+        for (int k : v)
+            nodeId.emplace(k, static_cast<int>(nodeId.size()));
+        for (const auto& e : kTriEdges)
+        {
+            const std::array<int, 2> key{v[static_cast<size_t>(e[0])], v[static_cast<size_t>(e[1])]};
+            auto [it, added] = edgeId.emplace(key, static_cast<int>(m_Edges.size()));
+            if (added)
+            {
+                m_Edges.push_back(key);
+                m_EdgeTris.push_back(0);
+            }
+            ++m_EdgeTris[static_cast<size_t>(it->second)];
+        }
+    }
+    // Unknown numbering: e_t (edge pairs, then two per triangle), then phi (nodes, edges).
+    int next = 0;
+    std::vector<int> edgeT(m_Edges.size()), edgeZ(m_Edges.size());
+    for (size_t e = 0; e < m_Edges.size(); ++e)
+        edgeT[e] = pecEdges.count(m_Edges[e]) ? -1 : (next += 2) - 2;
+    const int faceBase = next;
+    next += 2 * static_cast<int>(tris.size());
+    std::map<int, int> nodeZ;
+    for (const auto& [k, id] : nodeId)
+        nodeZ[k] = pecNodes.count(k) ? -1 : next++;
+    for (size_t e = 0; e < m_Edges.size(); ++e)
+        edgeZ[e] = pecEdges.count(m_Edges[e]) ? -1 : next++;
+    const int n = next;
+    m_Unknowns = n;
+
+    const Vec3* frame[2] = {&m_T1, &m_T2};
+    m_Tris.resize(tris.size());
+    for (size_t t = 0; t < tris.size(); ++t)
+    {
+        Tri& tr = m_Tris[t];
+        tr.v = tris[t];
+        for (size_t i = 0; i < 3; ++i)
+            tr.P[i] = {Dot(node(tr.v[i]) - m_Origin, m_T1), Dot(node(tr.v[i]) - m_Origin, m_T2)};
+        const V2 a{tr.P[1][0] - tr.P[0][0], tr.P[1][1] - tr.P[0][1]};
+        const V2 b{tr.P[2][0] - tr.P[0][0], tr.P[2][1] - tr.P[0][1]};
+        const double det = Cross2(a, b);
+        tr.area = 0.5 * std::abs(det);
+        tr.g[1] = {b[1] / det, -b[0] / det};
+        tr.g[2] = {-a[1] / det, a[0] / det};
+        tr.g[0] = {-tr.g[1][0] - tr.g[2][0], -tr.g[1][1] - tr.g[2][1]};
+        for (size_t e = 0; e < 3; ++e)
+        {
+            const int id = edgeId.at(
+                {tr.v[static_cast<size_t>(kTriEdges[e][0])], tr.v[static_cast<size_t>(kTriEdges[e][1])]});
+            tr.edge[e] = id;
+            const int base = edgeT[static_cast<size_t>(id)];
+            tr.tdof[2 * e] = base;
+            tr.tdof[2 * e + 1] = base < 0 ? -1 : base + 1;
+            tr.zdof[3 + e] = edgeZ[static_cast<size_t>(id)];
+        }
+        tr.tdof[6] = faceBase + 2 * static_cast<int>(t);
+        tr.tdof[7] = tr.tdof[6] + 1;
+        for (size_t i = 0; i < 3; ++i)
+            tr.zdof[i] = nodeZ.at(tr.v[i]);
+        const int f = m_Space.FindFace(tr.v);
+        if (f < 0 || m_Space.FaceTetCount(f) != 1)
+            return bad("the port face lies inside the volume");
+        tr.tet = m_Space.FaceOwner(f).first;
+        const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
+        const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
+        M2 muT{};
+        tr.epsN = tr.muN = 0.0;
+        for (size_t d = 0; d < 3; ++d)
+        {
+            tr.epsN += n0[d] * n0[d] * ep[d];
+            tr.muN += n0[d] * n0[d] * mp[d];
+            for (size_t p = 0; p < 2; ++p)
+                for (size_t q = 0; q < 2; ++q)
+                {
+                    tr.epsT[p][q] += (*frame[p])[d] * (*frame[q])[d] * ep[d];
+                    muT[p][q] += (*frame[p])[d] * (*frame[q])[d] * mp[d];
+                }
+        }
+        tr.muTinv = Inverse(muT);
+        // R = [[0, -1], [1, 0]]: M = R^T muTinv R.
+        const M2& mi = tr.muTinv;
+        tr.M = {{{mi[1][1], -mi[1][0]}, {-mi[0][1], mi[0][0]}}};
+    }
+
+    // Dense pencil, column-major.
+    std::vector<Complex> A(static_cast<size_t>(n) * static_cast<size_t>(n)), B(A.size());
+    auto at = [n](std::vector<Complex>& m, int i, int j) -> Complex&
+    { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(n)]; };
+    const double k02 = k0 * k0;
+    for (const Tri& tr : m_Tris)
+        for (const auto& q : TriRule(4))
+        {
+            std::array<V2, 8> N;
+            std::array<double, 8> curl;
+            std::array<double, 6> L;
+            std::array<V2, 6> gL;
+            TriBasis(tr.g, q.l, N, curl, L, gL);
+            const double w = q.w * tr.area;
+            std::array<C2, 8> MN, epsN;
+            std::array<C2, 6> MgL;
+            for (size_t i = 0; i < 8; ++i)
+            {
+                MN[i] = Mul(tr.M, {N[i][0], N[i][1]});
+                epsN[i] = Mul(tr.epsT, {N[i][0], N[i][1]});
+            }
+            for (size_t i = 0; i < 6; ++i)
+                MgL[i] = Mul(tr.M, {gL[i][0], gL[i][1]});
+            for (size_t i = 0; i < 8; ++i)
+            {
+                const int I = tr.tdof[i];
+                if (I < 0)
+                    continue;
+                const C2 Ni{N[i][0], N[i][1]};
+                for (size_t j = 0; j < 8; ++j)
+                {
+                    const int J = tr.tdof[j];
+                    if (J < 0)
+                        continue;
+                    at(A, I, J) += w * (curl[i] * curl[j] / tr.muN - k02 * DotC(Ni, epsN[j]));
+                    at(B, I, J) += w * DotC(Ni, MN[j]);
+                }
+                for (size_t j = 0; j < 6; ++j)
+                {
+                    const int J = tr.zdof[j];
+                    if (J < 0)
+                        continue;
+                    const Complex v = w * DotC(Ni, MgL[j]);
+                    at(B, I, J) += v;
+                    at(B, J, I) += v;
+                }
+            }
+            for (size_t i = 0; i < 6; ++i)
+            {
+                const int I = tr.zdof[i];
+                if (I < 0)
+                    continue;
+                for (size_t j = 0; j < 6; ++j)
+                {
+                    const int J = tr.zdof[j];
+                    if (J < 0)
+                        continue;
+                    at(B, I, J) += w * (DotC({gL[i][0], gL[i][1]}, MgL[j]) - k02 * tr.epsN * L[i] * L[j]);
+                }
+            }
+        }
+
+    // Reduce to e_t: for gamma^2 != 0 the phi rows give phi = -B_zz^-1 B_zt e_t, which leaves
+    //     A_tt e_t = gamma^2 S e_t,  S = B_tt - B_tz B_zz^-1 B_zt
+    // (the trivial pairs gamma^2 = 0, e_t = 0 drop out). Its eigenvalues by LAPACK, the
+    // vectors of the modes asked by inverse iteration.
+    const int nt = faceBase + 2 * static_cast<int>(tris.size());
+    const int nz = n - nt;
+    auto block = [n](const std::vector<Complex>& m, int r0, int rows, int c0, int cols)
+    {
+        std::vector<Complex> out(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i)
+                out[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(rows)] =
+                    m[static_cast<size_t>(r0 + i) + static_cast<size_t>(c0 + j) * static_cast<size_t>(n)];
+        return out;
+    };
+    // Small dense factorisations run fastest on one thread.
+    if (openblas_set_num_threads)
+        openblas_set_num_threads(1);
+    const std::vector<Complex> Att = block(A, 0, nt, 0, nt);
+    std::vector<Complex> S = block(B, 0, nt, 0, nt);
+    std::vector<Complex> X; // B_zz^-1 B_zt, nz x nt
+    const QxStatus singular =
+        QxStatus::Error(QxStatusCode::kSolverFailure,
+                        "the port eigenproblem is singular (the frequency is at a cut-off of the port)");
+    if (nz > 0)
+    {
+        std::vector<Complex> Bzz = block(B, nt, nz, nt, nz);
+        const std::vector<Complex> Bzt = block(B, nt, nz, 0, nt);
+        X = Bzt;
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nz, Bzz.data(), ipiv) != 0 ||
+            sparam::lapack::getrs('N', nz, nt, Bzz.data(), ipiv, X.data()) != 0)
+            return singular;
+        const char tr = 'T', no = 'N';
+        const Complex minusOne(-1.0, 0.0), one(1.0, 0.0);
+        sparam::lapack::zgemm_(&tr, &no, &nt, &nt, &nz, &minusOne, Bzt.data(), &nz, X.data(), &nz, &one,
+                               S.data(), &nt, 1, 1);
+    }
+    std::vector<Complex> lambdas(static_cast<size_t>(nt));
+    {
+        std::vector<Complex> Sf = S, C = Att;
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
+            sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
+            return singular;
+        const char no = 'N';
+        int info = 0, lwork = -1, one = 1;
+        Complex query, dummy;
+        std::vector<double> rwork(static_cast<size_t>(2 * nt));
+        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                               &query, &lwork, rwork.data(), &info, 1, 1);
+        lwork = std::max(static_cast<int>(query.real()), 2 * nt);
+        std::vector<Complex> work(static_cast<size_t>(lwork));
+        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                               work.data(), &lwork, rwork.data(), &info, 1, 1);
+        if (info != 0)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port eigenproblem failed (LAPACK info " + std::to_string(info) + ")");
+    }
+    struct Found
+    {
+        Complex lambda;
+    };
+    std::vector<Found> found;
+    for (const Complex lambda : lambdas)
+        if (std::isfinite(lambda.real()) && std::isfinite(lambda.imag()) && std::abs(lambda) >= 1e-6 * k02 &&
+            std::abs(lambda) <= 1e6 * std::max(k02, 1.0 / (size * size)))
+            found.push_back({lambda});
+    std::sort(found.begin(), found.end(),
+              [](const Found& x, const Found& y)
+              {
+                  return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
+                                                            : x.lambda.imag() < y.lambda.imag();
+              });
+    if (static_cast<int>(found.size()) < modes)
+        return QxStatus::Error(QxStatusCode::kSolverFailure, "the port has " + std::to_string(found.size()) +
+                                                                 " modes, " + std::to_string(modes) +
+                                                                 " asked");
+    auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
+    for (int k = 0; k < modes;)
+    {
+        // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
+        int end = k + 1;
+        while (end < static_cast<int>(found.size()) &&
+               near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
+            ++end;
+        const int c = end - k;
+        const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
+        std::vector<Complex> K(Att.size());
+        for (size_t i = 0; i < K.size(); ++i)
+            K[i] = Att[i] - sigma * S[i];
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
+            return singular;
+        std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
+        for (int j = 0; j < c; ++j)
+            for (int i = 0; i < nt; ++i)
+                Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
+        for (int it = 0; it < 4; ++it)
+        {
+            const char no = 'N';
+            const Complex one(1.0, 0.0), zero(0.0, 0.0);
+            sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
+                                   SY.data(), &nt, 1, 1);
+            Y = SY;
+            if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
+                return singular;
+            for (int j = 0; j < c; ++j)
+            {
+                Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+                for (int p = 0; p < j; ++p)
+                {
+                    const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
+                    Complex d{};
+                    for (int i = 0; i < nt; ++i)
+                        d += std::conj(q[i]) * y[i];
+                    for (int i = 0; i < nt; ++i)
+                        y[i] -= d * q[i];
+                }
+                double nrm = 0.0;
+                for (int i = 0; i < nt; ++i)
+                    nrm += std::norm(y[i]);
+                nrm = std::sqrt(nrm);
+                if (!(nrm > 0.0))
+                    return singular;
+                for (int i = 0; i < nt; ++i)
+                    y[i] /= nrm;
+            }
+        }
+        for (int j = 0; j < c && k + j < modes; ++j)
+        {
+            const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+            std::vector<Complex> x(static_cast<size_t>(n));
+            std::copy(y, y + nt, x.begin());
+            for (int i = 0; i < nz; ++i)
+            {
+                Complex v{};
+                for (int p = 0; p < nt; ++p)
+                    v += X[static_cast<size_t>(i) + static_cast<size_t>(p) * static_cast<size_t>(nz)] * y[p];
+                x[static_cast<size_t>(nt + i)] = -v;
+            }
+            QxPortMode mode;
+            Complex gamma = std::sqrt(found[static_cast<size_t>(k + j)].lambda);
+            if (gamma.real() < 0.0)
+                gamma = -gamma;
+            if (std::abs(gamma.real()) <= 1e-9 * std::abs(gamma) && gamma.imag() < 0.0)
+                gamma = -gamma;
+            mode.gamma = gamma;
+            mode.propagating = std::abs(gamma.imag()) > std::abs(gamma.real());
+            m_Modes.push_back(mode);
+            m_Vectors.push_back(std::move(x));
+            m_Scale.push_back(gamma / Complex(0.0, k0 * kEta0));
+        }
+        k = end;
+    }
+    found.resize(static_cast<size_t>(modes));
+
+    // Line voltage of a vector: integral of e . dl, Gauss points on many segments.
+    const int segments = 256;
+    auto voltage = [&](int m)
+    {
+        Complex v{};
+        const double gp = 0.5 / std::sqrt(3.0);
+        for (int s = 0; s < segments; ++s)
+            for (double off : {0.5 - gp, 0.5 + gp})
+            {
+                const Vec3 p = lineStart + ((s + off) / segments) * line;
+                std::array<double, 3> l{};
+                const int t = Locate(p, l);
+                if (t < 0)
+                    continue;
+                C2 e, w;
+                Evaluate(m, t, l, e, w);
+                v += 0.5 / segments * (e[0] * Dot(line, m_T1) + e[1] * Dot(line, m_T2));
+            }
+        return v;
+    };
+
+    // Degenerate pairs: turn so that the first carries the line voltage and the second none.
+    for (size_t k = 0; k + 1 < m_Modes.size(); ++k)
+    {
+        const Complex l1 = found[k].lambda, l2 = found[k + 1].lambda;
+        if (std::abs(l1 - l2) > 1e-6 * std::abs(l1))
+            continue;
+        const Complex v1 = voltage(static_cast<int>(k)), v2 = voltage(static_cast<int>(k + 1));
+        const double r = std::sqrt(std::norm(v1) + std::norm(v2));
+        if (r == 0.0)
+            continue;
+        const Complex c = std::conj(v1) / r, s = std::conj(v2) / r;
+        auto& x1 = m_Vectors[k];
+        auto& x2 = m_Vectors[k + 1];
+        for (size_t i = 0; i < x1.size(); ++i)
+        {
+            const Complex a = x1[i], b = x2[i];
+            x1[i] = c * a + s * b;
+            x2[i] = -std::conj(s) * a + std::conj(c) * b;
+        }
+        ++k;
+    }
+    // Scale: integral e . u = 1; B x gives integral M (e + grad phi) against the e_t functions.
+    for (size_t k = 0; k < m_Modes.size(); ++k)
+    {
+        auto& x = m_Vectors[k];
+        Complex P{};
+        for (int i = 0; i < nt; ++i)
+        {
+            Complex bx{};
+            for (int j = 0; j < n; ++j)
+                bx += B[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(n)] *
+                      x[static_cast<size_t>(j)];
+            P += x[static_cast<size_t>(i)] * bx;
+        }
+        P *= m_Scale[k];
+        if (std::abs(P) == 0.0)
+            return QxStatus::Error(QxStatusCode::kSolverFailure, "a port mode carries no power");
+        Complex s = 1.0 / std::sqrt(P);
+        for (auto& v : x)
+            v *= s;
+        Complex V = voltage(static_cast<int>(k));
+        if (V.real() < 0.0 || (V.real() == 0.0 && V.imag() < 0.0))
+        {
+            for (auto& v : x)
+                v = -v;
+            V = -V;
+        }
+        m_Modes[k].voltage = V;
+    }
+
+    // Current: integral of h . t along the conductor the line ends on (the component of perfect
+    // E boundary edges holding the end; when start and end share one, the half of it past
+    // the line's midpoint).
+    std::vector<int> parent(nodeId.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::function<int(int)> root = [&](int a)
+    {
+        return parent[static_cast<size_t>(a)] == a
+                   ? a
+                   : parent[static_cast<size_t>(a)] = root(parent[static_cast<size_t>(a)]);
+    };
+    std::vector<size_t> wall;
+    for (size_t e = 0; e < m_Edges.size(); ++e)
+        if (m_EdgeTris[e] == 1 && pecEdges.count(m_Edges[e]))
+        {
+            wall.push_back(e);
+            parent[static_cast<size_t>(root(nodeId.at(m_Edges[e][0])))] = root(nodeId.at(m_Edges[e][1]));
+        }
+    auto nearestWallNode = [&](const Vec3& p)
+    {
+        int best = -1;
+        double d = 1e300;
+        for (size_t e : wall)
+            for (int k : m_Edges[e])
+                if (Norm(node(k) - p) < d)
+                {
+                    d = Norm(node(k) - p);
+                    best = nodeId.at(k);
+                }
+        return best;
+    };
+    const int endNode = nearestWallNode(lineEnd), startNode = nearestWallNode(lineStart);
+    const bool split = endNode < 0 || startNode < 0 || root(endNode) == root(startNode);
+    const Vec3 mid = 0.5 * (lineStart + lineEnd);
+    for (size_t k = 0; k < m_Modes.size(); ++k)
+    {
+        Complex I{};
+        for (size_t e : wall)
+        {
+            const Vec3 a = node(m_Edges[e][0]), b = node(m_Edges[e][1]);
+            if (split ? Dot(0.5 * (a + b) - mid, line) <= 0.0
+                      : root(nodeId.at(m_Edges[e][0])) != root(endNode))
+                continue;
+            // Orient the edge counter-clockwise about the normal around the face.
+            int owner = -1;
+            for (size_t t = 0; t < m_Tris.size() && owner < 0; ++t)
+                for (int id : m_Tris[t].edge)
+                    if (id == static_cast<int>(e))
+                        owner = static_cast<int>(t);
+            const Tri& tr = m_Tris[static_cast<size_t>(owner)];
+            Vec3 inside{};
+            for (int v : tr.v)
+                inside = inside + (1.0 / 3.0) * node(v);
+            Vec3 tan = b - a;
+            if (Dot(Cross(m_Normal, tan), inside - a) < 0.0)
+                tan = -1.0 * tan;
+            const double gp = 0.5 / std::sqrt(3.0);
+            for (double off : {0.5 - gp, 0.5 + gp})
+            {
+                const Vec3 p = a + off * (b - a);
+                std::array<double, 3> l{};
+                for (size_t i = 0; i < 3; ++i)
+                {
+                    const V2 o = tr.P[(i + 1) % 3];
+                    const V2 q{Dot(p - m_Origin, m_T1), Dot(p - m_Origin, m_T2)};
+                    l[i] = (q[0] - o[0]) * tr.g[i][0] + (q[1] - o[1]) * tr.g[i][1];
+                }
+                C2 ev, w;
+                Evaluate(static_cast<int>(k), owner, l, ev, w);
+                // h_t = c muT^-1 (n x w), n x (w1 t1 + w2 t2) = w1 t2 - w2 t1.
+                const C2 h = Mul(tr.muTinv, {-w[1], w[0]});
+                I += 0.5 * m_Scale[k] * (h[0] * Dot(tan, m_T1) + h[1] * Dot(tan, m_T2));
+            }
+        }
+        QxPortMode& mode = m_Modes[k];
+        if ((mode.voltage / I).real() < 0.0)
+            I = -I;
+        mode.current = I;
+        // Half of integral e . u is the power of the unit wave: 1/2 here.
+        mode.zpv = mode.voltage * mode.voltage;
+        mode.zpi = 1.0 / (I * I);
+        mode.zvi = mode.voltage / I;
+    }
+    return QxStatus::Success();
+}
+} // namespace qx3d
