@@ -2,9 +2,9 @@
 // n = 4, 16, 64, 256 ports over many frequencies (1000; 50 at n = 256, figures are per point).
 // Counters: us_per_point (time per frequency point) and GFLOPs (nominal flops of the dense
 // kernel: 32/3 n^3 real flops for an LU solve with n right-hand sides).
-#include "Lapack.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalData.h"
+#include "sparamlib/Lapack.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // TNT matrices of the public interface. Private to sparamlib.
 
 #include "FactorCheckingCondition.h"
-#include "Lapack.h"
 #include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/Lapack.h"
 
 #include <cmath>
 #include <complex>

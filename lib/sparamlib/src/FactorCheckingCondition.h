@@ -13,8 +13,8 @@
 // Equilibration keeps mere scaling from counting as ill-conditioning: Z = diag(1e8, 1e-6) ohm,
 // an almost open and an almost shorted port, inverts exactly.
 
-#include "Lapack.h"
 #include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/Lapack.h"
 
 #include <limits>
 #include <vector>

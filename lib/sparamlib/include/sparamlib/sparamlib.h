@@ -29,4 +29,5 @@
 #include "sparamlib/ComplexItems.h"
 #include "sparamlib/ComplexMatrixFunctions.h"
 #include "sparamlib/Interpolator.h"
+#include "sparamlib/Lapack.h"
 #include "sparamlib/LumpedPortCalibration.h"
