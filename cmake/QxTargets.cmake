@@ -54,6 +54,25 @@ endfunction()
 
 # A test program is named <library>_<file stem>; the stems of one library stay unique across
 # its sub-folders (file = class name makes them so), and a clash stops the configuration.
+# The precompiled header of the test framework, made once for every test program of the build
+# (its carrier is an object library with nothing but the framework).
+function(_qx_test_pch test_opts)
+  if(TARGET qx_testpch)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/qx_testpch.cpp "// precompiled-header carrier\n")
+  add_library(qx_testpch OBJECT ${CMAKE_BINARY_DIR}/qx_testpch.cpp)
+  target_link_libraries(qx_testpch PRIVATE GTest::gtest GTest::gmock)
+  target_compile_options(qx_testpch PRIVATE ${test_opts})
+  target_precompile_headers(qx_testpch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The header must be compiled as the programs that use it are: position-independent
+  # executable code, not the -fPIC of an object library.
+  set_target_properties(qx_testpch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(CMAKE_POSITION_INDEPENDENT_CODE)
+    target_compile_options(qx_testpch PRIVATE -fPIE)
+  endif()
+endfunction()
+
 function(_qx_tests name private_deps)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER tests EXCLUDE REGEX "/tests/data/")
@@ -65,23 +84,10 @@ function(_qx_tests name private_deps)
   set(incs ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   # Test code is compiled without optimisation: it only drives the libraries (which keep
   # theirs), and it is most of what the build compiles. The test framework's headers are
-  # parsed once per library through a shared precompiled header.
+  # parsed once per build through one shared precompiled header.
   set(test_opts ${QX_TEST_COMPILE_OPTIONS})
   if(QX_TEST_PCH)
-    set(pch ${name}_testpch)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp "// precompiled-header carrier\n")
-    add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
-    target_link_libraries(${pch} PRIVATE ${libs})
-    target_include_directories(${pch} PRIVATE ${incs})
-    target_compile_definitions(${pch} PRIVATE ${defs})
-    target_compile_options(${pch} PRIVATE ${test_opts})
-    target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    # The header must be compiled as the programs that use it are: position-independent
-    # executable code, not the -fPIC of an object library.
-    set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    if(CMAKE_POSITION_INDEPENDENT_CODE)
-      target_compile_options(${pch} PRIVATE -fPIE)
-    endif()
+    _qx_test_pch("${test_opts}")
   endif()
   foreach(t ${tests})
     _qx_test_label(${t} label)
@@ -99,7 +105,7 @@ function(_qx_tests name private_deps)
     target_compile_definitions(${exe} PRIVATE ${defs})
     target_compile_options(${exe} PRIVATE ${test_opts})
     if(QX_TEST_PCH)
-      target_precompile_headers(${exe} REUSE_FROM ${pch})
+      target_precompile_headers(${exe} REUSE_FROM qx_testpch)
     endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label};${name}")
   endforeach()
