@@ -136,7 +136,7 @@ def gen_header(t):
     w = L.append
     w(f"// Generated from {t.name}.wires; do not edit.")
     w("#pragma once")
-    w('#include "IdlFiles/WireSpec.h"')
+    w('#include "IdlFiles/WireTable.h"')
     w('#include "OrvaneCOM/OrvaneCOMInstanceCreator.h"')
     w('#include "OrvaneCOM/OrvaneCOMPacket.h"')
     w('#include "OrvaneCOM/OrvaneCOMProxy.h"')

@@ -3,7 +3,7 @@
 // recorder's per-call checks (WireCall) and the driver's checks of what comes back
 // (WireAnswer), collected in a WireCheck.
 
-#include "IdlFiles/WireSpec.h"
+#include "IdlFiles/WireTable.h"
 
 #include "OrvaneCOM/OrvaneCOMPacket.h" // io::CBlock
 #include "basekit/AString.h"

@@ -1,4 +1,4 @@
-#include "IdlFiles/WireSpec.h"
+#include "IdlFiles/WireTable.h"
 
 namespace QuexWire
 {
