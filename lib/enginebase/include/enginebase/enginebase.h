@@ -1,0 +1,4 @@
+#pragma once
+// Umbrella header: every public header of enginebase.
+
+#include "enginebase/EngineSolveSetupHelper.h"
