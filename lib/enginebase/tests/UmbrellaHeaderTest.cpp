@@ -7,4 +7,6 @@
 TEST(UmbrellaHeader, DeclaresTheMainClasses)
 {
     EXPECT_TRUE(std::is_class_v<EngineSolveSetupHelper>);
+    EXPECT_TRUE(std::is_abstract_v<SolveLoopBase>);
+    EXPECT_TRUE(std::is_class_v<CFileXferAPI>);
 }
