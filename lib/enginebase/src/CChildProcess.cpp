@@ -150,6 +150,9 @@ CChildProcess::ProcessCompletionCode CChildProcess::Run(const std::vector<AStrin
             err = errno;
         if (err == 0 && outFd >= 0 && (dup2(outFd, STDOUT_FILENO) < 0 || dup2(outFd, STDERR_FILENO) < 0))
             err = errno;
+        for (const auto& [from, to] : options.inheritedDescriptors)
+            if (err == 0 && dup2(from, to) < 0) // the copy is not close-on-exec
+                err = errno;
         if (err == 0)
         {
             (void)setpriority(PRIO_PROCESS, 0, nice); // raising may be refused: the engine's priority stays
@@ -210,9 +213,13 @@ CChildProcess::ProcessCompletionCode CChildProcess::Run(const std::vector<AStrin
             KillGroup(std::chrono::milliseconds(0));
             return kExitCodeUnavailable;
         }
+        if (options.whileRunning)
+            options.whileRunning();
         std::this_thread::sleep_for(kPollInterval);
     }
     m_Pid = 0;
+    if (options.whileRunning)
+        options.whileRunning(); // what the program wrote just before its end
     if (WIFEXITED(status))
     {
         exitCode = WEXITSTATUS(status);

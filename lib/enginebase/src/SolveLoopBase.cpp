@@ -139,9 +139,18 @@ void SolveLoopBase::RequestAbort()
     m_AbortEvent.Set();
     std::lock_guard lock(m_Mutex);
     if (m_RunningChild)
+    {
+        (void)m_Channel.SendControl(SolverRequestChannel::kEndProgram, "abort"); // the group ends anyway
         m_RunningChild->RequestStop();
+    }
     m_PauseRequested = false;
     m_PauseCond.notify_all();
+}
+
+bool SolveLoopBase::SendSolverControl(int code, const AString& text)
+{
+    std::lock_guard lock(m_Mutex);
+    return m_RunningChild && m_Channel.SendControl(code, text);
 }
 
 void SolveLoopBase::RequestCleanStop()
@@ -250,7 +259,7 @@ void SolveLoopBase::SetSolvePriority(int level)
 
 bool SolveLoopBase::RunProgram(const AString& folder, const AString& progressText,
                                const std::vector<AString>& argv, const AString& stepText,
-                               std::chrono::milliseconds timeout)
+                               std::chrono::milliseconds timeout, CSolverControllerCBHandler* handler)
 {
     if (!progressText.empty())
         SetStepText(progressText);
@@ -266,9 +275,17 @@ bool SolveLoopBase::RunProgram(const AString& folder, const AString& progressTex
         std::lock_guard lock(m_Mutex);
         m_RunningChild = &child;
     }
+    std::vector<AString> args = argv;
+    if (handler && m_Channel.IsOpen())
+    {
+        for (const AString& a : SolverRequestChannel::ProgramArguments())
+            args.push_back(a);
+        options.inheritedDescriptors = m_Channel.ProgramDescriptors();
+        options.whileRunning = [this, handler] { (void)m_Channel.Serve(*handler); };
+    }
     int exitCode = -1;
     const CChildProcess::ProcessCompletionCode result =
-        IsStopRequested() ? CChildProcess::kStopped : child.Run(argv, options, {}, exitCode);
+        IsStopRequested() ? CChildProcess::kStopped : child.Run(args, options, {}, exitCode);
     {
         std::lock_guard lock(m_Mutex);
         m_RunningChild = nullptr;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class CChildProcess
@@ -44,6 +45,11 @@ public:
         std::chrono::milliseconds timeout{0}; // 0: no limit
         // Time a stopped group gets between the request to end and the kill.
         std::chrono::milliseconds stopGrace{2000};
+        // Descriptors the program finds open: (descriptor here, number in the program). The
+        // descriptors here must not use the numbers of the program's side.
+        std::vector<std::pair<int, int>> inheritedDescriptors;
+        // Called about every 10 ms while the program runs (e.g. to serve its requests).
+        std::function<void()> whileRunning;
     };
 
     CChildProcess() = default;

@@ -8,6 +8,7 @@
 
 #include "enginebase/CChildProcess.h"
 #include "enginebase/EngineEvent.h"
+#include "enginebase/SolverRequestChannel.h"
 
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -43,7 +44,7 @@ public:
     virtual bool UnmarshalCallbacks() { return true; }
     virtual bool Initialize() { return true; }
     // Makes the channel on which the loop's solver programs send their requests.
-    virtual bool CreateRequestChannel() { return true; }
+    virtual bool CreateRequestChannel() { return m_Channel.Create(); }
     virtual bool Solve() = 0;
     // Hands the final status to the client; false when the client did not take it.
     virtual bool ReturnStatusToClient(int status) = 0;
@@ -141,10 +142,14 @@ public:
     int GetPriorityClass() const { return m_PriorityClass; }
     // Runs a program (argv[0] its path) in folder with the loop's priority, its output in
     // "<folder>/<name>.log"; true when it ended with exit code 0. Failures go through
-    // HandleProgramResult; a stop of the loop ends the program.
+    // HandleProgramResult; a stop of the loop ends the program. With a handler the program gets
+    // the request channel (SolverRequestChannel) and its requests are served while it runs.
     [[nodiscard]] bool RunProgram(const AString& folder, const AString& progressText,
                                   const std::vector<AString>& argv, const AString& stepText,
-                                  std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+                                  std::chrono::milliseconds timeout = std::chrono::milliseconds(0),
+                                  CSolverControllerCBHandler* handler = nullptr);
+    // Sends a control line to the running program (kEndProgram ends it); false without one.
+    [[nodiscard]] bool SendSolverControl(int code, const AString& text);
     // Turns a child program's completion state into the solve's messages and status.
     void HandleProgramResult(const AString& program, int expectedCode, const AString& stepText, int kind,
                              int exitCode);
@@ -192,5 +197,6 @@ private:
     EngineEvent m_DeliveryEvent{EngineEvent::kManualReset};
 
     CChildProcess* m_RunningChild = nullptr; // guarded by m_Mutex
+    SolverRequestChannel m_Channel;
     std::unique_ptr<MessageManager> m_MessageManager;
 };

@@ -14,3 +14,4 @@
 #include "enginebase/SolveLoopStatus.h"
 #include "enginebase/SolveLoopThread.h"
 #include "enginebase/SolveLoopVedraFeedbackHandler.h"
+#include "enginebase/SolverRequestChannel.h"
