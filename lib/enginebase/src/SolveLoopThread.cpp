@@ -78,7 +78,7 @@ void SolveLoopThread::Join()
 void SolveLoopThread::Run(std::shared_ptr<SolveLoopBase> loop, Options options,
                           std::shared_ptr<EngineEvent> gate, std::shared_ptr<std::atomic<bool>> finished)
 {
-    gate->Wait();
+    (void)gate->Wait(); // no limit: returns once resumed
     std::lock_guard solveLock(SolveLock());
     SolveLoopBase& l = *loop;
     l.SetSolveThreadId(std::this_thread::get_id());
@@ -133,7 +133,7 @@ void SolveLoopThread::Run(std::shared_ptr<SolveLoopBase> loop, Options options,
         std::this_thread::sleep_for(options.returnStatusRetry);
     }
     l.ReleaseCallbacks();
-    l.GetReleaseEvent().Wait();
+    (void)l.GetReleaseEvent().Wait(); // no limit: the engine releases every loop it started
     l.GetReleaseEvent().Reset();
     if (l.ShouldDisposeAfterRun())
         l.Dispose();

@@ -80,7 +80,8 @@ CQuexProgressSolveLoop::CQuexProgressSolveLoop(const CQuexEngine::SolveLoopRecor
 
 bool CQuexProgressSolveLoop::IsReusable() const
 {
-    return GetRecord().startWire == 15 || GetRecord().startWire == 20;
+    const int wire = GetRecord().startWire;
+    return wire == 8 || wire == 15 || wire == 20;
 }
 
 bool CQuexProgressSolveLoop::Solve()

@@ -170,7 +170,7 @@ int CQuexEngine::RunSolveLoop(bool reuse, bool startThread)
             m_Thread.reset();
         }
         if (!m_Loop->IsDisposed())
-            return StartSolveThread();
+            return startThread ? StartSolveThread() : OrvaneCOM::ZUL_OK;
     }
     RetireThread(true);
     Callbacks callbacks{m_Progress, m_Solution, m_FileXfer, m_FileXferUnknown};
@@ -260,7 +260,7 @@ int CQuexEngine::Start(int wire, int priority, IOrvaneCOMUnknown* progressCB, IO
             }
         }
         ++m_CurrentSolveLoop->threadStarts;
-        return RunSolveLoop(true, true);
+        return RunSolveLoop(true, startThread);
     }
     auto loop = std::make_unique<SolveLoopRecord>();
     loop->startWire = wire;
@@ -319,7 +319,8 @@ int CQuexEngine::StartDomainSolve(int priority, const AString& domainSolveText, 
     Put(k, 10, unused10);
     Put(k, 11, unused11);
     // With a simulation instruction the thread waits for ContinueDomainSolve.
-    return Start(8, priority, progressCB, solutionCB, fileXferCB, k, {}, simulationInstruction.empty());
+    return Start(8, priority, progressCB, solutionCB, fileXferCB, k, {1, 3, 4},
+                 simulationInstruction.empty());
 }
 
 int CQuexEngine::StartDistributedFrequencySolve(int priority, const AString& managerText1,

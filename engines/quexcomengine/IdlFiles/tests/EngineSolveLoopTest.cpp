@@ -1,7 +1,7 @@
 // A fake desktop drives the engine object over the loopback transport: every wire without a solve
 // loop and with one, solve loops run on their threads and report through the callbacks, starts of
-// a distributed frequency or transient share reuse the idle loop, and a domain solve with an
-// instruction waits for its continuation.
+// a distributed frequency or transient share or a domain instruction reuse the idle loop, and a domain solve
+// with an instruction waits for its continuation.
 #include "IdlFiles/CQuexClientSolveLoop.h"
 #include "IdlFiles/CQuexEngine.h"
 #include "IdlFiles/IQuexFileXferCBInterfaceConformance.h"
@@ -280,6 +280,18 @@ TEST_F(EngineSolveLoopTest, DomainSolveWithAnInstructionWaitsForItsContinuation)
     ASSERT_EQ(proxy->ContinueDomainSolve("domains 2"), 0);
     ASSERT_TRUE(progress.WaitDone(1));
     EXPECT_EQ(progress.Done(), std::vector<int>{0});
+
+    // The next instruction reuses the idle loop, and again waits for its continuation.
+    ASSERT_EQ(proxy->StartDomainSolve(0, "domains", kInfo, "instruction 2", "engine", &progress, &solution,
+                                      &fileXfer, "QuexDesign1", "v", "", 0),
+              0);
+    EXPECT_FALSE(progress.WaitDone(2, std::chrono::milliseconds(100)));
+    ASSERT_EQ(proxy->ContinueDomainSolve("domains 3"), 0);
+    ASSERT_TRUE(progress.WaitDone(2));
+    EXPECT_EQ(loops.size(), 1u);
+    AString instruction;
+    EXPECT_TRUE(engine->GetSolveLoop().keys.Query(OrvaneCOM::ArgumentKey(3), instruction));
+    EXPECT_EQ(instruction, AString("instruction 2"));
     ReleaseEngine();
 }
 

@@ -41,7 +41,7 @@ public:
         return m_Set;
     }
     // True when signalled within the time (negative: no limit).
-    bool Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1))
+    [[nodiscard]] bool Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1))
     {
         std::unique_lock lock(m_Mutex);
         if (timeout.count() < 0)

@@ -40,14 +40,14 @@ public:
     SolveLoopBase& operator=(const SolveLoopBase&) = delete;
 
     // --- hooks the solve thread runs, in this order (false: failed)
-    virtual bool PreSolveCheck() { return true; }
-    virtual bool UnmarshalCallbacks() { return true; }
-    virtual bool Initialize() { return true; }
+    [[nodiscard]] virtual bool PreSolveCheck() { return true; }
+    [[nodiscard]] virtual bool UnmarshalCallbacks() { return true; }
+    [[nodiscard]] virtual bool Initialize() { return true; }
     // Makes the channel on which the loop's solver programs send their requests.
-    virtual bool CreateRequestChannel() { return m_Channel.Create(); }
-    virtual bool Solve() = 0;
+    [[nodiscard]] virtual bool CreateRequestChannel() { return m_Channel.Create(); }
+    [[nodiscard]] virtual bool Solve() = 0;
     // Hands the final status to the client; false when the client did not take it.
-    virtual bool ReturnStatusToClient(int status) = 0;
+    [[nodiscard]] virtual bool ReturnStatusToClient(int status) = 0;
     virtual void ReleaseCallbacks() {}
     // A loop that may serve further requests (a frequency point of a distributed solve).
     virtual bool IsReusable() const { return false; }
@@ -92,7 +92,7 @@ public:
     void HandleControlCode(int code, std::chrono::milliseconds waitLimit = std::chrono::seconds(30));
     // Check point of the solve: acknowledges a pause and blocks until released or aborted.
     // False when the solve should stop.
-    bool CheckPause();
+    [[nodiscard]] bool CheckPause();
     bool IsPaused() const;
 
     // --- events

@@ -43,7 +43,7 @@ public:
 
     // The program: "-version" prints name and version; otherwise serves the engine over the RPC
     // layer until the client lets go. Answers the exit code.
-    int Run(int argc, char** argv);
+    [[nodiscard]] int Run(int argc, char** argv);
 
 private:
     AString m_ProgramPath;

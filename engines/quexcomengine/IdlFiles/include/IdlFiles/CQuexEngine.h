@@ -148,8 +148,8 @@ private:
     bool NeedLoop(bool assertMissing) const;
     // With a factory: builds the loop of the current record (reuse: keeps a loop that may serve
     // again) and starts its thread when asked. kNoSolveLoop (with a message) when it fails.
-    int RunSolveLoop(bool reuse, bool startThread);
-    int StartSolveThread();
+    [[nodiscard]] int RunSolveLoop(bool reuse, bool startThread);
+    [[nodiscard]] int StartSolveThread();
     void RetireThread(bool end);
     void SendMessageToClient(const OrvaneMessage& message);
 
