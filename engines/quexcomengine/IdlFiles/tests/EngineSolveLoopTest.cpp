@@ -41,6 +41,18 @@ public:
         cond.notify_all();
         return 0;
     }
+    int SendOrvaneMessage(const AString& packed) override
+    {
+        std::lock_guard lock(mutex);
+        messages.push_back(packed);
+        cond.notify_all();
+        return 0;
+    }
+    bool WaitMessages(size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return cond.wait_for(lock, std::chrono::seconds(20), [&] { return messages.size() >= count; });
+    }
     bool WaitDone(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         std::unique_lock lock(mutex);
@@ -54,6 +66,7 @@ public:
     std::mutex mutex;
     std::condition_variable cond;
     std::vector<int> done;
+    std::vector<AString> messages;
 };
 using Solution = Served<QuexSolutionCBInterfaceStub, QuexSolutionCBInterfaceRecorder>;
 using FileXfer = Served<QuexFileXferCBInterfaceStub, QuexFileXferCBInterfaceRecorder>;
@@ -303,4 +316,32 @@ TEST_F(EngineSolveLoopTest, WithoutAFactoryTheEngineOnlyRecords)
     EXPECT_TRUE(engine->HasSolveLoop());
     EXPECT_EQ(engine->GetSolveLoopObject(), nullptr);
     ReleaseEngine();
+}
+
+TEST_F(EngineSolveLoopTest, MessagesFollowTheirThread)
+{
+    NewEngine(true);
+    // A thread the engine did not start posts to the engine's manager; before the first start the
+    // engine has no progress callback and sends nothing.
+    std::thread([] { GetEngineMessageManager()->AddOrvaneMessage(kWarningMessage, 5, 1, 1, {"early"}); })
+        .join();
+    ASSERT_EQ(StartSolve("QuexDesign1"), 0);
+    ASSERT_TRUE(progress.WaitDone(1));
+    std::thread(
+        [this]
+        {
+            EXPECT_EQ(GetEngineMessageManager(), &engine->GetMessageManager());
+            GetEngineMessageManager()->AddOrvaneMessage(kWarningMessage, 5, 2, 2, {"engine"});
+        })
+        .join();
+    ASSERT_TRUE(progress.WaitMessages(1));
+    {
+        std::lock_guard lock(progress.mutex);
+        ASSERT_EQ(progress.messages.size(), 1u);
+        OrvaneMessage message;
+        ASSERT_TRUE(message.Unpack(progress.messages[0]));
+        EXPECT_EQ(message.GetArg(0), AString("engine"));
+    }
+    ReleaseEngine();
+    EXPECT_NE(GetEngineMessageManager(), nullptr); // the process default once the engine is gone
 }
