@@ -19,6 +19,8 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -344,4 +346,55 @@ TEST_F(EngineSolveLoopTest, MessagesFollowTheirThread)
     }
     ReleaseEngine();
     EXPECT_NE(GetEngineMessageManager(), nullptr); // the process default once the engine is gone
+}
+
+namespace
+{
+// A loop that brings a file from the desktop's folder and hands a copy back, through the RPC
+// layer's file transfer over the connection of the run's file-transfer callback.
+class FileLoop : public CQuexClientSolveLoop
+{
+public:
+    FileLoop(const CQuexEngine::SolveLoopRecord& record, const CQuexEngine::Callbacks& callbacks,
+             const AString& clientDir)
+        : CQuexClientSolveLoop(record, callbacks, "QuexDesign1", "Files"), m_ClientDir(clientDir)
+    {
+    }
+    bool Solve() override
+    {
+        return CreateSimDir("QuexDesign1") &&
+               GetFileHandler().FetchFile(GetSimDir(), "design.data", m_ClientDir + "/design.data",
+                                          "Retrieving %s", false, true, true) &&
+               GetFileHandler().StoreFile(GetSimDir(), "design.data", m_ClientDir + "/back.data", "", false,
+                                          false) &&
+               // A file outside the folder the desktop allows is refused.
+               !GetFileHandler().FetchFile(GetSimDir(), "x.data", "/etc/hostname", "", false, false, false);
+    }
+
+private:
+    AString m_ClientDir;
+};
+} // namespace
+
+TEST_F(EngineSolveLoopTest, FilesMoveThroughTheRunsFileTransferCallback)
+{
+    const auto client = temp / "client";
+    std::filesystem::create_directories(client);
+    const std::string data(200000, 'd');
+    std::ofstream(client / "design.data", std::ios::binary) << data;
+    fileXfer.SetFileAccessRoot(client.string()); // the desktop lets the engine reach this folder only
+    NewEngine(false);
+    CQuexEngine::SetSolveLoopFactory(
+        [&](const CQuexEngine::SolveLoopRecord& record, const CQuexEngine::Callbacks& callbacks)
+        { return std::make_shared<FileLoop>(record, callbacks, AString(client.string())); });
+    ASSERT_EQ(StartSolve("QuexDesign1"), 0);
+    ASSERT_TRUE(progress.WaitDone(1));
+    EXPECT_EQ(progress.Done(), std::vector<int>{0});
+    for (const AString& m : progress.messages)
+        ADD_FAILURE() << m;
+    std::ifstream back(client / "back.data", std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, data);
+    fileXfer.SetFileAccessRoot("");
+    ReleaseEngine();
 }
