@@ -30,7 +30,7 @@ CFileXferAPI::~CFileXferAPI()
     // The remote side is not closed here; a received part file that was never completed goes.
     if (m_Stream.is_open())
         m_Stream.close();
-    if (!m_Sending)
+    if (m_PartCreated)
     {
         std::error_code ec;
         std::filesystem::remove(FsPath(PartPath()), ec);
@@ -76,7 +76,10 @@ bool CFileXferAPI::Open()
     if (m_Sending)
         m_Stream.open(FsPath(m_LocalPath), std::ios::in | std::ios::binary);
     else
+    {
         m_Stream.open(FsPath(PartPath()), std::ios::out | std::ios::binary | std::ios::trunc);
+        m_PartCreated = m_Stream.is_open();
+    }
     if (!m_Stream.is_open())
     {
         (void)m_Handler.CloseRemoteFile(m_Handle); // the open already failed; its answer changes nothing
@@ -210,9 +213,11 @@ bool CFileXferAPI::Transfer(const std::function<void(double)>& progress, std::ch
         std::error_code ec;
         if (ok)
             std::filesystem::rename(FsPath(PartPath()), FsPath(m_LocalPath), ec);
-        if (!ok || ec)
+        const bool renamed = ok && !ec;
+        if (!renamed && m_PartCreated)
             std::filesystem::remove(FsPath(PartPath()), ec);
-        ok = ok && !ec;
+        m_PartCreated = false;
+        ok = renamed;
     }
     return ok;
 }

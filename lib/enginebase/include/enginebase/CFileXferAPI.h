@@ -70,6 +70,7 @@ private:
     std::int64_t m_Transferred = 0;
     bool m_Open = false;
     bool m_StateFailed = false;
+    bool m_PartCreated = false; // the part file of a receive is ours to remove
     int m_BusyAnswers = 0;
     std::chrono::milliseconds m_BusyRetry = kDefaultBusyRetry;
     std::chrono::steady_clock::time_point m_Deadline = std::chrono::steady_clock::time_point::max();
