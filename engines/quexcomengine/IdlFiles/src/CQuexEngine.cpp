@@ -1,10 +1,25 @@
 #include "IdlFiles/CQuexEngine.h"
 
+#include "enginebase/EngineMessages.h"
+
 #include "basekit/diag/Assert.h"
 #include "basekit/diag/DebugLog.h"
 
+#include <cstdio>
+
 namespace
 {
+std::mutex g_ProcessMutex;
+CQuexEngine::SolveLoopFactory g_Factory;
+SolveLoopThread::Options g_ThreadOptions;
+CQuexEngine* g_CurrentEngine = nullptr; // the engine whose manager serves threads without one
+
+MessageManager* ResolveEngineManager()
+{
+    std::lock_guard lock(g_ProcessMutex);
+    return g_CurrentEngine ? &g_CurrentEngine->GetMessageManager() : nullptr;
+}
+
 constexpr int kProcessingAbortCode = 201; // the controller code of an abort
 const char* const kProcessingAbort = "Processing abort.";
 
@@ -22,13 +37,160 @@ void PutBlock(io::CBlock& block, int key, const io::CBlock& value)
 }
 } // namespace
 
-CQuexEngine::CQuexEngine() = default;
+void CQuexEngine::SetSolveLoopFactory(SolveLoopFactory factory)
+{
+    std::lock_guard lock(g_ProcessMutex);
+    g_Factory = std::move(factory);
+}
+
+void CQuexEngine::SetSolveThreadOptions(const SolveLoopThread::Options& options)
+{
+    std::lock_guard lock(g_ProcessMutex);
+    g_ThreadOptions = options;
+}
+
+CQuexEngine::CQuexEngine()
+    : m_Messages(std::make_unique<MessageManagerForwardStorageStrategy>([this](const OrvaneMessage& message)
+                                                                        { SendMessageToClient(message); }))
+{
+    std::lock_guard lock(g_ProcessMutex);
+    if (!g_CurrentEngine)
+    {
+        g_CurrentEngine = this;
+        SetEngineMessageManagerResolver(&ResolveEngineManager);
+    }
+}
 
 CQuexEngine::~CQuexEngine()
 {
+    {
+        std::lock_guard lock(g_ProcessMutex);
+        if (g_CurrentEngine == this)
+        {
+            g_CurrentEngine = nullptr;
+            SetEngineMessageManagerResolver(nullptr);
+        }
+    }
+    std::shared_ptr<SolveLoopBase> loop;
+    {
+        std::lock_guard lock(m_Mutex);
+        loop = m_Loop;
+    }
+    if (loop && loop->IsRunning())
+        loop->RequestAbort(); // the client has gone: nobody waits for this solve
+    {
+        std::lock_guard lock(m_Mutex);
+        RetireThread(true);
+    }
+    for (auto& thread : m_Retired)
+        thread->Join();
+    m_Retired.clear();
+    m_Loop.reset();
     for (IOrvaneCOMUnknown* cb : {m_ProgressUnknown, m_SolutionUnknown, m_FileXferUnknown})
         if (cb)
             OrvaneCOM::ReleaseReference(cb);
+}
+
+void CQuexEngine::SendMessageToClient(const OrvaneMessage& message)
+{
+    IQuexProgressCBInterface* progress = nullptr;
+    {
+        std::lock_guard lock(m_Mutex);
+        progress = m_Progress;
+    }
+    if (progress)
+        (void)progress->SendOrvaneMessage(message.Pack()); // one-way: nothing to wait for
+}
+
+std::shared_ptr<SolveLoopBase> CQuexEngine::GetSolveLoopObject() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Loop;
+}
+
+void CQuexEngine::RetireThread(bool end)
+{
+    if (!m_Thread)
+        return;
+    m_Thread->Release(end);
+    m_Retired.push_back(std::move(m_Thread));
+    // Threads that have ended are joined now; the others when they end or with the engine.
+    for (auto it = m_Retired.begin(); it != m_Retired.end();)
+    {
+        if ((*it)->IsFinished())
+        {
+            (*it)->Join();
+            it = m_Retired.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+int CQuexEngine::StartSolveThread()
+{
+    SolveLoopThread::Options options;
+    {
+        std::lock_guard lock(g_ProcessMutex);
+        options = g_ThreadOptions;
+    }
+    auto thread = std::make_unique<SolveLoopThread>();
+    if (!thread->Create(m_Loop, options))
+    {
+        OrvaneMessage message(kErrorMessage, enginemsg::kSolvePrepareFailed, enginemsg::kEngineMessageKind);
+        message.SetMessageText("The solve thread could not be started.");
+        m_Messages.AddOrvaneMessage(message);
+        m_Loop.reset();
+        m_CurrentSolveLoop.reset();
+        return kNoSolveLoop;
+    }
+    thread->Resume();
+    m_Thread = std::move(thread);
+    return OrvaneCOM::ZUL_OK;
+}
+
+int CQuexEngine::RunSolveLoop(bool reuse, bool startThread)
+{
+    SolveLoopFactory factory;
+    {
+        std::lock_guard lock(g_ProcessMutex);
+        factory = g_Factory;
+    }
+    if (!factory)
+        return OrvaneCOM::ZUL_OK; // the record is all there is
+    // Only an idle loop is reused: its thread has ended its solve and waits for the release,
+    // which decides (before we look) whether the loop is disposed.
+    if (reuse && m_Loop && m_Loop->IsReusable() && !m_Loop->IsRunning() &&
+        (!m_Thread || m_Loop->GetEndOfSolveEvent().IsSet()))
+    {
+        if (m_Thread)
+        {
+            m_Thread->Release(false);
+            m_Thread->Join();
+            m_Thread.reset();
+        }
+        if (!m_Loop->IsDisposed())
+            return startThread ? StartSolveThread() : OrvaneCOM::ZUL_OK;
+    }
+    RetireThread(true);
+    Callbacks callbacks{m_Progress, m_Solution, m_FileXfer, m_FileXferUnknown};
+    m_Loop = factory(*m_CurrentSolveLoop, callbacks);
+    if (!m_Loop)
+    {
+        OrvaneMessage message(kErrorMessage, enginemsg::kSolvePrepareFailed, enginemsg::kEngineMessageKind);
+        message.SetMessageText("No solve loop can be built for this request.");
+        m_Messages.AddOrvaneMessage(message);
+        m_CurrentSolveLoop.reset();
+        return kNoSolveLoop;
+    }
+    m_Loop->SetSolvePriority(m_CurrentSolveLoop->priority);
+    if (m_Progress)
+    {
+        char text[1024];
+        std::snprintf(text, sizeof text, kStartingMessage, m_Loop->GetSetupName().c_str());
+        (void)m_Progress->SetMajorMessage(text); // one-way
+    }
+    return startThread ? StartSolveThread() : OrvaneCOM::ZUL_OK;
 }
 
 int CQuexEngine::ClampPriority(int level)
@@ -98,7 +260,7 @@ int CQuexEngine::Start(int wire, int priority, IOrvaneCOMUnknown* progressCB, IO
             }
         }
         ++m_CurrentSolveLoop->threadStarts;
-        return OrvaneCOM::ZUL_OK;
+        return RunSolveLoop(true, startThread);
     }
     auto loop = std::make_unique<SolveLoopRecord>();
     loop->startWire = wire;
@@ -106,7 +268,7 @@ int CQuexEngine::Start(int wire, int priority, IOrvaneCOMUnknown* progressCB, IO
     loop->priority = ClampPriority(priority);
     loop->threadStarts = startThread ? 1 : 0;
     m_CurrentSolveLoop = std::move(loop); // replaces a loop of an earlier start
-    return OrvaneCOM::ZUL_OK;
+    return RunSolveLoop(false, startThread);
 }
 
 int CQuexEngine::StartSolve(int priority, bool moreQueued, IOrvaneCOMUnknown* progressCB,
@@ -157,7 +319,8 @@ int CQuexEngine::StartDomainSolve(int priority, const AString& domainSolveText, 
     Put(k, 10, unused10);
     Put(k, 11, unused11);
     // With a simulation instruction the thread waits for ContinueDomainSolve.
-    return Start(8, priority, progressCB, solutionCB, fileXferCB, k, {}, simulationInstruction.empty());
+    return Start(8, priority, progressCB, solutionCB, fileXferCB, k, {1, 3, 4},
+                 simulationInstruction.empty());
 }
 
 int CQuexEngine::StartDistributedFrequencySolve(int priority, const AString& managerText1,
@@ -237,6 +400,8 @@ int CQuexEngine::Abort(int unused)
         m_CurrentSolveLoop->controlCode = kProcessingAbortCode;
         if (++m_CurrentSolveLoop->abortRequests == 1)
             progress = m_Progress;
+        if (m_Loop)
+            m_Loop->RequestAbort();
     }
     if (progress)
         (void)progress->SetMinorMessage(kProcessingAbort);
@@ -252,6 +417,8 @@ int CQuexEngine::SetPriority(int level)
     if (!NeedLoop(false))
         return kNoSolveLoop;
     m_CurrentSolveLoop->priority = ClampPriority(level);
+    if (m_Loop)
+        m_Loop->SetSolvePriority(m_CurrentSolveLoop->priority);
     return OrvaneCOM::ZUL_OK;
 }
 
@@ -262,6 +429,8 @@ int CQuexEngine::StopCleanly()
     if (!NeedLoop(false))
         return kNoSolveLoop;
     m_CurrentSolveLoop->stopCleanly = true;
+    if (m_Loop)
+        m_Loop->RequestCleanStop();
     return OrvaneCOM::ZUL_OK;
 }
 
@@ -287,9 +456,15 @@ int CQuexEngine::SendControlCode(int code)
     io::CBlock k = Keys();
     Put(k, 0, code);
     Record(7, k);
-    std::lock_guard lock(m_Mutex);
-    if (m_CurrentSolveLoop)
-        m_CurrentSolveLoop->controlCode = code; // 7 continue, 8 and 12 pause, any other stop
+    std::shared_ptr<SolveLoopBase> loop;
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_CurrentSolveLoop)
+            m_CurrentSolveLoop->controlCode = code; // 7 continue, 8 and 12 pause, any other stop
+        loop = m_Loop;
+    }
+    if (loop)
+        loop->HandleControlCode(code); // may wait for the pause: not under the engine's lock
     return OrvaneCOM::ZUL_OK;
 }
 
@@ -348,6 +523,8 @@ int CQuexEngine::ContinueDomainSolve(const AString& domainSolveText)
         return kNoSolveLoop;
     Put(m_CurrentSolveLoop->keys, 1, domainSolveText);
     ++m_CurrentSolveLoop->threadStarts;
+    if (m_Loop && !m_Thread)
+        return StartSolveThread();
     return OrvaneCOM::ZUL_OK;
 }
 

@@ -52,7 +52,6 @@
 #include "designdata/setups/CTransientSetup.h"
 #include "designdata/setups/EMSolveSetup.h"
 #include "designdata/setups/EMSolveSetupCmdInfo.h"
-#include "designdata/setups/EngineSolveSetupHelper.h"
 #include "designdata/setups/ExpressionCache.h"
 #include "designdata/setups/IExpressionCacheScriptHelper.h"
 #include "designdata/setups/IQuexSetupServices.h"

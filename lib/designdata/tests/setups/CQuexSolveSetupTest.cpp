@@ -7,8 +7,8 @@
 #include "designdata/setups/CEigenSetup.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/setups/CQuexSolverSolveSetup.h"
-#include "designdata/setups/EngineSolveSetupHelper.h"
 #include "designdata/setups/IQuexSetupServices.h"
+#include "enginebase/EngineSolveSetupHelper.h"
 
 #include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"

@@ -1,14 +1,21 @@
 #pragma once
 // The engine object, the one object an engine process serves (interface 1 of
-// "QuexComEngineProxyStubFactory"), in its recording form: it keeps the callbacks of its first
-// start, records every call with its keys and keeps, in place of a solve loop, the record of
-// what a start method hands the loop. The solve loop itself takes this record's place later.
+// "QuexComEngineProxyStubFactory"). It keeps the callbacks of its first start, records every
+// call with its keys and keeps the record of what a start method hands the solve loop. When the
+// process has a solve-loop factory (SetSolveLoopFactory), each start builds the loop from that
+// record and runs it on a solve thread (created suspended, then resumed); the control wires
+// reach the running loop. The engine's own messages go to the client through the progress
+// callback; on the solve thread the loop's manager is the current one.
 
 #include "IdlFiles/IQuexEngine.h"
 #include "IdlFiles/IQuexFileXferCBInterface.h"
 #include "IdlFiles/IQuexProgressCBInterface.h"
 #include "IdlFiles/IQuexSolutionCBInterface.h"
 
+#include "enginebase/SolveLoopBase.h"
+#include "enginebase/SolveLoopThread.h"
+
+#include <functional>
 #include <memory>
 
 #include <map>
@@ -46,7 +53,25 @@ public:
         std::map<double, AString> results;
     };
 
+    // The callbacks of the engine's run (null before the first start).
+    struct Callbacks
+    {
+        IQuexProgressCBInterface* progress = nullptr;
+        IQuexSolutionCBInterface* solution = nullptr;
+        IQuexFileXferCBInterface* fileXfer = nullptr;
+        IOrvaneCOMUnknown* fileXferObject = nullptr; // the same object, for file transfers
+    };
+    // Builds the solve loop of a start (null: no loop can be built; the start fails).
+    using SolveLoopFactory =
+        std::function<std::shared_ptr<SolveLoopBase>(const SolveLoopRecord&, const Callbacks&)>;
+    static constexpr const char* kStartingMessage = "Starting simulation engine for setup: %s";
+
+    // Process-wide; empty: the engine keeps only its records.
+    static void SetSolveLoopFactory(SolveLoopFactory factory);
+    static void SetSolveThreadOptions(const SolveLoopThread::Options& options);
+
     CQuexEngine();
+    // Stops a running solve, releases the solve threads, then the callbacks.
     ~CQuexEngine() override;
 
     int StartSolve(int priority, bool moreQueued, IOrvaneCOMUnknown* progressCB,
@@ -105,6 +130,11 @@ public:
     // The level a priority argument is applied as (outside -2..2: normal).
     static int ClampPriority(int level);
 
+    // The running (or last) solve loop; null without a factory or before a start.
+    std::shared_ptr<SolveLoopBase> GetSolveLoopObject() const;
+    // The engine's message manager: the current one of threads the engine does not start.
+    MessageManager& GetMessageManager() { return m_Messages; }
+
 private:
     // The common part of the start methods. reuseKeys: the keys a start that finds a solve loop
     // hands it (none: a new loop replaces the old one).
@@ -116,6 +146,12 @@ private:
     void Record(int wire, io::CBlock args);
     // Without a solve loop: asserts when asked to and answers kNoSolveLoop.
     bool NeedLoop(bool assertMissing) const;
+    // With a factory: builds the loop of the current record (reuse: keeps a loop that may serve
+    // again) and starts its thread when asked. kNoSolveLoop (with a message) when it fails.
+    [[nodiscard]] int RunSolveLoop(bool reuse, bool startThread);
+    [[nodiscard]] int StartSolveThread();
+    void RetireThread(bool end);
+    void SendMessageToClient(const OrvaneMessage& message);
 
     mutable std::recursive_mutex m_Mutex;
     std::vector<RecordedCall> m_Calls;
@@ -127,4 +163,9 @@ private:
     IQuexProgressCBInterface* m_Progress = nullptr;
     IQuexSolutionCBInterface* m_Solution = nullptr;
     IQuexFileXferCBInterface* m_FileXfer = nullptr;
+
+    std::shared_ptr<SolveLoopBase> m_Loop;
+    std::unique_ptr<SolveLoopThread> m_Thread;
+    std::vector<std::unique_ptr<SolveLoopThread>> m_Retired;
+    MessageManager m_Messages;
 };

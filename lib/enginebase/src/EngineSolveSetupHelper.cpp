@@ -1,4 +1,4 @@
-#include "designdata/setups/EngineSolveSetupHelper.h"
+#include "enginebase/EngineSolveSetupHelper.h"
 
 #include "basekit/diag/Assert.h"
 
