@@ -4,7 +4,10 @@
 #include "basekit/diag/Assert.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalData.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
+#include "sparamlib/CQuexDifferentialPair.h"
 #include "sparamlib/ComplexItems.h"
+#include "sparamlib/EigenDecomposition.h"
 
 #include <cmath>
 #include <memory>
@@ -43,6 +46,86 @@ CNetworkTerminalData::CNetworkTerminalData() = default;
 CNetworkTerminalData::CNetworkTerminalData(CNetworkDataSolution* solution, double frequency)
     : CNetworkData(solution, frequency)
 {
+    m_PortImpedance = NewOwnerPortMatrix();
+    m_Gamma = NewOwnerPortMatrix();
+}
+
+CTerminalPortMatrix* CNetworkTerminalData::NewOwnerPortMatrix() const
+{
+    auto* owner = dynamic_cast<CNetworkTerminalSolution*>(m_Solution);
+    return owner ? new CTerminalPortMatrix(owner->GetTerminalPortMatrix()) : nullptr;
+}
+
+void CNetworkTerminalData::SetPortImpedanceFromMatrix(const ComplexMatrix* m)
+{
+    if (!m)
+    {
+        SetPortImpedanceMatrix(nullptr);
+        return;
+    }
+    if (!m_PortImpedance)
+        m_PortImpedance = NewOwnerPortMatrix();
+    if (m_PortImpedance && !m_PortImpedance->SetFromFullMatrix(*m))
+        BK_ASSERT_MSG(false, "!\"Port impedance matrix does not fit the point\"");
+}
+
+void CNetworkTerminalData::SetGammaFromMatrix(const ComplexMatrix* m)
+{
+    if (!m)
+    {
+        SetGammaMatrix(nullptr);
+        return;
+    }
+    if (m_Gamma && !m_Gamma->SetFromFullMatrix(*m))
+        BK_ASSERT_MSG(false, "!\"Gamma matrix does not fit the point\"");
+}
+
+void CNetworkTerminalData::SetGammaElement(int row, int col, const Complex& value)
+{
+    const int n = GetMatrixSize();
+    if (row < 0 || col < 0 || row >= n || col >= n)
+        return;
+    if (!m_Gamma)
+        m_Gamma = NewOwnerPortMatrix();
+    if (m_Gamma)
+        m_Gamma->SetElement(value, row, col);
+}
+
+void CNetworkTerminalData::SetPortImpedanceElement(int row, int col, const Complex& value)
+{
+    const int n = GetMatrixSize();
+    if (row < 0 || col < 0 || row >= n || col >= n)
+        return;
+    if (!m_PortImpedance)
+        m_PortImpedance = NewOwnerPortMatrix();
+    if (m_PortImpedance)
+        m_PortImpedance->SetElement(value, row, col);
+}
+
+void CNetworkTerminalData::AttachPortMatrixStructure(const TerminalBlockStructurePtr& structure)
+{
+    if (!structure)
+        return;
+    for (CTerminalPortMatrix** slot : {&m_Gamma, &m_PortImpedance})
+    {
+        CTerminalPortMatrix* m = *slot;
+        if (!m || m->GetStructure() == structure)
+            continue;
+        if (m->GetStructure() && *m->GetStructure() == *structure &&
+            m->GetNumberOfBlocks() == static_cast<unsigned>(structure->GetNumBlocks()))
+        {
+            m->SetStructure(structure);
+            continue;
+        }
+        ComplexMatrix full;
+        m->ToFullMatrix(full);
+        auto rebuilt = std::make_unique<CTerminalPortMatrix>(structure);
+        if (full.num_rows() == structure->GetNumIDs() && rebuilt->SetFromFullMatrix(full))
+        {
+            delete m;
+            *slot = rebuilt.release();
+        }
+    }
 }
 
 CNetworkTerminalData::CNetworkTerminalData(const CNetworkTerminalData& other) : CNetworkData(other)
@@ -297,10 +380,12 @@ bool CNetworkTerminalData::SetElement(const NetworkQuantityKind& kind, const Com
     case kQuantityPortImpedance:
     case kQuantityGamma:
     {
-        CTerminalPortMatrix* m = kind == kQuantityPortImpedance ? m_PortImpedance : m_Gamma;
+        CTerminalPortMatrix*& m = kind == kQuantityPortImpedance ? m_PortImpedance : m_Gamma;
+        if (!m)
+            m = NewOwnerPortMatrix();
         if (!m)
             return false;
-        m->SetElement(value, row, col);
+        m->SetElement(value, row, col); // an element across ports is not stored
         return true;
     }
     default:
@@ -398,18 +483,223 @@ bool CNetworkTerminalData::DeembedWithGamma(const TNT::Vector<double>& distances
     if (!Sandwich(g, kExponential, *m_SMatrix, s))
         return false;
     *m_SMatrix = s;
-    if (m_YMatrix)
-    {
-        SetYMatrix(nullptr);
-        GetYMatrix(true);
+    RecomputeImmittancesFromS();
+    return true;
+}
+
+void CNetworkTerminalData::RecomputeImmittancesFromS()
+{
+    const bool hadY = m_YMatrix != nullptr, hadZ = m_ZMatrix != nullptr;
+    SetYMatrix(nullptr);
+    SetZMatrix(nullptr);
+    if (hadY && GetYMatrix(true))
         m_YDerived = false;
-    }
-    if (m_ZMatrix)
-    {
-        SetZMatrix(nullptr);
-        GetZMatrix(true);
+    if (hadZ && GetZMatrix(true))
         m_ZDerived = false;
+}
+
+bool CNetworkTerminalData::ShiftPhases(const TNT::Vector<double>& delays)
+{
+    const int n = GetMatrixSize();
+    if (delays.dim() != n || !IsSquare(m_SMatrix, n))
+        return false;
+    std::vector<Complex> q(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const double theta = 2.0 * M_PI * m_Frequency * delays[i];
+        q[static_cast<size_t>(i)] = Complex(std::cos(theta), std::sin(theta));
     }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            (*m_SMatrix)[i][j] = (*m_SMatrix)[i][j] * q[static_cast<size_t>(i)] * q[static_cast<size_t>(j)];
+    RecomputeImmittancesFromS();
+    return true;
+}
+
+bool CNetworkTerminalData::RenormalizeToMatrix(const ComplexMatrix& impedances)
+{
+    const int n = GetMatrixSize();
+    const ComplexMatrix* Y = GetYMatrix(true);
+    if (!BK_ASSERT_MSG(Y != nullptr, "!\"No Y matrix\""))
+        return false;
+    if (impedances.num_rows() != Y->num_rows() || impedances.num_cols() != Y->num_cols() ||
+        n != Y->num_rows())
+        return false;
+    std::unique_ptr<CTerminalPortMatrix> zo;
+    if (m_PortImpedance && m_PortImpedance->GetStructure())
+        zo = std::make_unique<CTerminalPortMatrix>(*m_PortImpedance);
+    else if (CTerminalPortMatrix* fresh = NewOwnerPortMatrix())
+        zo.reset(fresh);
+    else
+        zo = std::make_unique<CTerminalPortMatrix>(MakeOwnerStructure(m_Solution, n));
+    if (!zo->SetFromFullMatrix(impedances))
+        return false;
+    CNetworkTerminalData scratch(m_Solution, m_Frequency);
+    scratch.SetYMatrix(const_cast<ComplexMatrix*>(Y), true);
+    scratch.SetPortImpedanceMatrix(zo.get(), true);
+    ComplexMatrix* s = scratch.GetSMatrix(true);
+    if (!s)
+        return false;
+    SetPortImpedanceMatrix(zo.release(), false);
+    SetSMatrix(s, true);
+    m_SDerived = true;
+    return true;
+}
+
+bool CNetworkTerminalData::CalibrateLumpedPorts(int portCount, const std::vector<int>& modesPerPort,
+                                                const std::vector<bool>& portsToCalibrate,
+                                                const std::vector<const ComplexMatrix*>& portMatrices,
+                                                const ComplexVector& referenceImpedances,
+                                                const std::vector<int>* entryIndex)
+{
+    if (m_Frequency == 0.0)
+        return true;
+    const int n = GetMatrixSize();
+    if (portCount != static_cast<int>(portsToCalibrate.size()) || !IsSquare(m_SMatrix, n) ||
+        referenceImpedances.dim() != n || static_cast<int>(modesPerPort.size()) < portCount ||
+        static_cast<int>(portMatrices.size()) < portCount || !m_PortImpedance)
+        return false;
+    bool any = false;
+    for (int k = 0; k < portCount; ++k)
+        if (portsToCalibrate[static_cast<size_t>(k)])
+        {
+            const ComplexMatrix* C = portMatrices[static_cast<size_t>(k)];
+            if (!C || C->num_rows() != 2 || C->num_cols() != 2)
+                return false;
+            any = true;
+        }
+    if (!any)
+        return false;
+    const ComplexMatrix* Zp = GetZMatrix(true);
+    if (!Zp)
+        return false;
+    ComplexMatrix Z(*Zp);
+    int J = 0;
+    for (int k = 0; k < portCount; ++k)
+    {
+        if (portsToCalibrate[static_cast<size_t>(k)])
+        {
+            // The feed's admittance matrix in the 1-ohm system: (I + C)^-1 (I - C).
+            const ComplexMatrix& C = *portMatrices[static_cast<size_t>(k)];
+            ComplexMatrix M;
+            if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, C), AffineComplexMatrix(1, -1, C), M) != 0)
+                return false;
+            Complex z = M[0][0];
+            if (std::fabs(z.im) < 1e-20)
+                z.im = 1e-20;
+            const int r =
+                entryIndex
+                    ? (J < static_cast<int>(entryIndex->size()) ? (*entryIndex)[static_cast<size_t>(J)] : -1)
+                    : J;
+            if (r < 0 || r >= n)
+                return false;
+            Z[r][r] = Z[r][r] - Complex(1.0) / z;
+        }
+        J += modesPerPort[static_cast<size_t>(k)];
+    }
+    ComplexMatrix Y;
+    if (SolveComplexMatrixSystem(Z, IdentityComplexMatrix(n), Y) != 0)
+        return false;
+    ComplexMatrix R0;
+    m_PortImpedance->ToFullMatrix(R0);
+    if (R0.num_rows() != n)
+        return false;
+    for (int m = 0; m < n; ++m)
+        if (!referenceImpedances[m].IsZero())
+        {
+            for (int i = 0; i < n; ++i)
+                R0[m][i] = R0[i][m] = Complex(0.0);
+            R0[m][m] = referenceImpedances[m];
+        }
+    ComplexMatrix R;
+    if (!MatrixSquareRoot(R0, R, true))
+        return false;
+    const ComplexMatrix y = MultiplyComplexMatrices(MultiplyComplexMatrices(R, Y), R);
+    // S = (I - y)(I + y)^-1, i.e. S^T solves (I + y)^T S^T = (I - y)^T.
+    ComplexMatrix St;
+    if (SolveComplexMatrixSystem(TNT::transpose(AffineComplexMatrix(1, 1, y)),
+                                 TNT::transpose(AffineComplexMatrix(1, -1, y)), St) != 0)
+        return false;
+    // Commit: the reference impedances follow S (the blocks take R0's in-block entries).
+    CTerminalPortMatrix zo(*m_PortImpedance);
+    if (!zo.SetFromFullMatrix(R0))
+        return false;
+    *m_PortImpedance = zo;
+    SetZMatrix(&Z, true);
+    SetYMatrix(&Y, true);
+    ComplexMatrix S = TNT::transpose(St);
+    SetSMatrix(&S, true);
+    return true;
+}
+
+bool CNetworkTerminalData::ConvertToDifferentialPairs(const std::vector<const CQuexDifferentialPair*>& pairs)
+{
+    const int n = GetMatrixSize();
+    const ComplexMatrix* Y = GetYMatrix(true);
+    if (!Y || !IsSquare(Y, n))
+        return false;
+    ComplexMatrix M1 = IdentityComplexMatrix(n), M2 = IdentityComplexMatrix(n);
+    for (const CQuexDifferentialPair* pair : pairs)
+    {
+        if (!pair)
+            return false;
+        const int p = pair->m_PosTerminalIndex, q = pair->m_NegTerminalIndex;
+        if (p < 0 || q < 0 || p >= n || q >= n || p == q)
+            return false;
+        M1[p][p] = Complex(0.5);
+        M1[p][q] = Complex(1.0);
+        M1[q][p] = Complex(-0.5);
+        M1[q][q] = Complex(1.0);
+        M2[p][p] = Complex(0.5);
+        M2[p][q] = Complex(-0.5);
+        M2[q][p] = Complex(1.0);
+        M2[q][q] = Complex(1.0);
+    }
+    ComplexMatrix mixed = MultiplyComplexMatrices(MultiplyComplexMatrices(M2, *Y), M1);
+    SetYMatrix(&mixed, true);
+    m_YDerived = false;
+    SetSMatrix(nullptr);
+    SetZMatrix(nullptr);
+    return true;
+}
+
+bool CNetworkTerminalData::ComputeDifferentialPairImpedances(
+    const std::vector<const CQuexDifferentialPair*>& pairs, ComplexMatrix& out) const
+{
+    const int n = GetMatrixSize();
+    if (!m_PortImpedance || !m_PortImpedance->GetStructure() || m_PortImpedance->GetMatrixSize() != n)
+        return false;
+    const CTerminalBlockStructure& st = *m_PortImpedance->GetStructure();
+    ComplexMatrix result;
+    m_PortImpedance->ToFullMatrix(result);
+    for (const CQuexDifferentialPair* pair : pairs)
+    {
+        if (!pair)
+            return false;
+        const int p = pair->m_PosTerminalIndex, q = pair->m_NegTerminalIndex;
+        if (p < 0 || q < 0 || p >= n || q >= n || p == q)
+            return false;
+        const int bp = st.GetBlockOf(p), bq = st.GetBlockOf(q);
+        if (bp != bq && st.GetBlockIDs(bp).size() > 1 && st.GetBlockIDs(bq).size() > 1)
+            return false;
+        ComplexMatrix A(2, 2);
+        A[0][0] = m_PortImpedance->GetElement(p, p);
+        A[0][1] = m_PortImpedance->GetElement(p, q);
+        A[1][0] = m_PortImpedance->GetElement(q, p);
+        A[1][1] = m_PortImpedance->GetElement(q, q);
+        ComplexVector lambda;
+        ComplexMatrix V;
+        if (!ComputeEigenDecomposition(A, lambda, V, true, true, false))
+            return false;
+        // The eigenvector closer to (1, -1) is the differential mode.
+        const double s0 = (V[0][0] + V[1][0]).Abs(), s1 = (V[0][1] + V[1][1]).Abs();
+        const Complex zDiff = (s0 < s1 ? lambda[0] : lambda[1]) * 2.0;
+        const Complex zComm = (s0 < s1 ? lambda[1] : lambda[0]) * 0.5;
+        result[p][p] = zComm;
+        result[q][q] = zDiff;
+        result[p][q] = result[q][p] = Complex(0.0);
+    }
+    out = result;
     return true;
 }
 

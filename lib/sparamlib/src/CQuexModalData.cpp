@@ -879,6 +879,13 @@ CNetworkTerminalData* CQuexModalData::GetTerminalData(bool create)
     return m_TerminalData;
 }
 
+void CQuexModalData::RefreshTerminalData()
+{
+    if (dynamic_cast<CQuexTerminalData*>(m_TerminalData))
+        return;
+    CNetworkModalData::RefreshTerminalData();
+}
+
 CNetworkTerminalData*
 CQuexModalData::GetTerminalDataForPostprocessing(const CNetworkPostprocSetup* terminalSetup,
                                                  const ComplexVector& renormImpedances, bool create)

@@ -1,4 +1,5 @@
 #include "sparamlib/CQuexModalSolution.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
 
 #include "basekit/diag/Assert.h"
 #include "sparamlib/CInterpolateVisitor.h"
@@ -525,26 +526,46 @@ AString CQuexModalSolution::GetEntryPortAndMode(int index, AString& portName, in
     return AString();
 }
 
+namespace
+{
+// Names the entries of solution port by port: port name, terminal names (when there are any)
+// and "%s:%d" with the port name and the entry's number within its port from 1.
+void NameEntriesByPort(CNetworkDataSolution& solution, const std::vector<AString>& portNames,
+                       const std::vector<int>& counts, const std::vector<AString>& terminals)
+{
+    const size_t ports = std::min(portNames.size(), counts.size());
+    const size_t entries = solution.GetMatrixSize();
+    size_t j = 0;
+    for (size_t i = 0; i < ports; ++i)
+        for (int m = 1; m <= counts[i]; ++m, ++j)
+        {
+            if (!BK_ASSERT_MSG(j < entries, "modeIndex < (int) m_MatrixEntries.size()"))
+                return;
+            CNetworkMatrixEntry& e = *solution.GetMatrixEntry(static_cast<unsigned>(j));
+            e.m_PortName = portNames[i];
+            if (!terminals.empty())
+            {
+                if (!BK_ASSERT_MSG(j < terminals.size(), "modeIndex < (int) m_PortTerminals.size()"))
+                    return;
+                e.m_TerminalName = e.m_TerminalEntryName = e.m_ParameterName = terminals[j];
+            }
+            e.m_ModalEntryName = AString::Fmt("%s:%d", portNames[i], m);
+        }
+}
+} // namespace
+
 void CQuexModalSolution::NameMatrixEntries()
 {
     BuildMatrixEntries();
-    const size_t ports = std::min(m_PortNames.size(), m_NumberOfModes.size());
-    size_t j = 0;
-    for (size_t i = 0; i < ports; ++i)
-        for (int m = 1; m <= m_NumberOfModes[i]; ++m, ++j)
-        {
-            if (!BK_ASSERT_MSG(j < m_MatrixEntries.size(), "modeIndex < (int) m_MatrixEntries.size()"))
-                return;
-            CNetworkMatrixEntry& e = *m_MatrixEntries[j];
-            e.m_PortName = m_PortNames[i];
-            if (!m_PortTerminals.empty())
-            {
-                if (!BK_ASSERT_MSG(j < m_PortTerminals.size(), "modeIndex < (int) m_PortTerminals.size()"))
-                    return;
-                e.m_TerminalName = e.m_TerminalEntryName = e.m_ParameterName = m_PortTerminals[j];
-            }
-            e.m_ModalEntryName = AString::Fmt("%s:%d", m_PortNames[i], m);
-        }
+    NameEntriesByPort(*this, m_PortNames, m_NumberOfModes, m_PortTerminals);
+}
+
+void CQuexModalSolution::NameTerminalSolutionEntries(CNetworkTerminalSolution& solution)
+{
+    solution.BuildMatrixEntries();
+    NameEntriesByPort(solution, solution.GetPortNames(), solution.GetTerminalsPerPort(),
+                      solution.GetPortTerminals());
+    solution.OnMatrixEntriesChanged();
 }
 
 void CQuexModalSolution::PermuteDataPoint(CQuexModalData& point, const std::vector<int>& order)

@@ -11,6 +11,7 @@
 #include "sparamlib/CTerminalPortMatrix.h"
 
 class CNetworkModalData;
+class CQuexDifferentialPair;
 
 class CNetworkTerminalData : public CNetworkData
 {
@@ -68,6 +69,33 @@ public:
     // and Z are recomputed from the new S. False, changing nothing, without S, the
     // propagation matrix or on a size mismatch.
     virtual bool DeembedWithGamma(const TNT::Vector<double>& distances, bool lossless);
+    // S_ij := S_ij q_i q_j with q_i = exp(j 2 pi f d_i) (one delay per entry, seconds); present Y
+    // and Z are recomputed from the new S. False, changing nothing, without S or on a size
+    // mismatch.
+    bool ShiftPhases(const TNT::Vector<double>& delays) override;
+    // The port impedance takes the in-block entries of the full matrix Z0; S is recomputed from
+    // Y. False, changing nothing, without Y or on a size mismatch.
+    virtual bool RenormalizeToMatrix(const sparam::ComplexMatrix& impedances);
+    // Removes the series impedance of each flagged lumped port's feed from Z and rebuilds Y and
+    // S with the new reference impedances (0 keeps an entry's). True at frequency 0 (nothing
+    // to remove); false, changing nothing, when no port is flagged, a flagged port lacks its
+    // matrix, sizes do not match or a system is singular.
+    bool CalibrateLumpedPorts(int portCount, const std::vector<int>& modesPerPort,
+                              const std::vector<bool>& portsToCalibrate,
+                              const std::vector<const sparam::ComplexMatrix*>& portMatrices,
+                              const sparam::ComplexVector& referenceImpedances,
+                              const std::vector<int>* entryIndex) override;
+    // Mixed-mode admittance: per pair (p, q) row/column p becomes the differential quantity and
+    // q the common one; only Y is kept. False, changing nothing, without Y or when a pair's
+    // indices are not two distinct entries.
+    [[nodiscard]] bool ConvertToDifferentialPairs(const std::vector<const CQuexDifferentialPair*>& pairs);
+    // The full port-impedance matrix with each pair's block replaced by its common (at p) and
+    // differential (at q) impedances from the pair's 2 x 2 eigen-decomposition. False without a
+    // structured port impedance, for a pair across two multi-terminal ports or a failed
+    // decomposition.
+    [[nodiscard]] bool
+    ComputeDifferentialPairImpedances(const std::vector<const CQuexDifferentialPair*>& pairs,
+                                      sparam::ComplexMatrix& out) const;
 
     // ---- members ---------------------------------------------------------------------------
     // Copy-or-take rules of SetSMatrix (null deletes).
@@ -75,6 +103,18 @@ public:
     void SetPortImpedanceMatrix(CTerminalPortMatrix* m, bool copy = true);
     const CTerminalPortMatrix* GetGammaMatrix() const { return m_Gamma; }
     const CTerminalPortMatrix* GetPortImpedanceMatrix() const { return m_PortImpedance; }
+    // Full-matrix setters: null deletes; the port impedance is created on the owner's block
+    // structure when absent (only for an owner that is a terminal solution), an absent gamma
+    // stays absent; then the in-block entries of m are taken.
+    void SetPortImpedanceFromMatrix(const sparam::ComplexMatrix* m);
+    void SetGammaFromMatrix(const sparam::ComplexMatrix* m);
+    // Element setters of the importers: ignored outside 0 .. n-1; the matrix is created on the
+    // owner's block structure when absent (only for an owner that is a terminal solution).
+    void SetGammaElement(int row, int col, const sparam::Complex& value);
+    void SetPortImpedanceElement(int row, int col, const sparam::Complex& value);
+    // Points both port matrices at the structure; a matrix laid out differently is rebuilt on
+    // it from its full form (entries outside the new blocks dropped).
+    void AttachPortMatrixStructure(const TerminalBlockStructurePtr& structure);
     // The modal-to-terminal transform the point was built with (copied; null deletes).
     void SetTransform(const sparam::ComplexMatrix* T);
     const sparam::ComplexMatrix* GetTransform() const { return m_Transform; }
@@ -91,6 +131,10 @@ public:
     static TerminalBlockStructurePtr MakeOwnerStructure(const CNetworkDataSolution* solution, int n);
 
 protected:
+    // A zero matrix on the owner's shared structure; null when the owner is no terminal solution.
+    CTerminalPortMatrix* NewOwnerPortMatrix() const;
+    // After S changed: the Y and Z that were present are recomputed from it (kept as stored).
+    void RecomputeImmittancesFromS();
     // Port impedance matrix usable for the normalisation of n x n matrices.
     const CTerminalPortMatrix* NormalisingImpedance(int n) const;
 

@@ -25,6 +25,8 @@
 class CQuexInterpolator;
 class CQuexTerminalData;
 
+class CNetworkTerminalSolution;
+
 class CQuexModalSolution : public CNetworkModalSolution, public IQuexModalDataOwner
 {
 public:
@@ -111,6 +113,8 @@ public:
     // Rebuilds the entries from ports and modes and names them ("PortName", terminal names,
     // "ModalEntryName" = "<port>:<mode>").
     void NameMatrixEntries();
+    // The same naming for a terminal solution, after it rebuilt its entries from its ports.
+    static void NameTerminalSolutionEntries(CNetworkTerminalSolution& solution);
     // M'(i, j) = M(p[i], p[j]) for S, P, T and G; R rows only; Zpi, Zpv and Gamma (only
     // without T) v'[i] = v[p[i]]. An order of the wrong size or with bad indices is ignored.
     static void PermuteDataPoint(CQuexModalData& point, const std::vector<int>& order);

@@ -125,6 +125,8 @@ public:
     // The per-block matrices of a function (computed and cached on first use); null for an
     // unknown kind. A failed block function leaves a zero block.
     const std::vector<sparam::ComplexMatrix>* GetBlocks(int kind) const;
+    // Replaces block b by m (same size). False, changing nothing, for another size or block.
+    bool SetBlock(unsigned b, const sparam::ComplexMatrix& m);
 
     // out = M F (side 1) or F M (any other side), F the block-diagonal full matrix of the
     // function, without forming F. False on a size mismatch or an unknown kind.
@@ -152,7 +154,7 @@ private:
 // Matrix functions through the balanced eigen-decomposition A = V diag(l) V^-1:
 // out = V diag(f(l)) V^-1. False (out untouched) when A is not square or empty, or the
 // decomposition fails.
-bool MatrixSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
+[[nodiscard]] bool MatrixSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
 // f = 1 / sqrt: a zero root gives the largest double in both parts.
-bool MatrixInverseSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
-bool MatrixExpByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
+[[nodiscard]] bool MatrixInverseSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
+[[nodiscard]] bool MatrixExpByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
