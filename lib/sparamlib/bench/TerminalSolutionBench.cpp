@@ -46,16 +46,20 @@ std::unique_ptr<CNetworkTerminalSolution> TerminalSolution(int n)
                                                       std::vector<AString>{});
 }
 
-void FillPortData(CNetworkTerminalData& p, int n, double scale)
+bool FillPortData(CNetworkTerminalData& p, int n, double scale)
 {
+    bool ok = true;
     for (int b = 0; b < n / 4; ++b)
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
             {
                 const int r = 4 * b + i, c = 4 * b + j;
-                p.SetPortImpedanceElement(r, c, i == j ? Complex(50.0 * scale, 1.0) : Complex(5.0, 0.2));
-                p.SetGammaElement(r, c, i == j ? Complex(0.1, 20.0 * scale) : Complex(0.01, 1.0));
+                ok = p.SetPortImpedanceElement(r, c,
+                                               i == j ? Complex(50.0 * scale, 1.0) : Complex(5.0, 0.2)) &&
+                     ok;
+                ok = p.SetGammaElement(r, c, i == j ? Complex(0.1, 20.0 * scale) : Complex(0.01, 1.0)) && ok;
             }
+    return ok;
 }
 
 template <class Convert> void ConvertPoint(benchmark::State& state, bool fromY, Convert convert)
@@ -66,7 +70,11 @@ template <class Convert> void ConvertPoint(benchmark::State& state, bool fromY, 
     CNetworkTerminalData base(sol.get(), 1e9);
     ComplexMatrix S = SmallS(n, rng);
     base.SetSMatrix(&S, true);
-    FillPortData(base, n, 1.0);
+    if (!FillPortData(base, n, 1.0))
+    {
+        state.SkipWithError("port data not stored");
+        return;
+    }
     if (fromY)
     {
         ComplexMatrix Y = *base.GetYMatrix(true);
@@ -98,7 +106,7 @@ void BM_TerminalSToZ(benchmark::State& state)
 constexpr int kSolved = 50;
 constexpr int kRequestSize = 64;
 
-void FillSolution(CNetworkDataSolution& s, bool terminal)
+bool FillSolution(CNetworkDataSolution& s, bool terminal)
 {
     std::mt19937 rng(2);
     for (int k = 0; k < kSolved; ++k)
@@ -108,7 +116,10 @@ void FillSolution(CNetworkDataSolution& s, bool terminal)
         ComplexMatrix S = SmallS(kRequestSize, rng);
         p->SetSMatrix(&S, true);
         if (terminal)
-            FillPortData(static_cast<CNetworkTerminalData&>(*p), kRequestSize, 1.0 + 0.01 * k);
+        {
+            if (!FillPortData(static_cast<CNetworkTerminalData&>(*p), kRequestSize, 1.0 + 0.01 * k))
+                return false;
+        }
         else
         {
             auto& m = static_cast<CNetworkModalData&>(*p);
@@ -120,6 +131,7 @@ void FillSolution(CNetworkDataSolution& s, bool terminal)
         p->GetYMatrix(true);
     }
     s.SetSolutionType(CNetworkDataSolution::kInterpolateNeville);
+    return true;
 }
 
 // One new interpolated point per iteration (the kept points are dropped, untimed).
@@ -140,21 +152,24 @@ void BM_NevilleRequestModal(benchmark::State& state)
 {
     auto s =
         std::make_unique<CNetworkModalSolution>(PortNames(kRequestSize), std::vector<int>(kRequestSize, 1));
-    FillSolution(*s, false);
+    if (!FillSolution(*s, false))
+        return state.SkipWithError("solution not filled");
     Requests(state, *s);
 }
 
 void BM_NevilleRequestTerminal(benchmark::State& state)
 {
     auto s = TerminalSolution(kRequestSize);
-    FillSolution(*s, true);
+    if (!FillSolution(*s, true))
+        return state.SkipWithError("solution not filled");
     Requests(state, *s);
 }
 
 void BM_Scattering50Forms(benchmark::State& state)
 {
     auto s = TerminalSolution(kRequestSize);
-    FillSolution(*s, true);
+    if (!FillSolution(*s, true))
+        return state.SkipWithError("solution not filled");
     std::vector<ComplexMatrix> ys;
     for (auto it = s->FrequencyMapBegin(); it != s->FrequencyMapEnd(); ++it)
         ys.push_back(*it->second->GetYMatrix(false));

@@ -20,11 +20,6 @@ namespace
 {
 using sparam::detail::CopyOrDelete;
 using sparam::detail::CopyOrTake;
-bool IsSquare(const ComplexMatrix* m, int n)
-{
-    return m && m->num_rows() == n && m->num_cols() == n;
-}
-
 // X M X for the block function X of the port impedance (two block-wise products).
 bool Sandwich(const CTerminalPortMatrix& zo, int kind, const ComplexMatrix& M, ComplexMatrix& out)
 {
@@ -32,13 +27,6 @@ bool Sandwich(const CTerminalPortMatrix& zo, int kind, const ComplexMatrix& M, C
     return zo.Multiply(M, mx, 1, kind) && zo.Multiply(mx, out, 0, kind);
 }
 
-bool AllFinite(const ComplexMatrix& m)
-{
-    for (const Complex& e : m)
-        if (!std::isfinite(e.re) || !std::isfinite(e.im))
-            return false;
-    return true;
-}
 } // namespace
 
 CNetworkTerminalData::CNetworkTerminalData() = default;
@@ -80,26 +68,24 @@ void CNetworkTerminalData::SetGammaFromMatrix(const ComplexMatrix* m)
         BK_ASSERT_MSG(false, "!\"Gamma matrix does not fit the point\"");
 }
 
-void CNetworkTerminalData::SetGammaElement(int row, int col, const Complex& value)
+bool CNetworkTerminalData::SetGammaElement(int row, int col, const Complex& value)
 {
     const int n = GetMatrixSize();
     if (row < 0 || col < 0 || row >= n || col >= n)
-        return;
+        return false;
     if (!m_Gamma)
         m_Gamma = NewOwnerPortMatrix();
-    if (m_Gamma)
-        m_Gamma->SetElement(value, row, col);
+    return m_Gamma && m_Gamma->SetElement(value, row, col);
 }
 
-void CNetworkTerminalData::SetPortImpedanceElement(int row, int col, const Complex& value)
+bool CNetworkTerminalData::SetPortImpedanceElement(int row, int col, const Complex& value)
 {
     const int n = GetMatrixSize();
     if (row < 0 || col < 0 || row >= n || col >= n)
-        return;
+        return false;
     if (!m_PortImpedance)
         m_PortImpedance = NewOwnerPortMatrix();
-    if (m_PortImpedance)
-        m_PortImpedance->SetElement(value, row, col);
+    return m_PortImpedance && m_PortImpedance->SetElement(value, row, col);
 }
 
 void CNetworkTerminalData::AttachPortMatrixStructure(const TerminalBlockStructurePtr& structure)
@@ -234,13 +220,13 @@ ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
     if (!compute || m_SMatrix)
         return m_SMatrix;
     const int n = GetMatrixSize();
-    if (n <= 0 || (!IsSquare(m_YMatrix, n) && !IsSquare(m_ZMatrix, n)))
+    if (n <= 0 || (!IsSquareOfSize(m_YMatrix, n) && !IsSquareOfSize(m_ZMatrix, n)))
         return nullptr;
     const CTerminalPortMatrix* zo = NormalisingImpedance(n);
     if (m_PortImpedance && !zo)
         return nullptr; // a port impedance that does not fit the point normalises nothing
     auto s = std::make_unique<ComplexMatrix>();
-    const bool fromY = IsSquare(m_YMatrix, n);
+    const bool fromY = IsSquareOfSize(m_YMatrix, n);
     ComplexMatrix m;
     if (zo)
     {
@@ -249,10 +235,8 @@ ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
     }
     else
         m = fromY ? *m_YMatrix : *m_ZMatrix;
-    const int status =
-        fromY ? SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(1, -1, m), *s)
-              : SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, m), AffineComplexMatrix(-1, 1, m), *s);
-    if (status != 0 || !AllFinite(*s))
+    const int status = CayleyTransform(m, 1, fromY ? 1 : -1, *s);
+    if (status != 0 || !IsFiniteComplexMatrix(*s))
         return nullptr;
     m_SMatrix = s.release();
     m_SDerived = true;
@@ -267,14 +251,13 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
     if (n <= 0)
         return nullptr;
     auto y = std::make_unique<ComplexMatrix>();
-    if (IsSquare(m_SMatrix, n))
+    if (IsSquareOfSize(m_SMatrix, n))
     {
         const CTerminalPortMatrix* zo = NormalisingImpedance(n);
         if (m_PortImpedance && !zo)
             return nullptr;
         ComplexMatrix u;
-        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix),
-                                     AffineComplexMatrix(1, -1, *m_SMatrix), u) != 0)
+        if (CayleyTransform(*m_SMatrix, 1, 1, u) != 0)
             return nullptr;
         if (zo)
         {
@@ -284,14 +267,14 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
         else
             *y = u;
     }
-    else if (IsSquare(m_ZMatrix, n))
+    else if (IsSquareOfSize(m_ZMatrix, n))
     {
         if (SolveComplexMatrixSystem(*m_ZMatrix, IdentityComplexMatrix(n), *y) != 0)
             return nullptr;
     }
     else
         return nullptr;
-    if (!AllFinite(*y))
+    if (!IsFiniteComplexMatrix(*y))
         return nullptr;
     m_YMatrix = y.release();
     m_YDerived = true;
@@ -306,14 +289,13 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
     if (n <= 0)
         return nullptr;
     auto z = std::make_unique<ComplexMatrix>();
-    if (IsSquare(m_SMatrix, n))
+    if (IsSquareOfSize(m_SMatrix, n))
     {
         const CTerminalPortMatrix* zo = NormalisingImpedance(n);
         if (m_PortImpedance && !zo)
             return nullptr;
         ComplexMatrix u;
-        if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix),
-                                     AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
+        if (CayleyTransform(*m_SMatrix, -1, 1, u) != 0)
             return nullptr;
         if (zo)
         {
@@ -323,14 +305,14 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
         else
             *z = u;
     }
-    else if (IsSquare(m_YMatrix, n))
+    else if (IsSquareOfSize(m_YMatrix, n))
     {
         if (SolveComplexMatrixSystem(*m_YMatrix, IdentityComplexMatrix(n), *z) != 0)
             return nullptr;
     }
     else
         return nullptr;
-    if (!AllFinite(*z))
+    if (!IsFiniteComplexMatrix(*z))
         return nullptr;
     m_ZMatrix = z.release();
     m_ZDerived = true;
@@ -385,8 +367,7 @@ bool CNetworkTerminalData::SetElement(const NetworkQuantityKind& kind, const Com
             m = NewOwnerPortMatrix();
         if (!m)
             return false;
-        m->SetElement(value, row, col); // an element across ports is not stored
-        return true;
+        return m->SetElement(value, row, col); // an element across ports is not stored
     }
     default:
         return false;
@@ -430,10 +411,12 @@ bool CNetworkTerminalData::Renormalize(const ComplexVector& impedances)
         for (int other : st->GetBlockIDs(st->GetBlockOf(i)))
             if (other != i)
             {
-                zo.SetElement(Complex(0.0, 0.0), i, other);
-                zo.SetElement(Complex(0.0, 0.0), other, i);
+                if (!zo.SetElement(Complex(0.0, 0.0), i, other) ||
+                    !zo.SetElement(Complex(0.0, 0.0), other, i))
+                    return false;
             }
-        zo.SetElement(impedances[i], i, i);
+        if (!zo.SetElement(impedances[i], i, i))
+            return false;
     }
     // Compute the new S on a scratch point first so that a failure changes nothing.
     CNetworkTerminalData scratch(m_Solution, m_Frequency);
@@ -452,7 +435,7 @@ bool CNetworkTerminalData::Renormalize(const ComplexVector& impedances)
 bool CNetworkTerminalData::DeembedWithGamma(const TNT::Vector<double>& distances, bool lossless)
 {
     const int n = GetMatrixSize();
-    if (!m_Gamma || !m_Gamma->GetStructure() || distances.dim() != n || !IsSquare(m_SMatrix, n) ||
+    if (!m_Gamma || !m_Gamma->GetStructure() || distances.dim() != n || !IsSquareOfSize(m_SMatrix, n) ||
         m_Gamma->GetMatrixSize() != n)
         return false;
     CTerminalPortMatrix g(*m_Gamma);
@@ -477,7 +460,8 @@ bool CNetworkTerminalData::DeembedWithGamma(const TNT::Vector<double>& distances
         const std::vector<int>& ids = st.GetBlockIDs(static_cast<int>(b));
         for (size_t j = 0; j < ids.size(); ++j)
             for (size_t k = 0; k < ids.size(); ++k)
-                g.SetElement(scaled[b][static_cast<int>(j)][static_cast<int>(k)], ids[j], ids[k]);
+                if (!g.SetElement(scaled[b][static_cast<int>(j)][static_cast<int>(k)], ids[j], ids[k]))
+                    return false;
     }
     ComplexMatrix s;
     if (!Sandwich(g, kExponential, *m_SMatrix, s))
@@ -501,7 +485,7 @@ void CNetworkTerminalData::RecomputeImmittancesFromS()
 bool CNetworkTerminalData::ShiftPhases(const TNT::Vector<double>& delays)
 {
     const int n = GetMatrixSize();
-    if (delays.dim() != n || !IsSquare(m_SMatrix, n))
+    if (delays.dim() != n || !IsSquareOfSize(m_SMatrix, n))
         return false;
     std::vector<Complex> q(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -555,7 +539,7 @@ bool CNetworkTerminalData::CalibrateLumpedPorts(int portCount, const std::vector
     if (m_Frequency == 0.0)
         return true;
     const int n = GetMatrixSize();
-    if (portCount != static_cast<int>(portsToCalibrate.size()) || !IsSquare(m_SMatrix, n) ||
+    if (portCount != static_cast<int>(portsToCalibrate.size()) || !IsSquareOfSize(m_SMatrix, n) ||
         referenceImpedances.dim() != n || static_cast<int>(modesPerPort.size()) < portCount ||
         static_cast<int>(portMatrices.size()) < portCount || !m_PortImpedance)
         return false;
@@ -582,7 +566,7 @@ bool CNetworkTerminalData::CalibrateLumpedPorts(int portCount, const std::vector
             // The feed's admittance matrix in the 1-ohm system: (I + C)^-1 (I - C).
             const ComplexMatrix& C = *portMatrices[static_cast<size_t>(k)];
             ComplexMatrix M;
-            if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, C), AffineComplexMatrix(1, -1, C), M) != 0)
+            if (CayleyTransform(C, 1, 1, M) != 0)
                 return false;
             Complex z = M[0][0];
             if (std::fabs(z.im) < 1e-20)
@@ -615,10 +599,9 @@ bool CNetworkTerminalData::CalibrateLumpedPorts(int portCount, const std::vector
     if (!MatrixSquareRoot(R0, R, true))
         return false;
     const ComplexMatrix y = MultiplyComplexMatrices(MultiplyComplexMatrices(R, Y), R);
-    // S = (I - y)(I + y)^-1, i.e. S^T solves (I + y)^T S^T = (I - y)^T.
-    ComplexMatrix St;
-    if (SolveComplexMatrixSystem(TNT::transpose(AffineComplexMatrix(1, 1, y)),
-                                 TNT::transpose(AffineComplexMatrix(1, -1, y)), St) != 0)
+    // S = (I - y)(I + y)^-1 = (I + y)^-1 (I - y).
+    ComplexMatrix S;
+    if (CayleyTransform(y, 1, 1, S) != 0)
         return false;
     // Commit: the reference impedances follow S (the blocks take R0's in-block entries).
     CTerminalPortMatrix zo(*m_PortImpedance);
@@ -627,7 +610,6 @@ bool CNetworkTerminalData::CalibrateLumpedPorts(int portCount, const std::vector
     *m_PortImpedance = zo;
     SetZMatrix(&Z, true);
     SetYMatrix(&Y, true);
-    ComplexMatrix S = TNT::transpose(St);
     SetSMatrix(&S, true);
     return true;
 }
@@ -636,7 +618,7 @@ bool CNetworkTerminalData::ConvertToDifferentialPairs(const std::vector<const CQ
 {
     const int n = GetMatrixSize();
     const ComplexMatrix* Y = GetYMatrix(true);
-    if (!Y || !IsSquare(Y, n))
+    if (!Y || !IsSquareOfSize(Y, n))
         return false;
     ComplexMatrix M1 = IdentityComplexMatrix(n), M2 = IdentityComplexMatrix(n);
     for (const CQuexDifferentialPair* pair : pairs)
@@ -780,7 +762,7 @@ io::ReadError CNetworkTerminalData::Read(const io::CBlock& block)
     {
         if (!m_Transform)
             m_Transform = new ComplexMatrix(n, n);
-        else if (!IsSquare(m_Transform, n))
+        else if (!IsSquareOfSize(m_Transform, n))
             m_Transform->newsize(n, n);
         if (!ReadComplexMatrixItem(*m_Transform, item))
         {

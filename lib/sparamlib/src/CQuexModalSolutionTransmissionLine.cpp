@@ -41,7 +41,7 @@ ComplexMatrix Diagonal(const ComplexVector& v)
 // (I + B)(I - B)^-1 = (I - B)^-1 (I + B); false when I - B is singular.
 bool LineRatio(const ComplexMatrix& B, ComplexMatrix& out)
 {
-    return SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, B), AffineComplexMatrix(1, 1, B), out) == 0;
+    return CayleyTransform(B, -1, 1, out) == 0;
 }
 
 // S = (I - Yn)(I + Yn)^-1 with Yn = L Y L, L = diag(sqrt r) over both ends.
@@ -52,7 +52,7 @@ bool ReferredS(const ComplexMatrix& Y, const ComplexVector& r, ComplexMatrix& S)
         root[i] = PrincipalSqrt(r[i]);
     const ComplexMatrix L = Diagonal(root);
     const ComplexMatrix Yn = MultiplyComplexMatrices(MultiplyComplexMatrices(L, Y), L);
-    return SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, Yn), AffineComplexMatrix(1, -1, Yn), S) == 0;
+    return CayleyTransform(Yn, 1, 1, S) == 0;
 }
 
 // Both ends' references (the first N values, twice); false for a zero value or too few.

@@ -162,7 +162,8 @@ template <class F> bool MatrixFunctionByEigen(const ComplexMatrix& A, ComplexMat
     ComplexVector w;
     if (!ComputeEigenDecomposition(A, w, V, true, true, false))
         return false;
-    InvertComplexMatrix(V, W); // a singular V gives zeros, as documented
+    if (InvertComplexMatrix(V, W) != 0)
+        return false; // not diagonalisable: no function of it through its eigenvectors
     for (int i = 0; i < n; ++i)
     {
         const Complex fi = f(w[i]);

@@ -156,7 +156,8 @@ bool MatrixSquareRoot(const ComplexMatrix& A, ComplexMatrix& out, bool transpose
 
 ComplexMatrix& InverseOf(ComplexMatrix& out, const ComplexMatrix& A)
 {
-    InvertComplexMatrix(A, out);
+    if (InvertComplexMatrix(A, out) != 0)
+        out = ComplexMatrix(A.num_cols(), A.num_rows()); // singular: the zero matrix, as documented
     return out;
 }
 
@@ -240,4 +241,31 @@ bool IsZeroColumn(const ComplexMatrix* M, int j)
         if (!M->data()[static_cast<size_t>(i) * c + j].IsZero())
             return false;
     return true;
+}
+
+bool IsSquareOfSize(const ComplexMatrix* m, int n)
+{
+    return m && n > 0 && m->num_rows() == n && m->num_cols() == n;
+}
+
+bool IsFiniteComplexMatrix(const ComplexMatrix& m)
+{
+    for (const auto& e : m)
+        if (!std::isfinite(e.re) || !std::isfinite(e.im))
+            return false;
+    return true;
+}
+
+ComplexMatrix ConjugateTransposeComplexMatrix(const ComplexMatrix& m)
+{
+    ComplexMatrix t = TNT::transpose(m);
+    for (auto& e : t)
+        e.im = -e.im;
+    return t;
+}
+
+int CayleyTransform(const ComplexMatrix& M, double inSign, double outSign, ComplexMatrix& out)
+{
+    return SolveComplexMatrixSystem(AffineComplexMatrix(1, inSign, M),
+                                    AffineComplexMatrix(outSign, -outSign * inSign, M), out);
 }

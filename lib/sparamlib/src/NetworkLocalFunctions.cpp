@@ -1,6 +1,7 @@
 #include "NetworkLocalFunctions.h"
 
 #include "NetworkInterpolationKernels.h"
+#include "basekit/diag/Assert.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkTerminalSolution.h"
 
@@ -64,10 +65,12 @@ Blocks Mix(const PortMatrixSamples& s, const std::vector<int>& idx, const std::v
     return out;
 }
 
+// The blocks were checked against the output (Fits); a refused block is reported.
 void Store(CTerminalPortMatrix& out, const Blocks& blocks)
 {
     for (size_t k = 0; k < blocks.size(); ++k)
-        out.SetBlock(static_cast<unsigned>(k), blocks[k]);
+        if (!out.SetBlock(static_cast<unsigned>(k), blocks[k]))
+            BK_ASSERT_MSG(false, "!\"Interpolated block does not fit the output\"");
 }
 
 double LargestDifference(const Blocks& a, const Blocks& b)

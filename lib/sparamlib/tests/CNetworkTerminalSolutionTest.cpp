@@ -25,16 +25,16 @@ std::unique_ptr<CNetworkTerminalSolution> TwoPortSolution()
 // A block-diagonal ~50-ohm port impedance (with a coupling inside A) and a gamma.
 void FillPortData(CNetworkTerminalData& p, double scale = 1.0)
 {
-    p.SetPortImpedanceElement(0, 0, Complex(50.0 * scale, 2.0));
-    p.SetPortImpedanceElement(1, 1, Complex(45.0 * scale, -1.0));
-    p.SetPortImpedanceElement(0, 1, Complex(8.0 * scale, 0.5));
-    p.SetPortImpedanceElement(1, 0, Complex(8.0 * scale, 0.5));
-    p.SetPortImpedanceElement(2, 2, Complex(55.0 * scale));
-    p.SetGammaElement(0, 0, Complex(0.1 * scale, 20.0 * scale));
-    p.SetGammaElement(1, 1, Complex(0.2 * scale, 22.0 * scale));
-    p.SetGammaElement(0, 1, Complex(0.01, 1.0 * scale));
-    p.SetGammaElement(1, 0, Complex(0.01, 1.0 * scale));
-    p.SetGammaElement(2, 2, Complex(0.05, 30.0 * scale));
+    EXPECT_TRUE(p.SetPortImpedanceElement(0, 0, Complex(50.0 * scale, 2.0)));
+    EXPECT_TRUE(p.SetPortImpedanceElement(1, 1, Complex(45.0 * scale, -1.0)));
+    EXPECT_TRUE(p.SetPortImpedanceElement(0, 1, Complex(8.0 * scale, 0.5)));
+    EXPECT_TRUE(p.SetPortImpedanceElement(1, 0, Complex(8.0 * scale, 0.5)));
+    EXPECT_TRUE(p.SetPortImpedanceElement(2, 2, Complex(55.0 * scale)));
+    EXPECT_TRUE(p.SetGammaElement(0, 0, Complex(0.1 * scale, 20.0 * scale)));
+    EXPECT_TRUE(p.SetGammaElement(1, 1, Complex(0.2 * scale, 22.0 * scale)));
+    EXPECT_TRUE(p.SetGammaElement(0, 1, Complex(0.01, 1.0 * scale)));
+    EXPECT_TRUE(p.SetGammaElement(1, 0, Complex(0.01, 1.0 * scale)));
+    EXPECT_TRUE(p.SetGammaElement(2, 2, Complex(0.05, 30.0 * scale)));
 }
 
 CNetworkTerminalData* AddPoint(CNetworkTerminalSolution& s, double f, std::mt19937& rng)
@@ -231,11 +231,11 @@ TEST(NetworkTerminalData, ShiftRenormaliseToMatrixAndDifferentialPairs)
 
     // Pair impedances of a symmetric coupled pair: Zdiff = 2 (Z11 - Z12), Zcomm = (Z11 + Z12) / 2.
     CNetworkTerminalData sym(s.get(), 1e9);
-    sym.SetPortImpedanceElement(0, 0, Complex(50.0));
-    sym.SetPortImpedanceElement(1, 1, Complex(50.0));
-    sym.SetPortImpedanceElement(0, 1, Complex(10.0));
-    sym.SetPortImpedanceElement(1, 0, Complex(10.0));
-    sym.SetPortImpedanceElement(2, 2, Complex(50.0));
+    EXPECT_TRUE(sym.SetPortImpedanceElement(0, 0, Complex(50.0)));
+    EXPECT_TRUE(sym.SetPortImpedanceElement(1, 1, Complex(50.0)));
+    EXPECT_TRUE(sym.SetPortImpedanceElement(0, 1, Complex(10.0)));
+    EXPECT_TRUE(sym.SetPortImpedanceElement(1, 0, Complex(10.0)));
+    EXPECT_TRUE(sym.SetPortImpedanceElement(2, 2, Complex(50.0)));
     ComplexMatrix out;
     ASSERT_TRUE(sym.ComputeDifferentialPairImpedances({&pair}, out));
     EXPECT_NEAR(out[1][1].re, 80.0, 1e-12);
@@ -251,8 +251,8 @@ TEST(NetworkTerminalData, LumpedPortCalibrationRemovesTheFeedImpedance)
     auto* p = static_cast<CNetworkTerminalData*>(s->GetOrCreateData(1e9));
     ComplexMatrix S = RandomS(2, rng);
     p->SetSMatrix(&S, true);
-    p->SetPortImpedanceElement(0, 0, Complex(50.0));
-    p->SetPortImpedanceElement(1, 1, Complex(50.0));
+    EXPECT_TRUE(p->SetPortImpedanceElement(0, 0, Complex(50.0)));
+    EXPECT_TRUE(p->SetPortImpedanceElement(1, 1, Complex(50.0)));
     const ComplexMatrix Z0 = *p->GetZMatrix(true);
 
     // Feed of port A: a series impedance z in the 1-ohm system, C = [[z, 2], [2, z]] / (z + 2).

@@ -25,13 +25,13 @@ CNetworkTerminalSolution MakeSolution3()
                                     std::vector<AString>{});
 }
 
-// Every in-block element set to v(i, j).
+// Every in-block element set to v(i, j) (elements across the blocks are refused).
 template <class F> CTerminalPortMatrix Filled(const TerminalBlockStructurePtr& st, F v)
 {
     CTerminalPortMatrix m(st);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            m.SetElement(v(i, j), i, j);
+            EXPECT_EQ(m.SetElement(v(i, j), i, j), st->GetBlockOf(i) == st->GetBlockOf(j));
     return m;
 }
 
@@ -182,8 +182,8 @@ TEST(TerminalDCValues, LosslessLineModelGivesItsDCImpedanceAndPropagation)
         const std::complex<double> w(0.0, 2.0 * M_PI * f);
         const std::complex<double> series = R0 + k * f * f + w * L, shunt = Gs + w * C;
         const std::complex<double> g = std::sqrt(series * shunt), z = std::sqrt(series / shunt);
-        p->SetGammaElement(0, 0, Complex(g));
-        p->SetPortImpedanceElement(0, 0, Complex(z));
+        EXPECT_TRUE(p->SetGammaElement(0, 0, Complex(g)));
+        EXPECT_TRUE(p->SetPortImpedanceElement(0, 0, Complex(z)));
     }
     ComplexMatrix Z(1, 1), G(1, 1);
     ASSERT_TRUE(s->ExtrapolateTerminalDataToDC(Z, G));
@@ -202,8 +202,9 @@ TEST(TerminalDCValues, LosslessLineModelGivesItsDCImpedanceAndPropagation)
     for (double f : {1e9, 2e9, 3e9})
     {
         auto* p = static_cast<CNetworkTerminalData*>(neg->GetOrCreateData(f));
-        p->SetPortImpedanceElement(0, 0, Complex(50.0));
-        p->SetGammaElement(0, 0, Complex(f < 1.5e9 ? 1e-6 : 1.0, 1.0) / Complex(50.0)); // R rises fast
+        EXPECT_TRUE(p->SetPortImpedanceElement(0, 0, Complex(50.0)));
+        EXPECT_TRUE(
+            p->SetGammaElement(0, 0, Complex(f < 1.5e9 ? 1e-6 : 1.0, 1.0) / Complex(50.0))); // R rises fast
     }
     ASSERT_TRUE(neg->ExtrapolateTerminalDataToDC(Z, G));
     EXPECT_NEAR(G[0][0].re, std::sqrt(2.5e-4 * 1e-7), 1e-15);

@@ -207,7 +207,7 @@ TEST(SkrfCrossCheck, TerminalConversionsAgree)
         CNetworkTerminalData p(&sol, 1e9 * (k + 1));
         p.SetSMatrix(&r.S[kk], true);
         for (int i = 0; i < n; ++i)
-            p.SetPortImpedanceElement(i, i, r.zo[kk][i]);
+            EXPECT_TRUE(p.SetPortImpedanceElement(i, i, r.zo[kk][i]));
         ASSERT_NE(p.GetZMatrix(true), nullptr);
         EXPECT_LT(RelDiff(*p.GetZMatrix(false), r.Z[kk]), 1e-9) << "Z at frequency " << k;
         CNetworkTerminalData fromZ(&sol, 1e9 * (k + 1));

@@ -47,8 +47,8 @@ public:
     // impedance matrix element; 16 and 0x8000 the propagation matrix element (0 across
     // ports or when the matrix is absent); 0 for other kinds or matrix size < 1.
     sparam::Complex GetElement(const NetworkQuantityKind& kind, int row, int col) override;
-    // 1, 2, 4, 32 as the base; 8 / 16 set an element of an existing port impedance /
-    // propagation matrix (true even across ports, false without the matrix).
+    // 1, 2, 4, 32 as the base; 8 / 16 set an element of the port impedance / propagation
+    // matrix, made on the owner's structure when absent (false across ports or without one).
     bool SetElement(const NetworkQuantityKind& kind, const sparam::Complex& value, int row, int col) override;
 
     bool Accept(CNetworkDataVisitor& visitor) override { return visitor.VisitTerminalData(*this); }
@@ -68,14 +68,14 @@ public:
     // scaled by the distance of its first entry (real parts dropped when lossless). Present Y
     // and Z are recomputed from the new S. False, changing nothing, without S, the
     // propagation matrix or on a size mismatch.
-    virtual bool DeembedWithGamma(const TNT::Vector<double>& distances, bool lossless);
+    [[nodiscard]] virtual bool DeembedWithGamma(const TNT::Vector<double>& distances, bool lossless);
     // S_ij := S_ij q_i q_j with q_i = exp(j 2 pi f d_i) (one delay per entry, seconds); present Y
     // and Z are recomputed from the new S. False, changing nothing, without S or on a size
     // mismatch.
     bool ShiftPhases(const TNT::Vector<double>& delays) override;
     // The port impedance takes the in-block entries of the full matrix Z0; S is recomputed from
     // Y. False, changing nothing, without Y or on a size mismatch.
-    virtual bool RenormalizeToMatrix(const sparam::ComplexMatrix& impedances);
+    [[nodiscard]] virtual bool RenormalizeToMatrix(const sparam::ComplexMatrix& impedances);
     // Removes the series impedance of each flagged lumped port's feed from Z and rebuilds Y and
     // S with the new reference impedances (0 keeps an entry's). True at frequency 0 (nothing
     // to remove); false, changing nothing, when no port is flagged, a flagged port lacks its
@@ -108,10 +108,11 @@ public:
     // stays absent; then the in-block entries of m are taken.
     void SetPortImpedanceFromMatrix(const sparam::ComplexMatrix* m);
     void SetGammaFromMatrix(const sparam::ComplexMatrix* m);
-    // Element setters of the importers: ignored outside 0 .. n-1; the matrix is created on the
-    // owner's block structure when absent (only for an owner that is a terminal solution).
-    void SetGammaElement(int row, int col, const sparam::Complex& value);
-    void SetPortImpedanceElement(int row, int col, const sparam::Complex& value);
+    // Element setters of the importers: the matrix is created on the owner's block structure
+    // when absent (only for an owner that is a terminal solution). False, nothing stored,
+    // outside 0 .. n-1, across ports or without a matrix.
+    [[nodiscard]] bool SetGammaElement(int row, int col, const sparam::Complex& value);
+    [[nodiscard]] bool SetPortImpedanceElement(int row, int col, const sparam::Complex& value);
     // Points both port matrices at the structure; a matrix laid out differently is rebuilt on
     // it from its full form (entries outside the new blocks dropped).
     void AttachPortMatrixStructure(const TerminalBlockStructurePtr& structure);
