@@ -1,5 +1,4 @@
 #include "sparamlib/CNetworkTerminalData.h"
-#include "OwnedPointer.h"
 
 #include "basekit/diag/Assert.h"
 #include "sparamlib/CNetworkDataSolution.h"
@@ -18,8 +17,6 @@ using sparam::ComplexVector;
 
 namespace
 {
-using sparam::detail::CopyOrDelete;
-using sparam::detail::CopyOrTake;
 // X M X for the block function X of the port impedance (two block-wise products).
 bool Sandwich(const CTerminalPortMatrix& zo, int kind, const ComplexMatrix& M, ComplexMatrix& out)
 {
@@ -92,9 +89,9 @@ void CNetworkTerminalData::AttachPortMatrixStructure(const TerminalBlockStructur
 {
     if (!structure)
         return;
-    for (CTerminalPortMatrix** slot : {&m_Gamma, &m_PortImpedance})
+    for (sparam::DeepCopyPtr<CTerminalPortMatrix>* slot : {&m_Gamma, &m_PortImpedance})
     {
-        CTerminalPortMatrix* m = *slot;
+        CTerminalPortMatrix* m = slot->get();
         if (!m || m->GetStructure() == structure)
             continue;
         if (m->GetStructure() && *m->GetStructure() == *structure &&
@@ -108,76 +105,47 @@ void CNetworkTerminalData::AttachPortMatrixStructure(const TerminalBlockStructur
         auto rebuilt = std::make_unique<CTerminalPortMatrix>(structure);
         if (full.num_rows() == structure->GetNumIDs() && rebuilt->SetFromFullMatrix(full))
         {
-            delete m;
             *slot = rebuilt.release();
         }
     }
 }
 
-CNetworkTerminalData::CNetworkTerminalData(const CNetworkTerminalData& other) : CNetworkData(other)
-{
-    m_TerminalInterpolationError = other.m_TerminalInterpolationError;
-    CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
-    CopyOrDelete(m_Gamma, other.m_Gamma);
-    CopyOrDelete(m_Transform, other.m_Transform);
-    m_SourceModalData = other.m_SourceModalData;
-    if (other.m_OwnedModalData)
-        m_OwnedModalData = new CNetworkModalData(*other.m_OwnedModalData);
-}
-
-CNetworkTerminalData& CNetworkTerminalData::operator=(const CNetworkTerminalData& other)
-{
-    if (this == &other)
-        return *this;
-    CNetworkData::operator=(other);
-    m_TerminalInterpolationError = other.m_TerminalInterpolationError;
-    CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
-    CopyOrDelete(m_Gamma, other.m_Gamma);
-    // The transform travels with the copy: it is data of the point like the others.
-    CopyOrDelete(m_Transform, other.m_Transform);
-    m_SourceModalData = other.m_SourceModalData;
-    delete m_OwnedModalData;
-    m_OwnedModalData = other.m_OwnedModalData ? new CNetworkModalData(*other.m_OwnedModalData) : nullptr;
-    delete m_PostprocessedData;
-    m_PostprocessedData = nullptr;
-    return *this;
-}
-
-CNetworkTerminalData::~CNetworkTerminalData()
-{
-    delete m_Gamma;
-    delete m_PortImpedance;
-    delete m_OwnedModalData;
-    delete m_PostprocessedData;
-    delete m_Transform;
-}
+// The members copy themselves (deep copies; the post-processed copy is not carried over); the
+// transform travels with the copy: it is data of the point like the others.
+CNetworkTerminalData::CNetworkTerminalData(const CNetworkTerminalData& other) = default;
+CNetworkTerminalData& CNetworkTerminalData::operator=(const CNetworkTerminalData& other) = default;
+CNetworkTerminalData::~CNetworkTerminalData() = default;
 
 void CNetworkTerminalData::SetGammaMatrix(CTerminalPortMatrix* m, bool copy)
 {
-    CopyOrTake(m_Gamma, m, copy);
+    if (!m || !copy)
+        m_Gamma = m;
+    else if (m != m_Gamma.get())
+        m_Gamma = sparam::DeepCopyPtr<CTerminalPortMatrix>(new CTerminalPortMatrix(*m));
 }
 
 void CNetworkTerminalData::SetPortImpedanceMatrix(CTerminalPortMatrix* m, bool copy)
 {
-    CopyOrTake(m_PortImpedance, m, copy);
+    if (!m || !copy)
+        m_PortImpedance = m;
+    else if (m != m_PortImpedance.get())
+        m_PortImpedance = sparam::DeepCopyPtr<CTerminalPortMatrix>(new CTerminalPortMatrix(*m));
 }
 
 void CNetworkTerminalData::SetTransform(const ComplexMatrix* T)
 {
-    CopyOrDelete(m_Transform, T);
+    m_Transform = T ? new ComplexMatrix(*T) : nullptr;
 }
 
 CNetworkModalData* CNetworkTerminalData::GetModalData() const
 {
-    return m_SourceModalData ? m_SourceModalData : m_OwnedModalData;
+    return m_SourceModalData ? m_SourceModalData : m_OwnedModalData.get();
 }
 
 void CNetworkTerminalData::SetPostprocessedData(CNetworkTerminalData* data)
 {
-    if (data == m_PostprocessedData)
-        return;
-    delete m_PostprocessedData;
-    m_PostprocessedData = data;
+    if (data != m_PostprocessedData.get())
+        m_PostprocessedData.reset(data);
 }
 
 TerminalBlockStructurePtr CNetworkTerminalData::MakeOwnerStructure(const CNetworkDataSolution* solution,
@@ -210,7 +178,7 @@ const CTerminalPortMatrix* CNetworkTerminalData::NormalisingImpedance(int n) con
 {
     if (m_PortImpedance && m_PortImpedance->GetStructure() && m_PortImpedance->GetMatrixSize() == n &&
         m_PortImpedance->GetNumberOfBlocks() > 0)
-        return m_PortImpedance;
+        return m_PortImpedance.get();
     return nullptr;
 }
 
@@ -362,7 +330,8 @@ bool CNetworkTerminalData::SetElement(const NetworkQuantityKind& kind, const Com
     case kQuantityPortImpedance:
     case kQuantityGamma:
     {
-        CTerminalPortMatrix*& m = kind == kQuantityPortImpedance ? m_PortImpedance : m_Gamma;
+        sparam::DeepCopyPtr<CTerminalPortMatrix>& m =
+            kind == kQuantityPortImpedance ? m_PortImpedance : m_Gamma;
         if (!m)
             m = NewOwnerPortMatrix();
         if (!m)
@@ -743,8 +712,7 @@ io::ReadError CNetworkTerminalData::Read(const io::CBlock& block)
             m_PortImpedance = new CTerminalPortMatrix();
         if (!ReadPortMatrix(*m_PortImpedance, item, n, m_Solution))
         {
-            delete m_PortImpedance;
-            m_PortImpedance = nullptr;
+            m_PortImpedance.reset();
             result = io::kNotMade;
         }
     }
@@ -754,20 +722,18 @@ io::ReadError CNetworkTerminalData::Read(const io::CBlock& block)
             m_Gamma = new CTerminalPortMatrix();
         if (!ReadPortMatrix(*m_Gamma, item, n, m_Solution))
         {
-            delete m_Gamma;
-            m_Gamma = nullptr;
+            m_Gamma.reset();
         }
     }
     if (const io::CBlock_item* item = block.FindItem("Transform"))
     {
         if (!m_Transform)
             m_Transform = new ComplexMatrix(n, n);
-        else if (!IsSquareOfSize(m_Transform, n))
+        else if (!IsSquareOfSize(m_Transform.get(), n))
             m_Transform->newsize(n, n);
         if (!ReadComplexMatrixItem(*m_Transform, item))
         {
-            delete m_Transform;
-            m_Transform = nullptr;
+            m_Transform.reset();
             result = io::kNotMade;
         }
     }

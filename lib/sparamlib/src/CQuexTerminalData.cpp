@@ -245,7 +245,6 @@ CTerminalPortMatrix& CQuexTerminalData::EnsurePortImpedance(int n)
 {
     if (!m_PortImpedance || m_PortImpedance->GetMatrixSize() != n || !m_PortImpedance->GetStructure())
     {
-        delete m_PortImpedance;
         m_PortImpedance = new CTerminalPortMatrix(OwnerStructure(m_Solution, n));
     }
     return *m_PortImpedance;

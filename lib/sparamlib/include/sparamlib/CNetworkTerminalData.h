@@ -9,6 +9,7 @@
 
 #include "sparamlib/CNetworkData.h"
 #include "sparamlib/CTerminalPortMatrix.h"
+#include "sparamlib/DeepCopyPtr.h"
 
 class CNetworkModalData;
 class CQuexDifferentialPair;
@@ -55,7 +56,7 @@ public:
     // The post-processed copy when there is one, else this point.
     CNetworkData* GetPostprocessedPoint() override
     {
-        return m_PostprocessedData ? m_PostprocessedData : this;
+        return m_PostprocessedData ? m_PostprocessedData.get() : this;
     }
     uint32_t GetMemorySize() const override;
 
@@ -101,8 +102,8 @@ public:
     // Copy-or-take rules of SetSMatrix (null deletes).
     void SetGammaMatrix(CTerminalPortMatrix* m, bool copy = true);
     void SetPortImpedanceMatrix(CTerminalPortMatrix* m, bool copy = true);
-    const CTerminalPortMatrix* GetGammaMatrix() const { return m_Gamma; }
-    const CTerminalPortMatrix* GetPortImpedanceMatrix() const { return m_PortImpedance; }
+    const CTerminalPortMatrix* GetGammaMatrix() const { return m_Gamma.get(); }
+    const CTerminalPortMatrix* GetPortImpedanceMatrix() const { return m_PortImpedance.get(); }
     // Full-matrix setters: null deletes; the port impedance is created on the owner's block
     // structure when absent (only for an owner that is a terminal solution), an absent gamma
     // stays absent; then the in-block entries of m are taken.
@@ -118,7 +119,7 @@ public:
     void AttachPortMatrixStructure(const TerminalBlockStructurePtr& structure);
     // The modal-to-terminal transform the point was built with (copied; null deletes).
     void SetTransform(const sparam::ComplexMatrix* T);
-    const sparam::ComplexMatrix* GetTransform() const { return m_Transform; }
+    const sparam::ComplexMatrix* GetTransform() const { return m_Transform.get(); }
 
     // The modal point this point stands for: the one that built it, else an owned copy.
     virtual CNetworkModalData* GetModalData() const;
@@ -139,11 +140,11 @@ protected:
     // Port impedance matrix usable for the normalisation of n x n matrices.
     const CTerminalPortMatrix* NormalisingImpedance(int n) const;
 
-    CNetworkModalData* m_OwnedModalData = nullptr;
-    CNetworkTerminalData* m_PostprocessedData = nullptr;
+    sparam::DeepCopyPtr<CNetworkModalData> m_OwnedModalData;
+    sparam::DetachedPtr<CNetworkTerminalData> m_PostprocessedData; // never carried by copies
     CNetworkModalData* m_SourceModalData = nullptr;
-    CTerminalPortMatrix* m_Gamma = nullptr;
-    CTerminalPortMatrix* m_PortImpedance = nullptr;
+    sparam::DeepCopyPtr<CTerminalPortMatrix> m_Gamma;
+    sparam::DeepCopyPtr<CTerminalPortMatrix> m_PortImpedance;
     double m_TerminalInterpolationError = 0.0;
-    sparam::ComplexMatrix* m_Transform = nullptr;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_Transform;
 };
