@@ -1,8 +1,10 @@
-// libFuzzer target for network solution blocks read from result files: any text must read into
-// a solution or be refused, never crash or hang; what reads must write, copy and answer
-// lookups (interpolation and extrapolation included) safely.
+// libFuzzer target for network solution blocks read from result files and for the field
+// solver's result stream: any text must read into a solution or be refused, never crash or
+// hang; what reads must write, copy and answer lookups (interpolation and extrapolation
+// included) safely.
 
 #include "basekit/io/CBlock.h"
+#include "basekit/io/TokenStream.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CQuexModalSolution.h"
 
@@ -16,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     io::CBlockParseLimits limits;
     limits.maxStringLength = 1u << 16;
+    {
+        // The same text as a result stream ("Soln" then "freq" blocks).
+        io::CToken_istring stream(text);
+        stream.SetParseLimits(limits.maxDepth, limits.maxStringLength);
+        CQuexModalSolution streamed;
+        if (streamed.ReadFromStream(stream, 0x1FF, nullptr, nullptr, nullptr, false, true) == 0)
+            streamed.GetPostprocessedData(streamed.GetLastSolvedFreq() * 0.5, 1e-5, true, false);
+    }
     io::CBlock block;
     AString err;
     if (!io::CBlock::FromText(text, block, &err, limits))

@@ -22,7 +22,8 @@ void SolveCayley(const ComplexMatrix& m, double a, ComplexMatrix& x)
         minus[i][i] += 1.0;
         plus[i][i] += 1.0;
     }
-    SolveComplexMatrixSystem(plus, minus, x);
+    if (SolveComplexMatrixSystem(plus, minus, x) != 0)
+        x = ComplexMatrix(plus.num_cols(), minus.num_cols()); // documented: zero, not an error
 }
 } // namespace
 

@@ -3,9 +3,11 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
+#include "sparamlib/AdmittanceScatteringConversion.h"
 #include "sparamlib/CInterpolateVisitor.h"
 #include "sparamlib/CNetworkModalSolution.h"
 #include "sparamlib/CNetworkSolutionVisitor.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
 #include "sparamlib/CNevilleInterpolateVisitor.h"
 #include "sparamlib/CQuexInterpolateVisitor.h"
 #include "sparamlib/CQuexModalSolution.h"
@@ -17,6 +19,20 @@
 
 using sparam::ComplexMatrix;
 using sparam::ComplexVector;
+
+namespace
+{
+// Same shape and bit-identical elements (a NaN never matches, so its form is made again).
+bool SameMatrix(const ComplexMatrix& a, const ComplexMatrix& b)
+{
+    if (a.num_rows() != b.num_rows() || a.num_cols() != b.num_cols())
+        return false;
+    for (int k = 0; k < a.size(); ++k)
+        if (!(a.data()[k].re == b.data()[k].re) || !(a.data()[k].im == b.data()[k].im))
+            return false;
+    return true;
+}
+} // namespace
 
 namespace
 {
@@ -174,6 +190,44 @@ bool CNetworkDataSolution::RemoveInterpolatedData(double frequency)
     return m_InterpolatedFrequencyMap.erase(frequency) > 0;
 }
 
+bool CNetworkDataSolution::GetSolvedScattering50(std::vector<const ComplexMatrix*>& forms,
+                                                 std::vector<double>& frequencies)
+{
+    forms.clear();
+    frequencies.clear();
+    std::map<const CNetworkData*, Scattering50> kept;
+    bool ok = true;
+    for (auto& [f, point] : m_FrequencyMap)
+    {
+        const ComplexMatrix* y = point ? point->GetYMatrix(true) : nullptr;
+        if (!y)
+        {
+            ok = false;
+            break;
+        }
+        auto node = m_Scattering50.extract(point.get());
+        Scattering50 entry;
+        if (!node.empty() && SameMatrix(node.mapped().y, *y))
+            entry = std::move(node.mapped());
+        else
+        {
+            entry.y = *y;
+            ConvertYMatrixToSMatrix(*y, entry.s);
+        }
+        auto it = kept.emplace(point.get(), std::move(entry)).first;
+        forms.push_back(&it->second.s);
+        frequencies.push_back(point->GetFrequency());
+    }
+    // Only the forms of the present points are kept (the others belonged to removed points).
+    m_Scattering50 = std::move(kept);
+    if (!ok)
+    {
+        forms.clear();
+        frequencies.clear();
+    }
+    return ok;
+}
+
 void CNetworkDataSolution::ClearData()
 {
     ClearDataPoints();
@@ -182,6 +236,7 @@ void CNetworkDataSolution::ClearData()
 
 void CNetworkDataSolution::ClearDataPoints()
 {
+    m_Scattering50.clear();
     m_FrequencyMap.clear();
     m_InterpolatedFrequencyMap.clear();
 }
@@ -844,12 +899,18 @@ std::unique_ptr<CNetworkDataSolution> CreateNetworkSolution(const io::CBlock& bl
     case CNetworkDataSolution::kObjectModal:
         s = std::make_unique<CNetworkModalSolution>();
         break;
+    case CNetworkDataSolution::kObjectTerminal:
+        s = std::make_unique<CNetworkTerminalSolution>();
+        break;
     case CNetworkDataSolution::kObjectQuexModal:
         s = std::make_unique<CQuexModalSolution>();
         break;
-    default: // terminal solutions are made by their own libraries' factories
+    default:
         return nullptr;
     }
-    s->Read(block);
+    // A block that does not read gives no solution rather than a partly read one.
+    const io::ReadError read = s->Read(block);
+    if (read != io::kNoError && read != io::kNotMade)
+        return nullptr;
     return s;
 }

@@ -280,13 +280,6 @@ io::ReadError CNetworkModalData::Read(const io::CBlock& block)
 }
 
 // ---- conversions on request ----------------------------------------------------------------
-namespace
-{
-bool IsSquare(const ComplexMatrix* m, int n)
-{
-    return m && m->num_rows() == n && m->num_cols() == n;
-}
-} // namespace
 
 ComplexMatrix* CNetworkModalData::GetSMatrix(bool compute)
 {
@@ -299,8 +292,8 @@ ComplexMatrix* CNetworkModalData::GetSMatrix(bool compute)
     if (n <= 0 || !zo || zo->dim() != n)
         return nullptr;
     auto s = std::make_unique<ComplexMatrix>();
-    const bool ok = m_YMatrix ? (IsSquare(m_YMatrix, n) && sparam::ConvertYToS(*m_YMatrix, *zo, *s))
-                              : (IsSquare(m_ZMatrix, n) && sparam::ConvertZToS(*m_ZMatrix, *zo, *s));
+    const bool ok = m_YMatrix ? (IsSquareOfSize(m_YMatrix, n) && sparam::ConvertYToS(*m_YMatrix, *zo, *s))
+                              : (IsSquareOfSize(m_ZMatrix, n) && sparam::ConvertZToS(*m_ZMatrix, *zo, *s));
     if (!ok)
         return nullptr;
     m_SMatrix = s.release();
@@ -316,14 +309,14 @@ ComplexMatrix* CNetworkModalData::GetYMatrix(bool compute)
     const int n = GetMatrixSize();
     if (n <= 0 || (!m_SMatrix && !m_ZMatrix))
         return nullptr;
-    if (m_SMatrix && !IsSquare(m_SMatrix, n))
+    if (m_SMatrix && !IsSquareOfSize(m_SMatrix, n))
         return nullptr;
     const ComplexVector* zo = GetPortImpedance();
     auto y = std::make_unique<ComplexMatrix>();
     bool ok = false;
     if (m_SMatrix && zo && zo->dim() == n)
         ok = sparam::ConvertSToY(*m_SMatrix, *zo, *y);
-    else if (IsSquare(m_ZMatrix, n))
+    else if (IsSquareOfSize(m_ZMatrix, n))
         ok = sparam::InvertImmittance(*m_ZMatrix, *y);
     if (!ok)
         return nullptr;
@@ -340,14 +333,14 @@ ComplexMatrix* CNetworkModalData::GetZMatrix(bool compute)
     const int n = GetMatrixSize();
     if (n <= 0 || (!m_SMatrix && !m_YMatrix))
         return nullptr;
-    if (m_SMatrix && !IsSquare(m_SMatrix, n))
+    if (m_SMatrix && !IsSquareOfSize(m_SMatrix, n))
         return nullptr;
     const ComplexVector* zo = GetPortImpedance();
     auto z = std::make_unique<ComplexMatrix>();
     bool ok = false;
     if (m_SMatrix && zo && zo->dim() == n)
         ok = sparam::ConvertSToZ(*m_SMatrix, *zo, *z);
-    else if (IsSquare(m_YMatrix, n))
+    else if (IsSquareOfSize(m_YMatrix, n))
         ok = sparam::InvertImmittance(*m_YMatrix, *z);
     if (!ok)
         return nullptr;
@@ -529,7 +522,8 @@ void CNetworkModalData::RefreshTerminalData()
                                                                existing->GetStructure()
                                                            ? *existing
                                                            : CTerminalPortMatrix(structure));
-        m->SetFromFullMatrix(SimilarDiagonal(T, *v, tinv));
+        if (!m->SetFromFullMatrix(SimilarDiagonal(T, *v, tinv)))
+            return nullptr;
         return m.release();
     };
     m_TerminalData->SetGammaMatrix(portMatrix(m_Gamma, m_TerminalData->GetGammaMatrix()), false);

@@ -1,10 +1,12 @@
 #include "sparamlib/CNevilleInterpolateVisitor.h"
 
 #include "NetworkInterpolationKernels.h"
+#include "NetworkLocalFunctions.h"
 #include "sparamlib/AdmittanceScatteringConversion.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalData.h"
 #include "sparamlib/CNetworkModalSolution.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
 #include "sparamlib/CQuexModalData.h"
 #include "sparamlib/CQuexModalSolution.h"
 
@@ -45,30 +47,20 @@ bool CNevilleInterpolateVisitor::VisitData(CNetworkDataSolution& solution, CNetw
     if (!begin->second->GetSMatrix(false) && !begin->second->GetYMatrix(false))
         return false;
 
-    // Every solved Y in the 50-ohm scattering form.
-    std::vector<ComplexMatrix> scattering;
+    // Every solved Y in the 50-ohm scattering form (converted once per point and kept by the
+    // solution across requests).
+    std::vector<const ComplexMatrix*> pointers;
     std::vector<double> frequencies;
-    for (auto it = begin; it != end; ++it)
-    {
-        CNetworkData* solved = it->second.get();
-        const ComplexMatrix* y = solved ? solved->GetYMatrix(true) : nullptr;
-        if (!y)
-            return false;
-        scattering.emplace_back();
-        ConvertYMatrixToSMatrix(*y, scattering.back());
-        frequencies.push_back(solved->GetFrequency());
-    }
+    if (!solution.GetSolvedScattering50(pointers, frequencies))
+        return false;
 
-    if (scattering.size() == 1)
+    if (pointers.size() == 1)
     {
-        point->SetSMatrix(&scattering.front(), true);
+        point->SetSMatrix(const_cast<ComplexMatrix*>(pointers.front()), true);
         point->SetInterpolationMeasure(1.0);
         return true;
     }
 
-    std::vector<const ComplexMatrix*> pointers;
-    for (const ComplexMatrix& s : scattering)
-        pointers.push_back(&s);
     ComplexMatrix S, dS;
     if (!InterpolateMatrixRational(f, S, ToSamples(pointers), ToFrequencies(frequencies), dS))
         return false;
@@ -148,6 +140,15 @@ bool CNevilleInterpolateVisitor::VisitModalData(CNetworkModalSolution& solution,
             point->SetTerminalTransform(T);
     }
     return true;
+}
+
+bool CNevilleInterpolateVisitor::VisitTerminalData(CNetworkTerminalSolution& solution,
+                                                   CNetworkTerminalData* point)
+{
+    if (!point)
+        return false;
+    VisitData(solution, point);
+    return FillTerminalPortData(solution, *point);
 }
 
 bool CNevilleInterpolateVisitor::VisitQuexModalData(CQuexModalSolution& solution, CQuexModalData* point)

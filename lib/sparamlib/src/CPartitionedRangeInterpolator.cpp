@@ -351,6 +351,14 @@ bool CPartitionedRangeInterpolator::SetMaxBasisSize(int maxBasisSize)
     return true;
 }
 
+bool CPartitionedRangeInterpolator::SetNumSamples(int numSamples)
+{
+    if (numSamples < 0 || numSamples > kMaxNumSamples)
+        return false;
+    m_NumSamples = numSamples;
+    return true;
+}
+
 void CPartitionedRangeInterpolator::ResetDataKinds(unsigned mask)
 {
     for (auto& interp : m_RangeInterpolators)

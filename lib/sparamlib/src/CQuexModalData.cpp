@@ -25,22 +25,9 @@ using sparam::detail::CopyOrDelete;
 using sparam::detail::CopyOrTake;
 constexpr double kSqrt2 = 1.4142135623730951;
 
-bool IsSquare(const ComplexMatrix* m, int n)
-{
-    return m && n > 0 && m->num_rows() == n && m->num_cols() == n;
-}
-
 ComplexMatrix Transpose(const ComplexMatrix& m)
 {
     return TNT::transpose(m);
-}
-
-ComplexMatrix ConjTranspose(const ComplexMatrix& m)
-{
-    ComplexMatrix t = TNT::transpose(m);
-    for (Complex& e : t)
-        e.im = -e.im;
-    return t;
 }
 
 ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
@@ -56,14 +43,6 @@ ComplexMatrix ScaleRows(const ComplexVector& v, const ComplexMatrix& M)
         for (int j = 0; j < r.num_cols(); ++j)
             r[i][j] = v[i] * r[i][j];
     return r;
-}
-
-bool AllFinite(const ComplexMatrix& m)
-{
-    for (const Complex& e : m)
-        if (!std::isfinite(e.re) || !std::isfinite(e.im))
-            return false;
-    return true;
 }
 
 Complex Exp(const Complex& x)
@@ -110,7 +89,7 @@ bool PrincipalMatrixRoot(const ComplexMatrix& A, ComplexMatrix& X)
                     const Complex d = i == j ? e - 1.0 : e;
                     dev = std::max(dev, std::fabs(d.re) + std::fabs(d.im));
                 }
-            if (!AllFinite(Y))
+            if (!IsFiniteComplexMatrix(Y))
                 break;
             if (finishing)
             {
@@ -527,13 +506,14 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
     const int n = GetMatrixSize();
     if (!m_TMatrix)
         return;
-    if (!IsSquare(m_TMatrix, n))
+    if (!IsSquareOfSize(m_TMatrix, n))
         return;
     if (!m_RMatrix)
     {
         // Everything is computed first; the point changes only when every step worked.
         ComplexMatrix W, B, D, E, Rinv;
-        if (!IsSquare(m_PMatrix, n) || !ComputeTerminalCurrentTransform(W) || InvertComplexMatrix(W, B) != 0)
+        if (!IsSquareOfSize(m_PMatrix, n) || !ComputeTerminalCurrentTransform(W) ||
+            InvertComplexMatrix(W, B) != 0)
             return;
         if (!PrincipalMatrixRoot(Mul(*m_TMatrix, B), D) || InvertComplexMatrix(D, E) != 0)
             return;
@@ -550,7 +530,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         *m_TMatrix = T;
         *m_PMatrix = P;
         SetTerminalRMatrix(&R, true);
-        if (IsSquare(m_SMatrix, n))
+        if (IsSquareOfSize(m_SMatrix, n))
         {
             *m_SMatrix = Mul(Mul(Transpose(Rinv), *m_SMatrix), Transpose(R));
             // Y and Z of the old basis would be stale: the present ones follow the new S.
@@ -558,7 +538,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         }
         m_ConvertedFromUnmatchedTerminalMatrices = true;
     }
-    if (!IsSquare(m_RMatrix, n))
+    if (!IsSquareOfSize(m_RMatrix, n))
         return;
     ComplexMatrix Rinv;
     if (InvertComplexMatrix(*m_RMatrix, Rinv) != 0)
@@ -568,7 +548,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         ComplexMatrix G = Mul(Transpose(Rinv), ScaleRows(*m_Gamma, Transpose(*m_RMatrix)));
         SetTerminalGammaMatrix(&G, true);
     }
-    if (sys::HasEnv("USE_STANDARD_MODES") && IsSquare(m_SMatrix, n))
+    if (sys::HasEnv("USE_STANDARD_MODES") && IsSquareOfSize(m_SMatrix, n))
     {
         // A view for inspection: the matched P stays the one written to the block.
         if (!m_PersistedPMatrix && m_PMatrix)
@@ -585,14 +565,15 @@ void CQuexModalData::ComputeTerminalGammaDerivative()
         return;
     IQuexModalDataOwner* owner = Owner();
     CQuexModalData* nominal = owner ? owner->GetNominalData(GetFrequency(), 1e-5, false) : nullptr;
-    if (!nominal || !IsSquare(nominal->m_RMatrix, n) || !nominal->m_Gamma || nominal->m_Gamma->dim() != n)
+    if (!nominal || !IsSquareOfSize(nominal->m_RMatrix, n) || !nominal->m_Gamma ||
+        nominal->m_Gamma->dim() != n)
         return;
     const ComplexMatrix& R0 = *nominal->m_RMatrix;
     ComplexMatrix Ri;
     if (InvertComplexMatrix(R0, Ri) != 0)
         return;
     const ComplexVector& g0 = *nominal->m_Gamma;
-    const ComplexMatrix dR = IsSquare(m_RMatrix, n) ? *m_RMatrix : ComplexMatrix(n, n);
+    const ComplexMatrix dR = IsSquareOfSize(m_RMatrix, n) ? *m_RMatrix : ComplexMatrix(n, n);
     const ComplexVector& dg = m_Gamma && m_Gamma->dim() == n ? *m_Gamma : g0;
     // d(R G R^-1) = dR G R^-1 + R dG R^-1 + R G d(R^-1), d(R^-1) = -R^-1 dR R^-1.
     ComplexMatrix dRi = Mul(Mul(Ri, dR), Ri);
@@ -611,7 +592,7 @@ bool CQuexModalData::ComputeYZFromS(const ComplexMatrix& S, ComplexMatrix& Y, Co
                                     const ComplexMatrix& T) const
 {
     const int n = GetMatrixSize();
-    if (!IsSquare(&S, n) || !IsSquare(&T, n))
+    if (!IsSquareOfSize(&S, n) || !IsSquareOfSize(&T, n))
         return false;
     ComplexMatrix F, Zn, Yn;
     if (InvertComplexMatrix(AffineComplexMatrix(1, -1, S), F) != 0)
@@ -635,13 +616,15 @@ bool CQuexModalData::ComputeTerminalCurrentTransform(ComplexMatrix& W) const
 {
     if (!m_TMatrix || !m_PMatrix || m_TMatrix->num_rows() != m_PMatrix->num_rows())
         return false;
-    return SolveComplexMatrixSystem(ConjTranspose(*m_TMatrix), ConjTranspose(*m_PMatrix), W) == 0;
+    return SolveComplexMatrixSystem(ConjugateTransposeComplexMatrix(*m_TMatrix),
+                                    ConjugateTransposeComplexMatrix(*m_PMatrix), W) == 0;
 }
 
 bool CQuexModalData::ComputeTerminalVoltages(const ComplexVector& a, ComplexVector& v)
 {
     const int n = GetMatrixSize();
-    if (!IsSquare(m_TMatrix, n) || !m_PMatrix || !IsSquare(m_SMatrix, n) || a.dim() != n || v.dim() != n)
+    if (!IsSquareOfSize(m_TMatrix, n) || !m_PMatrix || !IsSquareOfSize(m_SMatrix, n) || a.dim() != n ||
+        v.dim() != n)
         return false;
     const ComplexVector sa = MultiplyComplexMatrixVector(*m_SMatrix, a);
     v = MultiplyComplexMatrixVector(*m_TMatrix, AddComplexVectors(a, sa));
@@ -651,7 +634,7 @@ bool CQuexModalData::ComputeTerminalVoltages(const ComplexVector& a, ComplexVect
 bool CQuexModalData::ComputeIncidentWaves(const ComplexVector& v, ComplexVector& a)
 {
     const int n = GetMatrixSize();
-    if (!IsSquare(m_TMatrix, n) || !m_PMatrix || v.dim() != n || a.dim() != n)
+    if (!IsSquareOfSize(m_TMatrix, n) || !m_PMatrix || v.dim() != n || a.dim() != n)
         return false;
     ComplexMatrix vm;
     ComplexMatrix rhs(n, 1);
@@ -662,15 +645,14 @@ bool CQuexModalData::ComputeIncidentWaves(const ComplexVector& v, ComplexVector&
     ComplexVector Vm(n);
     for (int i = 0; i < n; ++i)
         Vm[i] = vm[i][0];
-    if (!IsSquare(m_SMatrix, n))
+    if (!IsSquareOfSize(m_SMatrix, n))
     {
         a = Vm;
         return true;
     }
     // The modal currents y Vm (the terminal current transform W and its inverse cancel).
     ComplexMatrix y;
-    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, *m_SMatrix),
-                                 AffineComplexMatrix(1, -1, *m_SMatrix), y) != 0)
+    if (CayleyTransform(*m_SMatrix, 1, 1, y) != 0)
         return false;
     ComplexVector out = AddComplexVectors(Vm, MultiplyComplexMatrixVector(y, Vm));
     ScaleComplexVector(out, Complex(0.5, 0.0));
@@ -708,7 +690,7 @@ bool CQuexModalData::ComputeLoadedTerminalVoltages(const ComplexVector& z, const
         b[r][0] = -sum;
     }
     ComplexMatrix x;
-    if (SolveComplexMatrixSystem(A, b, x) != 0 || !AllFinite(x))
+    if (SolveComplexMatrixSystem(A, b, x) != 0 || !IsFiniteComplexMatrix(x))
         return false;
     for (int r = 0; r < l; ++r)
         v[loaded[static_cast<size_t>(r)]] = x[r][0];
@@ -742,7 +724,7 @@ bool CQuexModalData::IsTerminalTMatrixIllConditioned(double threshold) const
 bool CQuexModalData::ComputeDeembedTransform(const TNT::Vector<double>& distances, ComplexMatrix& Q) const
 {
     const int n = GetMatrixSize();
-    if (!IsSquare(m_TerminalGammaMatrix, n) || distances.dim() < n)
+    if (!IsSquareOfSize(m_TerminalGammaMatrix, n) || distances.dim() < n)
         return false;
     std::vector<int> counts;
     if (!PortModeCounts(m_Solution, n, counts))
@@ -795,7 +777,7 @@ bool CQuexModalData::ComputeDeembeddedSMatrix(const TNT::Vector<double>& distanc
 {
     const int n = GetMatrixSize();
     ComplexMatrix Q;
-    if (!IsSquare(m_SMatrix, n) || !ComputeDeembedTransform(distances, Q))
+    if (!IsSquareOfSize(m_SMatrix, n) || !ComputeDeembedTransform(distances, Q))
         return false;
     out = Mul(Mul(Q, *m_SMatrix), Q);
     return true;
@@ -829,7 +811,7 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
     const int n = GetMatrixSize();
     const ComplexVector* zold = GetPortImpedance();
     std::vector<Complex> z;
-    if (!IsSquare(m_SMatrix, n) || !zold || zold->dim() != n ||
+    if (!IsSquareOfSize(m_SMatrix, n) || !zold || zold->dim() != n ||
         !ExpandPortValues(impedances.data(), impedances.dim(), n, z))
         return false;
     ComplexVector znew(*zold), ro(n), rn(n);
@@ -843,17 +825,15 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
             return false;
     }
     ComplexMatrix u, s;
-    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, -1, *m_SMatrix),
-                                 AffineComplexMatrix(1, 1, *m_SMatrix), u) != 0)
+    if (CayleyTransform(*m_SMatrix, -1, 1, u) != 0)
         return false;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             u[i][j] = u[i][j] * (ro[i] * ro[j]) / (rn[i] * rn[j]);
-    if (SolveComplexMatrixSystem(AffineComplexMatrix(1, 1, u), AffineComplexMatrix(-1, 1, u), s) != 0 ||
-        !AllFinite(s))
+    if (CayleyTransform(u, 1, -1, s) != 0 || !IsFiniteComplexMatrix(s))
         return false;
     // Commit.
-    if (IsSquare(m_TMatrix, n))
+    if (IsSquareOfSize(m_TMatrix, n))
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 (*m_TMatrix)[i][j] = (*m_TMatrix)[i][j] * rn[j] / ro[j];
@@ -877,6 +857,13 @@ CNetworkTerminalData* CQuexModalData::GetTerminalData(bool create)
         return CNetworkModalData::GetTerminalData(create); // the modal view through the transform
     m_TerminalData = new CQuexTerminalData(this);
     return m_TerminalData;
+}
+
+void CQuexModalData::RefreshTerminalData()
+{
+    if (dynamic_cast<CQuexTerminalData*>(m_TerminalData))
+        return;
+    CNetworkModalData::RefreshTerminalData();
 }
 
 CNetworkTerminalData*

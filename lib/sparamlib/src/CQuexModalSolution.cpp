@@ -1,6 +1,8 @@
 #include "sparamlib/CQuexModalSolution.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
 
 #include "basekit/diag/Assert.h"
+#include "basekit/io/TokenStream.h"
 #include "sparamlib/CInterpolateVisitor.h"
 #include "sparamlib/CNetworkSolutionVisitor.h"
 #include "sparamlib/CNevilleInterpolateVisitor.h"
@@ -525,26 +527,46 @@ AString CQuexModalSolution::GetEntryPortAndMode(int index, AString& portName, in
     return AString();
 }
 
+namespace
+{
+// Names the entries of solution port by port: port name, terminal names (when there are any)
+// and "%s:%d" with the port name and the entry's number within its port from 1.
+void NameEntriesByPort(CNetworkDataSolution& solution, const std::vector<AString>& portNames,
+                       const std::vector<int>& counts, const std::vector<AString>& terminals)
+{
+    const size_t ports = std::min(portNames.size(), counts.size());
+    const size_t entries = solution.GetMatrixSize();
+    size_t j = 0;
+    for (size_t i = 0; i < ports; ++i)
+        for (int m = 1; m <= counts[i]; ++m, ++j)
+        {
+            if (!BK_ASSERT_MSG(j < entries, "modeIndex < (int) m_MatrixEntries.size()"))
+                return;
+            CNetworkMatrixEntry& e = *solution.GetMatrixEntry(static_cast<unsigned>(j));
+            e.m_PortName = portNames[i];
+            if (!terminals.empty())
+            {
+                if (!BK_ASSERT_MSG(j < terminals.size(), "modeIndex < (int) m_PortTerminals.size()"))
+                    return;
+                e.m_TerminalName = e.m_TerminalEntryName = e.m_ParameterName = terminals[j];
+            }
+            e.m_ModalEntryName = AString::Fmt("%s:%d", portNames[i], m);
+        }
+}
+} // namespace
+
 void CQuexModalSolution::NameMatrixEntries()
 {
     BuildMatrixEntries();
-    const size_t ports = std::min(m_PortNames.size(), m_NumberOfModes.size());
-    size_t j = 0;
-    for (size_t i = 0; i < ports; ++i)
-        for (int m = 1; m <= m_NumberOfModes[i]; ++m, ++j)
-        {
-            if (!BK_ASSERT_MSG(j < m_MatrixEntries.size(), "modeIndex < (int) m_MatrixEntries.size()"))
-                return;
-            CNetworkMatrixEntry& e = *m_MatrixEntries[j];
-            e.m_PortName = m_PortNames[i];
-            if (!m_PortTerminals.empty())
-            {
-                if (!BK_ASSERT_MSG(j < m_PortTerminals.size(), "modeIndex < (int) m_PortTerminals.size()"))
-                    return;
-                e.m_TerminalName = e.m_TerminalEntryName = e.m_ParameterName = m_PortTerminals[j];
-            }
-            e.m_ModalEntryName = AString::Fmt("%s:%d", m_PortNames[i], m);
-        }
+    NameEntriesByPort(*this, m_PortNames, m_NumberOfModes, m_PortTerminals);
+}
+
+void CQuexModalSolution::NameTerminalSolutionEntries(CNetworkTerminalSolution& solution)
+{
+    solution.BuildMatrixEntries();
+    NameEntriesByPort(solution, solution.GetPortNames(), solution.GetTerminalsPerPort(),
+                      solution.GetPortTerminals());
+    solution.OnMatrixEntriesChanged();
 }
 
 void CQuexModalSolution::PermuteDataPoint(CQuexModalData& point, const std::vector<int>& order)
@@ -759,5 +781,239 @@ io::ReadError CQuexModalSolution::ReadModalBlock(const io::CBlock& block, int da
     for (size_t i = 0; i < m_MatrixEntries.size(); ++i)
         m_MatrixEntries[i]->SetMatrixIndex(static_cast<unsigned>(i));
     block.ResetFound();
+    return status;
+}
+
+// ---- the field solver's result stream --------------------------------------------------------
+namespace
+{
+// Round-trip precision of doubles in the stream, restored when the writer is done.
+class RoundTripPrecision
+{
+public:
+    explicit RoundTripPrecision(io::CAbstract_ostream& stream)
+        : m_Stream(stream), m_Saved(stream.GetDoubleFormat())
+    {
+        m_Stream.SetDoubleFormat(io::DoubleFormat{0, 17});
+    }
+    ~RoundTripPrecision() { m_Stream.SetDoubleFormat(m_Saved); }
+    RoundTripPrecision(const RoundTripPrecision&) = delete;
+    RoundTripPrecision& operator=(const RoundTripPrecision&) = delete;
+
+private:
+    io::CAbstract_ostream& m_Stream;
+    io::DoubleFormat m_Saved;
+};
+
+constexpr int kStreamReadFailed = -2;
+} // namespace
+
+bool CQuexModalSolution::WriteStreamSolution(io::CAbstract_ostream& stream) const
+{
+    io::CBlock block("Soln");
+    if (!WriteData(block, false))
+        return false;
+    RoundTripPrecision precision(stream);
+    stream << block;
+    return !stream.fail();
+}
+
+bool CQuexModalSolution::WriteStreamPoint(io::CAbstract_ostream& stream, const CQuexModalData& point,
+                                          const StreamPointKeys& keys)
+{
+    io::CBlock block("freq");
+    if (!point.WriteBlock(block))
+        return false;
+    block.Add("ForceSubrangeSplit", keys.forceSubrangeSplit);
+    block.Add("UpdateInterpProperties", keys.updateInterpProperties);
+    if (keys.updateInterpProperties)
+    {
+        block.Add("MaxBasisSize", keys.maxBasisSize);
+        block.Add("ErrorTolerance", keys.errorTolerance);
+        block.Add("NumSamples", keys.numSamples);
+    }
+    RoundTripPrecision precision(stream);
+    stream << block;
+    return !stream.fail();
+}
+
+int CQuexModalSolution::ReadFromStream(io::CAbstract_istream& stream, int dataKinds,
+                                       const std::vector<int>* portOrder, const std::vector<int>* entryOrder,
+                                       const std::vector<std::pair<int, int>>* convergenceEntries,
+                                       bool derivativeData, bool convertTerminalMatrices)
+{
+    io::CBlock soln("Soln");
+    if (!stream.ReadBlock(soln))
+        return kStreamReadFailed;
+
+    // The solution's header and solved points.
+    int status = CNetworkModalSolution::Read(soln);
+    if (status != io::kNoError && status != io::kNotMade)
+        return status;
+    const bool headerOk = status == io::kNoError;
+    m_ModalData = true;
+    soln.Query("ModalData", m_ModalData);
+    soln.Query("LastSolvedFreq", m_LastSolvedFreq);
+    soln.Query("IeEnergyError", m_IeEnergyError);
+    AString preferred;
+    soln.Query("PreferredImpedance", preferred);
+    m_PreferredImpedance = preferred == "Zvi"   ? kQuantityZvi
+                           : preferred == "Zpv" ? kQuantityZpv
+                                                : kQuantityZpi;
+    const size_t n = m_MatrixEntries.size();
+
+    // The basis: settings, partition and sequence from the block; its fits follow below.
+    if (const io::CBlock* basis = soln.FindBlock("InterpolationBasis"))
+    {
+        m_Interpolator = std::make_unique<CQuexInterpolator>(std::max(1, static_cast<int>(n)), 1, 20, 0,
+                                                             !derivativeData, -1);
+        if (m_Interpolator->ReadFromBlock(*basis) != io::kNoError)
+            m_Interpolator.reset();
+        else
+        {
+            if (m_Interpolator->GetFreqSequence().empty())
+            {
+                std::vector<double> solved;
+                CNetworkModalSolution::GetFrequencies(solved, false);
+                m_Interpolator->MergeFrequencySequence(solved);
+            }
+            if (convergenceEntries && !convergenceEntries->empty())
+                m_Interpolator->SetSelectedSMatrixConvEntries(*convergenceEntries);
+        }
+    }
+    if (headerOk)
+        if (const io::CBlock* local = soln.FindBlock("LocalPostprocessing"))
+        {
+            long long entries = 0;
+            for (int m : m_NumberOfModes)
+                entries += m > 0 ? m : 0;
+            m_LocalPostprocessing = std::make_unique<CNetworkPostprocSetup>(
+                entries <= CNetworkPostprocSetup::kMaxEntries ? m_NumberOfModes : std::vector<int>());
+            status = m_LocalPostprocessing->Read(*local);
+        }
+    if (m_SolutionType == kSolutionNone)
+        m_SolutionType = m_Interpolator ? kQuexInterpolatingSweep : kDiscreteSweep;
+
+    // Re-ordered ports: the layout follows the orders; the points are permuted as they are read.
+    const bool ordered = entryOrder && IsPermutation(*entryOrder, n);
+    if (portOrder)
+    {
+        const bool portsOk = ordered && IsPermutation(*portOrder, m_PortNames.size());
+        BK_ASSERT_MSG(portsOk, "valid port and entry orders");
+        if (portsOk)
+        {
+            auto* first = m_FrequencyMap.empty()
+                              ? nullptr
+                              : dynamic_cast<CQuexModalData*>(m_FrequencyMap.begin()->second.get());
+            if (first && first->GetTerminalTMatrix())
+            {
+                SetTerminalPortMatrix(nullptr);
+                GetTerminalPortMatrix()->SetModeSourceIndices(entryOrder);
+            }
+            OnMatrixEntriesChanged();
+            const std::vector<AString> names = m_PortNames;
+            const std::vector<int> modes = m_NumberOfModes;
+            for (size_t i = 0; i < portOrder->size() && i < names.size() && i < modes.size(); ++i)
+            {
+                m_PortNames[i] = names[static_cast<size_t>((*portOrder)[i])];
+                m_NumberOfModes[i] = modes[static_cast<size_t>((*portOrder)[i])];
+            }
+            if (m_PortTerminals.size() == n)
+            {
+                const std::vector<AString> terminals = m_PortTerminals;
+                for (size_t i = 0; i < n; ++i)
+                {
+                    m_PortTerminals[i] = terminals[static_cast<size_t>((*entryOrder)[i])];
+                    m_MatrixEntries[i]->m_TerminalName = m_PortTerminals[i];
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < m_MatrixEntries.size(); ++i)
+        m_MatrixEntries[i]->SetMatrixIndex(static_cast<unsigned>(i));
+    if (GetNumSolvedFrequencies() == 0)
+        return status;
+
+    // The matched terminal form of each point (derivative points: the gamma derivative), and
+    // the entry order.
+    auto* last = dynamic_cast<CQuexModalData*>(m_FrequencyMap.rbegin()->second.get());
+    const bool hasGamma = last && last->GetGammaVector(), hasT = last && last->GetTerminalTMatrix();
+    auto prepare = [&](CQuexModalData& point)
+    {
+        if (convertTerminalMatrices && hasGamma)
+        {
+            if (derivativeData)
+                point.ComputeTerminalGammaDerivative();
+            else
+                point.ConvertFromUnmatchedTerminalMatrices();
+        }
+        if (ordered)
+            PermuteDataPoint(point, *entryOrder);
+    };
+    for (auto& kv : m_FrequencyMap)
+        if (auto* q = dynamic_cast<CQuexModalData*>(kv.second.get()))
+            prepare(*q);
+    if (m_Interpolator && dataKinds != 0)
+        AddSequencePointsToBasis(*m_Interpolator, dataKinds);
+
+    // One block per newly solved frequency.
+    while (!stream.eof())
+    {
+        io::CBlock freq("freq");
+        if (!stream.ReadBlock(freq))
+            return kStreamReadFailed; // ends inside a block, or not a block at all
+        double f = 0.0;
+        freq.Query("Frequency", f);
+        freq.ResetFound();
+        CNetworkData* point = nullptr;
+        if (auto it = m_FrequencyMap.find(f); it != m_FrequencyMap.end())
+            point = it->second.get();
+        else
+            point = GetOrCreateData(f);
+        auto* q = dynamic_cast<CQuexModalData*>(point);
+        if (!q || q->Read(freq) != io::kNoError)
+            return kStreamReadFailed;
+        prepare(*q);
+        m_LastSolvedFreq = f;
+        if (m_Interpolator)
+        {
+            bool split = false, update = false;
+            freq.Query("ForceSubrangeSplit", split);
+            freq.Query("UpdateInterpProperties", update);
+            if (update)
+            {
+                int maxBasis = m_Interpolator->GetMaxBasisSize(), samples = m_Interpolator->GetNumSamples();
+                double tolerance = m_Interpolator->GetErrorTolerance();
+                freq.Query("MaxBasisSize", maxBasis);
+                freq.Query("ErrorTolerance", tolerance);
+                freq.Query("NumSamples", samples);
+                if (!m_Interpolator->SetMaxBasisSize(maxBasis))
+                    BK_ASSERT_MSG(false, "!\"A basis size below the points already added is ignored\"");
+                m_Interpolator->SetErrorTolerance(tolerance);
+                if (!m_Interpolator->SetNumSamples(samples))
+                    return kStreamReadFailed; // a grid size no sweep can have
+            }
+            if (dataKinds != 0)
+                m_Interpolator->AddDataPoint(q, dataKinds, true, split);
+        }
+    }
+    if (m_Interpolator && dataKinds != 0)
+        m_Interpolator->RebuildRangeFits();
+    m_DCFitNeeded = true;
+
+    if (hasT)
+    {
+        if (ordered)
+            m_PostprocOrder = std::make_unique<std::vector<int>>(*entryOrder);
+        else if (const io::CBlock_func* order = soln.FindFunc("PostprocOrder"))
+        {
+            std::vector<int> values;
+            order->QueryUnamedValues(values);
+            m_PostprocOrder = std::make_unique<std::vector<int>>(n, 0);
+            for (size_t i = 0; i < n && i < values.size(); ++i)
+                (*m_PostprocOrder)[i] = values[i];
+        }
+        BuildInverseOrder();
+    }
     return status;
 }

@@ -20,29 +20,27 @@ namespace
 {
 using sparam::detail::CopyOrDelete;
 
-bool IsSquare(const ComplexMatrix* m, int n)
-{
-    return m && n > 0 && m->num_rows() == n && m->num_cols() == n;
-}
-
 ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
 {
     return MultiplyComplexMatrices(a, b);
 }
 
+// (I + inSign M)^-1 (I - inSign M) by one solve; the zero matrix when I + inSign M is singular
+// (as the inverse of a singular matrix is zero here).
+ComplexMatrix Cayley(const ComplexMatrix& M, double inSign)
+{
+    ComplexMatrix out;
+    if (CayleyTransform(M, inSign, 1, out) != 0)
+        out = ComplexMatrix(M.num_rows(), M.num_cols());
+    return out;
+}
+
 ComplexMatrix Inverse(const ComplexMatrix& a)
 {
     ComplexMatrix r;
-    InvertComplexMatrix(a, r); // a singular matrix gives the zero matrix
+    if (InvertComplexMatrix(a, r) != 0)
+        r = ComplexMatrix(a.num_cols(), a.num_rows()); // a singular matrix gives the zero matrix
     return r;
-}
-
-ComplexMatrix ConjTranspose(const ComplexMatrix& m)
-{
-    ComplexMatrix t = TNT::transpose(m);
-    for (Complex& e : t)
-        e.im = -e.im;
-    return t;
 }
 
 // diag(d) M and M diag(d).
@@ -247,7 +245,6 @@ CTerminalPortMatrix& CQuexTerminalData::EnsurePortImpedance(int n)
 {
     if (!m_PortImpedance || m_PortImpedance->GetMatrixSize() != n || !m_PortImpedance->GetStructure())
     {
-        delete m_PortImpedance;
         m_PortImpedance = new CTerminalPortMatrix(OwnerStructure(m_Solution, n));
     }
     return *m_PortImpedance;
@@ -360,8 +357,7 @@ bool CQuexTerminalData::SetElement(const NetworkQuantityKind& kind, const Comple
     case kQuantityZ:
         return CNetworkData::SetElement(kind, value, row, col);
     case kQuantityPortImpedance:
-        EnsurePortImpedance(n).SetElement(value, row, col);
-        return true;
+        return EnsurePortImpedance(n).SetElement(value, row, col);
     case kQuantityTerminalT:
     case kQuantityTerminalP:
     {
@@ -396,7 +392,7 @@ bool CQuexTerminalData::RenormalizeS(const ComplexVector& o, const ComplexVector
     // Y of the old references, then S of the new: (diag(1/sqrt z) + H)^-1 (diag(1/sqrt z) - H),
     // H = Y diag(sqrt z).
     const ComplexVector so = SqrtOf(o), sz = SqrtOf(z), rz = ReciprocalSqrtOf(z);
-    const ComplexMatrix y = Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S));
+    const ComplexMatrix y = Cayley(S, 1);
     const ComplexMatrix Y = Mul(ScaleRows(ReciprocalSqrtOf(o), y), Inverse(Diag(so)));
     const ComplexMatrix H = ScaleCols(Y, sz);
     ComplexMatrix plus(H), minus(H);
@@ -417,7 +413,7 @@ bool CQuexTerminalData::RenormalizeS(const ComplexVector& o, const ComplexVector
 // =============================================================================================
 void CQuexTerminalData::ApplyDifferentialPairs(int n, const std::vector<const CQuexDifferentialPair*>& pairs)
 {
-    if (!IsSquare(m_TMatrix, n))
+    if (!IsSquareOfSize(m_TMatrix, n))
         return;
     ComplexMatrix D = IdentityComplexMatrix(n);
     for (const CQuexDifferentialPair* pair : pairs)
@@ -441,7 +437,7 @@ void CQuexTerminalData::ComputeFromModalData(CQuexModalData& baseData,
                                              const ComplexVector& referenceImpedances)
 {
     const int n = baseData.GetMatrixSize();
-    if (n <= 0 || !IsSquare(m_TMatrix, n))
+    if (n <= 0 || !IsSquareOfSize(m_TMatrix, n))
         return;
     const ComplexMatrix& T = *m_TMatrix;
     const ComplexMatrix Tt = TNT::transpose(T);
@@ -450,7 +446,12 @@ void CQuexTerminalData::ComputeFromModalData(CQuexModalData& baseData,
     ComplexMatrix Zo = Mul(T, Tt);
     for (Complex& e : Zo)
         e = e * 0.5;
-    EnsurePortImpedance(n).SetFromFullMatrix(Zo);
+    if (!EnsurePortImpedance(n).SetFromFullMatrix(Zo))
+    {
+        BK_ASSERT_MSG(false, "!\"Terminal port impedance does not fit the solution's ports\"");
+        SetPortImpedanceMatrix(nullptr);
+        return;
+    }
 
     const ComplexMatrix* baseS = baseData.GetSMatrix(false);
     if (!baseS)
@@ -505,7 +506,11 @@ void CQuexTerminalData::ComputeFromModalData(CQuexModalData& baseData,
         Zr[i][i] = zi;
         someReferenced = true;
     }
-    m_PortImpedance->SetFromFullMatrix(Zr);
+    if (!m_PortImpedance->SetFromFullMatrix(Zr))
+    {
+        BK_ASSERT_MSG(false, "!\"Terminal reference impedance does not fit the solution's ports\"");
+        return;
+    }
 
     const bool renormalise =
         someReferenced || (setup && setup->RenormToPortImpeds == 0 && !setup->DiffPairList().empty());
@@ -522,7 +527,7 @@ void CQuexTerminalData::ComputeFromModalData(CQuexModalData& baseData,
         if (haveRoot)
         {
             const ComplexMatrix G = Mul(Mul(R, Y), R);
-            ComplexMatrix S = Mul(AffineComplexMatrix(1, -1, G), Inverse(AffineComplexMatrix(1, 1, G)));
+            ComplexMatrix S = Cayley(G, 1);
             SetSMatrix(&S, true);
             done = true;
         }
@@ -546,8 +551,7 @@ bool CQuexTerminalData::ComputeYFromS(const ComplexVector& r)
         return false;
     const ComplexMatrix& S = *m_SMatrix;
     const ComplexVector d = ReciprocalSqrtOf(r);
-    ComplexMatrix Y =
-        ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), d);
+    ComplexMatrix Y = ScaleCols(ScaleRows(d, Cayley(S, 1)), d);
     SetYMatrix(&Y, true);
     return true;
 }
@@ -561,8 +565,7 @@ bool CQuexTerminalData::ComputeZFromS(const ComplexVector& r)
         return false;
     const ComplexMatrix& S = *m_SMatrix;
     const ComplexVector d = SqrtOf(r);
-    ComplexMatrix Z =
-        ScaleCols(ScaleRows(d, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), d);
+    ComplexMatrix Z = ScaleCols(ScaleRows(d, Cayley(S, -1)), d);
     SetZMatrix(&Z, true);
     return true;
 }
@@ -571,11 +574,10 @@ bool CQuexTerminalData::ComputeYFromTransforms(const ComplexMatrix& A, const Com
                                                const ComplexMatrix& B, ComplexMatrix& work)
 {
     const int n = S.num_rows();
-    if (!IsSquare(&S, n) || !IsSquare(&A, n) || !IsSquare(&B, n))
+    if (!IsSquareOfSize(&S, n) || !IsSquareOfSize(&A, n) || !IsSquareOfSize(&B, n))
         return false;
     work = Inverse(B);
-    ComplexMatrix Y =
-        Mul(Mul(A, Mul(Inverse(AffineComplexMatrix(1, 1, S)), AffineComplexMatrix(1, -1, S))), work);
+    ComplexMatrix Y = Mul(Mul(A, Cayley(S, 1)), work);
     SetYMatrix(&Y, true);
     return true;
 }
@@ -584,11 +586,10 @@ bool CQuexTerminalData::ComputeZFromTransforms(const ComplexMatrix& A, const Com
                                                const ComplexMatrix& B, ComplexMatrix& work)
 {
     const int n = S.num_rows();
-    if (!IsSquare(&S, n) || !IsSquare(&A, n) || !IsSquare(&B, n))
+    if (!IsSquareOfSize(&S, n) || !IsSquareOfSize(&A, n) || !IsSquareOfSize(&B, n))
         return false;
     work = Inverse(A);
-    ComplexMatrix Z =
-        Mul(Mul(B, Mul(Inverse(AffineComplexMatrix(1, -1, S)), AffineComplexMatrix(1, 1, S))), work);
+    ComplexMatrix Z = Mul(Mul(B, Cayley(S, -1)), work);
     SetZMatrix(&Z, true);
     return true;
 }
@@ -596,20 +597,22 @@ bool CQuexTerminalData::ComputeZFromTransforms(const ComplexMatrix& A, const Com
 bool CQuexTerminalData::ComputeMismatchMatrix(ComplexMatrix& M) const
 {
     const int n = m_TMatrix ? m_TMatrix->num_rows() : 0;
-    if (!IsSquare(m_TMatrix, n) || !IsSquare(m_PMatrix, n))
+    if (!IsSquareOfSize(m_TMatrix, n) || !IsSquareOfSize(m_PMatrix, n))
         return false;
-    SolveComplexMatrixSystem(ConjTranspose(*m_TMatrix), ConjTranspose(*m_PMatrix), M);
-    return true;
+    return SolveComplexMatrixSystem(ConjugateTransposeComplexMatrix(*m_TMatrix),
+                                    ConjugateTransposeComplexMatrix(*m_PMatrix), M) == 0;
 }
 
 bool CQuexTerminalData::ComputeCharacteristicImpedance(const ComplexMatrix& T, const ComplexMatrix& P,
                                                        ComplexMatrix& Zc)
 {
     const int n = T.num_rows();
-    if (!IsSquare(&T, n) || !IsSquare(&P, n))
+    if (!IsSquareOfSize(&T, n) || !IsSquareOfSize(&P, n))
         return false;
     ComplexMatrix M;
-    SolveComplexMatrixSystem(ConjTranspose(T), ConjTranspose(P), M);
+    if (SolveComplexMatrixSystem(ConjugateTransposeComplexMatrix(T), ConjugateTransposeComplexMatrix(P), M) !=
+        0)
+        return false;
     Zc = Mul(T, Inverse(M));
     return true;
 }
@@ -617,23 +620,22 @@ bool CQuexTerminalData::ComputeCharacteristicImpedance(const ComplexMatrix& T, c
 bool CQuexTerminalData::SetPortImpedanceFromModal(const ComplexMatrix& Z0, int n, const ComplexMatrix* R,
                                                   ComplexMatrix& work)
 {
-    if (!m_Solution || n <= 0 || n != GetMatrixSize() || !IsSquare(&Z0, n))
+    if (!m_Solution || n <= 0 || n != GetMatrixSize() || !IsSquareOfSize(&Z0, n))
         return false;
     if (R)
     {
-        if (!IsSquare(R, n))
+        if (!IsSquareOfSize(R, n))
             return false;
         work = Inverse(*R);
     }
     else
     {
         ComplexMatrix M;
-        if (!IsSquare(m_TMatrix, n) || !ComputeMismatchMatrix(M))
+        if (!IsSquareOfSize(m_TMatrix, n) || !ComputeMismatchMatrix(M))
             return false;
         work = Inverse(M);
     }
-    EnsurePortImpedance(n).SetFromFullMatrix(Mul(Z0, work));
-    return true;
+    return EnsurePortImpedance(n).SetFromFullMatrix(Mul(Z0, work));
 }
 
 bool CQuexTerminalData::ComputeSFromMatrixPair(const ComplexMatrix& A, const ComplexMatrix& B,
@@ -641,10 +643,11 @@ bool CQuexTerminalData::ComputeSFromMatrixPair(const ComplexMatrix& A, const Com
                                                ComplexMatrix& work)
 {
     const int n = B.num_rows();
-    if (!IsSquare(&A, n) || !IsSquare(&B, n) || !IsSquare(&C, n) || v.dim() != n)
+    if (!IsSquareOfSize(&A, n) || !IsSquareOfSize(&B, n) || !IsSquareOfSize(&C, n) || v.dim() != n)
         return false;
     const ComplexMatrix Av = ScaleRows(v, A);
-    SolveComplexMatrixSystem(C + Av, C - Av, work);
+    if (SolveComplexMatrixSystem(C + Av, C - Av, work) != 0)
+        return false;
     const ComplexMatrix K = Mul(work + B, Inverse(Mul(work, B) + IdentityComplexMatrix(n)));
     const ComplexMatrix Rm = ScaleRows(ReciprocalSqrtOf(v), C) + ScaleRows(SqrtOf(v), A);
     work = Mul(Rm, K);

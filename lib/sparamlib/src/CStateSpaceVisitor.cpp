@@ -1,8 +1,11 @@
 #include "sparamlib/CStateSpaceVisitor.h"
+#include "NetworkLocalFunctions.h"
+#include "sparamlib/AdmittanceScatteringConversion.h"
 
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/CNetworkModalData.h"
 #include "sparamlib/CNetworkModalSolution.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
 #include "sparamlib/CQuexModalData.h"
 #include "sparamlib/CQuexModalSolution.h"
 #include "sparamlib/CStateSpaceModel.h"
@@ -42,6 +45,20 @@ bool CStateSpaceVisitor::VisitModalData(CNetworkModalSolution& solution, CNetwor
     for (int i = 0; i < n; ++i)
         point->SetElement(kQuantityPortImpedance, sparam::Complex(kModelReferenceImpedance), i, i);
     return true;
+}
+
+bool CStateSpaceVisitor::VisitTerminalData(CNetworkTerminalSolution& solution, CNetworkTerminalData* point)
+{
+    if (!point)
+        return false;
+    // Without the model's S there is nothing to convert: no point.
+    if (!VisitData(solution, point) || !point->GetSMatrix(false))
+        return false;
+    auto* Y = new sparam::ComplexMatrix();
+    ConvertSMatrixToYMatrix(*point->GetSMatrix(false), *Y);
+    point->SetYMatrix(Y, false);
+    point->SetSMatrix(nullptr);
+    return FillTerminalPortData(solution, *point);
 }
 
 bool CStateSpaceVisitor::VisitQuexModalData(CQuexModalSolution& solution, CQuexModalData* point)

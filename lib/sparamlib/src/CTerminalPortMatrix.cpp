@@ -4,6 +4,7 @@
 #include "basekit/diag/Assert.h"
 #include "sparamlib/CNetworkMatrixEntry.h"
 #include "sparamlib/ComplexItems.h"
+#include "sparamlib/EigenDecomposition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,16 +158,15 @@ template <class F> bool MatrixFunctionByEigen(const ComplexMatrix& A, ComplexMat
         out[0][0] = f(A[0][0]);
         return true;
     }
-    std::vector<cplx> a, vr(static_cast<size_t>(n) * n), w(static_cast<size_t>(n));
-    sparam::detail::ToColumnMajor(A, a);
-    if (sparam::lapack::geevxBalanced(n, a.data(), w.data(), vr.data()) != 0)
-        return false;
     ComplexMatrix V, W;
-    sparam::detail::FromColumnMajor(vr, n, n, V);
-    InvertComplexMatrix(V, W); // a singular V gives zeros, as documented
+    ComplexVector w;
+    if (!ComputeEigenDecomposition(A, w, V, true, true, false))
+        return false;
+    if (InvertComplexMatrix(V, W) != 0)
+        return false; // not diagonalisable: no function of it through its eigenvectors
     for (int i = 0; i < n; ++i)
     {
-        const Complex fi = f(Complex(w[static_cast<size_t>(i)]));
+        const Complex fi = f(w[i]);
         for (int j = 0; j < n; ++j)
             W[i][j] = W[i][j] * fi;
     }
@@ -341,6 +341,16 @@ Complex CTerminalPortMatrix::GetElement(int row, int col) const
     return B[j][k];
 }
 
+bool CTerminalPortMatrix::SetBlock(unsigned b, const ComplexMatrix& m)
+{
+    if (b >= m_Blocks.size() || m.num_rows() != m_Blocks[b].num_rows() ||
+        m.num_cols() != m_Blocks[b].num_cols())
+        return false;
+    m_Blocks[b] = m;
+    ClearCaches();
+    return true;
+}
+
 bool CTerminalPortMatrix::SetElement(const Complex& value, int row, int col)
 {
     if (m_Blocks.empty() || !m_Structure)
@@ -418,21 +428,24 @@ const std::vector<ComplexMatrix>* CTerminalPortMatrix::GetBlocks(int kind) const
         for (const ComplexMatrix& B : m_Blocks)
         {
             ComplexMatrix F(B.num_rows(), B.num_cols());
+            bool done = false;
             switch (kind)
             {
             case kSquareRoot:
-                MatrixSqrtByEigen(B, F);
+                done = MatrixSqrtByEigen(B, F);
                 break;
             case kInverseSquareRoot:
-                MatrixInverseSqrtByEigen(B, F);
+                done = MatrixInverseSqrtByEigen(B, F);
                 break;
             case kExponential:
-                MatrixExpByEigen(B, F);
+                done = MatrixExpByEigen(B, F);
                 break;
             default:
-                InvertComplexMatrix(B, F);
+                done = InvertComplexMatrix(B, F) == 0;
                 break;
             }
+            if (!done) // a block whose function does not exist acts as a zero block
+                F = ComplexMatrix(B.num_rows(), B.num_cols());
             list.push_back(std::move(F));
         }
     }

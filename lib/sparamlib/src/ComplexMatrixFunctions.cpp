@@ -2,6 +2,7 @@
 
 #include "DenseKernels.h"
 #include "basekit/diag/Assert.h"
+#include "sparamlib/EigenDecomposition.h"
 
 #include <cmath>
 
@@ -93,20 +94,10 @@ bool ComputeComplexSVD(const ComplexMatrix& A, ComplexMatrix& U, ComplexVector& 
 
 bool ComputeEigenVectorsAndValues(const ComplexMatrix& M, ComplexMatrix& V, ComplexVector& lambda)
 {
-    const int n = M.num_rows();
     if (!BK_ASSERT((M.num_cols() > 0) && (M.num_cols() == M.num_rows())))
         return false;
-    std::vector<cplx> a, vr(static_cast<size_t>(n) * n), w(static_cast<size_t>(n));
-    ToColumnMajor(M, a);
-    const int info = sparam::lapack::geev(n, a.data(), w.data(), vr.data());
-    if (!BK_ASSERT_MSG(info == 0, "Failure in ComputeEigenVectorsAndValues"))
-        return false;
-    FromColumnMajor(vr, n, n, V);
-    if (lambda.dim() != n)
-        lambda.newsize(n);
-    for (int i = 0; i < n; ++i)
-        lambda[i] = AComplex<double>(w[static_cast<size_t>(i)]);
-    return true;
+    return BK_ASSERT_MSG(ComputeEigenDecomposition(M, lambda, V, true, true, false),
+                         "Failure in ComputeEigenVectorsAndValues");
 }
 
 bool MatrixSquareRoot(const ComplexMatrix& A, ComplexMatrix& out, bool transposed)
@@ -115,10 +106,14 @@ bool MatrixSquareRoot(const ComplexMatrix& A, ComplexMatrix& out, bool transpose
     if (n == 0 || A.num_cols() != n)
         return false;
     const size_t nn = static_cast<size_t>(n) * n;
-    std::vector<cplx> a, vr(nn), w(static_cast<size_t>(n));
-    ToColumnMajor(A, a);
-    if (sparam::lapack::geevxBalanced(n, a.data(), w.data(), vr.data()) != 0)
+    ComplexMatrix V;
+    ComplexVector lambda;
+    if (!ComputeEigenDecomposition(A, lambda, V, true, true, false))
         return false;
+    std::vector<cplx> vr, w(static_cast<size_t>(n));
+    ToColumnMajor(V, vr);
+    for (int i = 0; i < n; ++i)
+        w[static_cast<size_t>(i)] = lambda[i].ToStd();
 
     // X = VR D VR^-1 with D = diag(sqrt(w)). With M = VR D: X^T = VR^-T M^T, one solve with the
     // factors of VR ('T'). M^T in column-major order is M in row-major order.
@@ -161,7 +156,8 @@ bool MatrixSquareRoot(const ComplexMatrix& A, ComplexMatrix& out, bool transpose
 
 ComplexMatrix& InverseOf(ComplexMatrix& out, const ComplexMatrix& A)
 {
-    InvertComplexMatrix(A, out);
+    if (InvertComplexMatrix(A, out) != 0)
+        out = ComplexMatrix(A.num_cols(), A.num_rows()); // singular: the zero matrix, as documented
     return out;
 }
 
@@ -245,4 +241,31 @@ bool IsZeroColumn(const ComplexMatrix* M, int j)
         if (!M->data()[static_cast<size_t>(i) * c + j].IsZero())
             return false;
     return true;
+}
+
+bool IsSquareOfSize(const ComplexMatrix* m, int n)
+{
+    return m && n > 0 && m->num_rows() == n && m->num_cols() == n;
+}
+
+bool IsFiniteComplexMatrix(const ComplexMatrix& m)
+{
+    for (const auto& e : m)
+        if (!std::isfinite(e.re) || !std::isfinite(e.im))
+            return false;
+    return true;
+}
+
+ComplexMatrix ConjugateTransposeComplexMatrix(const ComplexMatrix& m)
+{
+    ComplexMatrix t = TNT::transpose(m);
+    for (auto& e : t)
+        e.im = -e.im;
+    return t;
+}
+
+int CayleyTransform(const ComplexMatrix& M, double inSign, double outSign, ComplexMatrix& out)
+{
+    return SolveComplexMatrixSystem(AffineComplexMatrix(1, inSign, M),
+                                    AffineComplexMatrix(outSign, -outSign * inSign, M), out);
 }

@@ -3,12 +3,14 @@
 // without state that read the samples (non-owning pointers, one per sample frequency) and write
 // only the output the caller sized.
 //
-//   InterpolateMatrixRational   diagonal rational-function tableau through all samples, every
-//                               matrix entry on its own, with the last correction as error
+//   InterpolateMatrixRational,
+//   InterpolateVectorRational   diagonal rational-function tableau through all samples, every
+//                               element on its own, with the last correction as error
 //   InterpolateVectorQuadratic,
 //   InterpolateMatrixQuadratic  quadratic Lagrange polynomial through the three samples around
 //                               the nearest one
-//   InterpolateVectorRational3  three-point rational extrapolation with a polynomial
+//   InterpolateVectorRational3,
+//   InterpolateMatrixRational3  three-point rational extrapolation with a polynomial
 //                               alternative (the smaller correction wins)
 //
 // Sample frequencies are ascending; the quadratic and three-point kernels take the index
@@ -46,3 +48,19 @@ bool InterpolateMatrixQuadratic(double x, sparam::ComplexMatrix& value, const sp
 // earliest.
 bool InterpolateVectorRational3(double x, sparam::ComplexVector& value, const sparam::VectorSamples& samples,
                                 const TNT::Vector<double>& frequencies);
+
+// The vector tableau (guard 1e-18 on the d column, zero test on the modulus); value and error
+// take the length of the first sample.
+bool InterpolateVectorRational(double x, sparam::ComplexVector& value, const sparam::VectorSamples& samples,
+                               const TNT::Vector<double>& frequencies, sparam::ComplexVector& error);
+
+// The three-point kernel on every entry of value (its size as given), without the
+// negative-frequency rule; an exact hit copies that sample.
+bool InterpolateMatrixRational3(double x, sparam::ComplexMatrix& value, const sparam::MatrixSamples& samples,
+                                const TNT::Vector<double>& frequencies);
+
+// One element of the three-point rational extrapolation through (x0, y0), (x1, y1), (x2, y2)
+// at x (distinct from the three): the Bulirsch-Stoer first column, then the smaller of the
+// rational and the polynomial correction (values below 1e-200 skip their division).
+sparam::Complex RationalThreePointValue(double x, double x0, double x1, double x2, const sparam::Complex& y0,
+                                        const sparam::Complex& y1, const sparam::Complex& y2);

@@ -309,7 +309,7 @@ TEST(NetworkSolutionBlock, ThousandPointsRoundTripBitExact)
 
     // The factory makes no class it does not know.
     io::CBlock unknown("SolutionData");
-    unknown.Add("ObjectType", "Terminal");
+    unknown.Add("ObjectType", "QuexTerminal");
     EXPECT_EQ(CreateNetworkSolution(unknown), nullptr);
     io::CBlock bad("SolutionData");
     bad.Add("ObjectType", "Bogus");

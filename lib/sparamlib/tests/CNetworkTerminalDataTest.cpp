@@ -127,7 +127,7 @@ TEST(TerminalPortMatrix, ElementsFullMatrixAndProducts)
 
     // Block functions: sqrt^2 = M, invsqrt = sqrt^-1, inverse, exp(A) exp(-A) = I.
     CTerminalPortMatrix zo(st);
-    zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 2.0));
+    EXPECT_TRUE(zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 2.0)));
     ComplexMatrix plain, root, invRoot, inv, ex;
     zo.ToFullMatrix(plain);
     zo.ToFullMatrix(root, kSquareRoot);
@@ -155,8 +155,8 @@ TEST(TerminalPortMatrix, ScalarBlocksAndDegenerateRoots)
 {
     auto st = std::make_shared<CTerminalBlockStructure>(2);
     CTerminalPortMatrix m(st);
-    m.SetElement(Complex(-4.0, 0.0), 0, 0);
-    m.SetElement(Complex(0.0, 0.0), 1, 1);
+    EXPECT_TRUE(m.SetElement(Complex(-4.0, 0.0), 0, 0));
+    EXPECT_TRUE(m.SetElement(Complex(0.0, 0.0), 1, 1));
     const auto* roots = m.GetBlocks(kSquareRoot);
     ASSERT_TRUE(roots && roots->size() == 2);
     EXPECT_EQ((*roots)[0][0][0], Complex(0.0, 2.0));
@@ -178,7 +178,7 @@ TEST(TerminalPortMatrix, BlockFormRoundTripAndFaults)
     auto st =
         std::make_shared<CTerminalBlockStructure>(std::vector<AString>{"P1", "P2", "P3"}, EntriesOf(*sol));
     CTerminalPortMatrix m(st);
-    m.SetFromFullMatrix(BlockDiagonal(*st, rng));
+    EXPECT_TRUE(m.SetFromFullMatrix(BlockDiagonal(*st, rng)));
     io::CBlockPtr item = m.WriteBlock("PortImpedance");
     EXPECT_NE(item->FindItem("Block2_Size"), nullptr);
 
@@ -231,7 +231,7 @@ TEST(NetworkTerminalData, ConversionsWithBlockImpedances)
     auto st = CNetworkTerminalData::MakeOwnerStructure(sol.get(), 6);
     ASSERT_EQ(st->GetNumBlocks(), 3);
     CTerminalPortMatrix zo(st);
-    zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 50.0)); // ~50 ohm blocks with couplings
+    EXPECT_TRUE(zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 50.0))); // ~50 ohm blocks with couplings
     ComplexMatrix zoFull;
     zo.ToFullMatrix(zoFull);
 
@@ -268,7 +268,7 @@ TEST(NetworkTerminalData, ConversionsWithBlockImpedances)
     y1[0][0] = Complex(0.01, 0.004);
     s1.SetYMatrix(&y1, true);
     CTerminalPortMatrix z50(CNetworkTerminalData::MakeOwnerStructure(one.get(), 1));
-    z50.SetElement(Complex(50.0), 0, 0);
+    EXPECT_TRUE(z50.SetElement(Complex(50.0), 0, 0));
     CNetworkTerminalData unit(s1);
     s1.SetPortImpedanceMatrix(&z50, true);
     const Complex w = Complex(50.0) * y1[0][0];
@@ -290,8 +290,8 @@ TEST(NetworkTerminalData, ElementKindsBlockRoundTripAndCopies)
     auto sol = MultiModeSolution();
     auto st = CNetworkTerminalData::MakeOwnerStructure(sol.get(), 6);
     CTerminalPortMatrix zo(st), g(st);
-    zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 50.0));
-    g.SetFromFullMatrix(BlockDiagonal(*st, rng));
+    EXPECT_TRUE(zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 50.0)));
+    EXPECT_TRUE(g.SetFromFullMatrix(BlockDiagonal(*st, rng)));
     CNetworkTerminalData p(sol.get(), 2e9);
     ComplexMatrix S = RandomS(6, rng), T = RandomMatrix(6, 6, rng);
     p.SetSMatrix(&S, true);
@@ -353,7 +353,7 @@ TEST(NetworkTerminalData, ElementKindsBlockRoundTripAndCopies)
 
     // Copies are deep and carry the transform; Accept dispatches to terminal points.
     CNetworkTerminalData copy(p);
-    p.SetElement(kQuantityPortImpedance, Complex(99.0), 0, 0);
+    EXPECT_TRUE(p.SetElement(kQuantityPortImpedance, Complex(99.0), 0, 0));
     EXPECT_NE(copy.GetElement(kQuantityPortImpedance, 0, 0), Complex(99.0));
     EXPECT_EQ(*copy.GetTransform(), T);
     struct V : CNetworkDataVisitor
@@ -369,8 +369,8 @@ TEST(NetworkTerminalData, RenormalizeAndDeembedWithGamma)
     auto sol = MultiModeSolution();
     auto st = CNetworkTerminalData::MakeOwnerStructure(sol.get(), 6);
     CTerminalPortMatrix zo(st), g(st);
-    zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 50.0));
-    g.SetFromFullMatrix(BlockDiagonal(*st, rng));
+    EXPECT_TRUE(zo.SetFromFullMatrix(BlockDiagonal(*st, rng, 50.0)));
+    EXPECT_TRUE(g.SetFromFullMatrix(BlockDiagonal(*st, rng)));
     CNetworkTerminalData p(sol.get(), 1e9);
     ComplexMatrix S = RandomS(6, rng);
     p.SetSMatrix(&S, true);

@@ -3,6 +3,7 @@
 // (Debian's python3-scikit-rf, run with the system interpreter). scikit-rf's 'traveling' wave
 // definition is the one of the modal data point: R = diag(sqrt Zo) on both sides, no conjugates.
 #include "NetworkTestHelpers.h"
+#include "sparamlib/CNetworkTerminalSolution.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,125 @@ TEST(SkrfCrossCheck, ChildKilledBySignalIsSeenAsSuch)
     ASSERT_TRUE(o.started) << o.errorText;
     EXPECT_TRUE(o.signaled);
     EXPECT_EQ(o.signal, SIGSEGV);
+}
+
+namespace
+{
+// Random S, reference and new impedances of nf frequencies written for the script; its Z, Y and
+// renormalised S read back (false, with the reason, when the script cannot run).
+struct SkrfRun
+{
+    std::vector<ComplexMatrix> S, Z, Y, SR;
+    std::vector<ComplexVector> zo, znew;
+    std::string skipped; // non-empty: scikit-rf or the interpreter is missing
+};
+
+::testing::AssertionResult RunSkrf(int nf, int n, unsigned seed, SkrfRun& r)
+{
+    if (access(kPython, X_OK) != 0)
+    {
+        r.skipped = std::string(kPython) + " is not available";
+        return ::testing::AssertionSuccess();
+    }
+    std::mt19937 rng(seed);
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("sparamlib_skrf_" + std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(seed));
+    std::filesystem::create_directories(dir);
+    const auto in = dir / "in.txt", outPath = dir / "out.txt";
+    {
+        std::ofstream out(in);
+        out << nf << " " << n << "\n";
+        for (int k = 0; k < nf; ++k)
+            out << 1e9 * (k + 1) << "\n";
+        for (int k = 0; k < nf; ++k)
+            r.zo.push_back(RandomZo(n, rng));
+        for (int k = 0; k < nf; ++k)
+            r.znew.push_back(RandomZo(n, rng));
+        for (int k = 0; k < nf; ++k)
+            r.S.push_back(RandomS(n, rng));
+        for (const auto& v : r.zo)
+            for (const auto& z : v)
+                WritePair(out, z);
+        for (const auto& v : r.znew)
+            for (const auto& z : v)
+                WritePair(out, z);
+        for (const auto& m : r.S)
+            for (const auto& z : m)
+                WritePair(out, z);
+    }
+    const std::string script = std::string(QX_TEST_DATA_DIR) + "/skrf_convert.py";
+    const ChildOutcome run = RunChild({kPython, script, in.string(), outPath.string()}, dir / "err.txt");
+    if (run.started && !run.signaled && run.exitStatus == 3)
+    {
+        std::filesystem::remove_all(dir);
+        r.skipped = std::string("scikit-rf is not available to ") + kPython;
+        return ::testing::AssertionSuccess();
+    }
+    if (!run.started || run.signaled || run.exitStatus != 0)
+        return ::testing::AssertionFailure() << "the conversion script failed (signal " << run.signal
+                                             << ", status " << run.exitStatus << "): " << run.errorText;
+    std::ifstream res(outPath);
+    auto readMatrix = [&res, n]()
+    {
+        ComplexMatrix m(n, n);
+        for (auto& e : m)
+            res >> e.re >> e.im;
+        return m;
+    };
+    for (int k = 0; k < nf; ++k)
+    {
+        r.Z.push_back(readMatrix());
+        r.Y.push_back(readMatrix());
+        r.SR.push_back(readMatrix());
+    }
+    const bool good = res.good();
+    std::filesystem::remove_all(dir);
+    return good ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "short script output";
+}
+
+// Largest element difference relative to the largest reference element (Y is ~1e-2).
+double RelDiff(const ComplexMatrix& a, const ComplexMatrix& b)
+{
+    double d = 0, scale = 0;
+    for (int i = 0; i < a.size(); ++i)
+    {
+        d = std::max(d, (a.data()[i] - b.data()[i]).Abs());
+        scale = std::max(scale, b.data()[i].Abs());
+    }
+    return d / scale;
+}
+} // namespace
+
+// Terminal points with per-terminal (diagonal) reference impedances: the block-wise
+// normalisation Zo^1/2 Y Zo^1/2 must agree with the 'traveling' waves of scikit-rf for
+// S -> Z, Z -> Y and renormalisation.
+TEST(SkrfCrossCheck, TerminalConversionsAgree)
+{
+    const int nf = 3, n = 6;
+    SkrfRun r;
+    ASSERT_TRUE(RunSkrf(nf, n, 77, r));
+    if (!r.skipped.empty())
+        GTEST_SKIP() << r.skipped;
+    // Three ports of two terminals each; the reference impedances are diagonal in each block.
+    CNetworkTerminalSolution sol(std::vector<AString>{"A", "B", "C"}, std::vector<int>{2, 2, 2},
+                                 std::vector<AString>{});
+    for (int k = 0; k < nf; ++k)
+    {
+        const size_t kk = static_cast<size_t>(k);
+        CNetworkTerminalData p(&sol, 1e9 * (k + 1));
+        p.SetSMatrix(&r.S[kk], true);
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(p.SetPortImpedanceElement(i, i, r.zo[kk][i]));
+        ASSERT_NE(p.GetZMatrix(true), nullptr);
+        EXPECT_LT(RelDiff(*p.GetZMatrix(false), r.Z[kk]), 1e-9) << "Z at frequency " << k;
+        CNetworkTerminalData fromZ(&sol, 1e9 * (k + 1));
+        fromZ.SetZMatrix(p.GetZMatrix(false), true);
+        ASSERT_NE(fromZ.GetYMatrix(true), nullptr);
+        EXPECT_LT(RelDiff(*fromZ.GetYMatrix(false), r.Y[kk]), 1e-9) << "Y at frequency " << k;
+        ASSERT_TRUE(p.Renormalize(r.znew[kk]));
+        EXPECT_LT(RelDiff(*p.GetSMatrix(false), r.SR[kk]), 1e-9) << "renormalised S at frequency " << k;
+    }
 }
 
 TEST(SkrfCrossCheck, ConversionsAndRenormalisationAgree)

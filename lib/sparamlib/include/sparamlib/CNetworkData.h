@@ -127,15 +127,15 @@ public:
     const sparam::ComplexMatrix* GetAuxMatrixB() const { return m_AuxMatrixB; }
 
     // ---- post-processing (modal points implement them) ---------------------------------
-    virtual bool Deembed(const TNT::Vector<double>& distances, bool lossless, bool scaleByWaveNumber);
-    virtual bool ShiftPhases(const TNT::Vector<double>& delays);
-    virtual bool Renormalize(const sparam::ComplexVector& impedances);
+    [[nodiscard]] virtual bool Deembed(const TNT::Vector<double>& distances, bool lossless,
+                                       bool scaleByWaveNumber);
+    [[nodiscard]] virtual bool ShiftPhases(const TNT::Vector<double>& delays);
+    [[nodiscard]] virtual bool Renormalize(const sparam::ComplexVector& impedances);
     // Base: true, nothing to calibrate.
-    virtual bool CalibrateLumpedPorts(int portCount, const std::vector<int>& modesPerPort,
-                                      const std::vector<bool>& portsToCalibrate,
-                                      const std::vector<const sparam::ComplexMatrix*>& portMatrices,
-                                      const sparam::ComplexVector& referenceImpedances,
-                                      const std::vector<int>* entryIndex);
+    [[nodiscard]] virtual bool CalibrateLumpedPorts(
+        int portCount, const std::vector<int>& modesPerPort, const std::vector<bool>& portsToCalibrate,
+        const std::vector<const sparam::ComplexMatrix*>& portMatrices,
+        const sparam::ComplexVector& referenceImpedances, const std::vector<int>* entryIndex);
     virtual bool Accept(CNetworkDataVisitor& visitor) = 0;
 
     virtual double GetInterpolationMeasure() const { return m_InterpolationMeasure; }

@@ -148,6 +148,21 @@ public:
     virtual void OnMatrixEntriesChanged() {}
     virtual void BuildMatrixEntries() {}
 
+    // The 50-ohm scattering form (AdmittanceScatteringConversion.h) of every solved point's Y
+    // (computed on request), in ascending frequency, with the frequencies. The forms are cached
+    // per point and made again only when the point's Y changed, so repeated interpolation
+    // requests convert each solved point once. False when a solved point is null or has no Y.
+    [[nodiscard]] bool GetSolvedScattering50(std::vector<const sparam::ComplexMatrix*>& forms,
+                                             std::vector<double>& frequencies);
+
+    // DC values of terminal port data: for every entry the per-length series resistance
+    // Re(gamma z) and shunt conductance Re(gamma / z) at the two lowest solved frequencies above
+    // 0, extrapolated to 0 as even functions of frequency, floored at 2.5e-4 and 1e-7; impedance
+    // (i, i) = sqrt(R / G) and gamma (i, i) = sqrt(R G), zero elsewhere. False, both outputs
+    // untouched, with fewer than 3 solved points (4 when the lowest is at 0 Hz).
+    [[nodiscard]] bool ExtrapolateTerminalDataToDC(sparam::ComplexMatrix& impedance,
+                                                   sparam::ComplexMatrix& gamma);
+
     // ---- non-virtual ------------------------------------------------------------------------
     AString GetName() const { return m_Name; }
     void SetName(const AString& name) { m_Name = name; }
@@ -232,10 +247,20 @@ protected:
     std::unique_ptr<CStateSpaceModel> m_StateSpaceModel;
     std::map<int, int> m_PortIndexMap;
     int m_NumPortsRead = 0;
+
+private:
+    // The Y a cached 50-ohm form was made from, and the form.
+    struct Scattering50
+    {
+        sparam::ComplexMatrix y;
+        sparam::ComplexMatrix s;
+    };
+    std::map<const CNetworkData*, Scattering50> m_Scattering50;
 };
 
 // A new solution of the class named by the block's "ObjectType", read from the block; null
-// when the type cannot be read or names no class built here. Owned by the caller.
+// when the type cannot be read, names no class built here ("None", "QuexTerminal") or the
+// block does not read. Owned by the caller.
 std::unique_ptr<CNetworkDataSolution> CreateNetworkSolution(const io::CBlock& block);
 
 // The modal solution, which the modal data points ask for their port layout.

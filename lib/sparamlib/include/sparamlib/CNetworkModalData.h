@@ -98,8 +98,10 @@ public:
 
 protected:
     // Brings the owned terminal view up to date after this point changed: port matrices from
-    // Gamma and Zo, and S, Y, Z from those present here (the others dropped there).
-    void RefreshTerminalData();
+    // Gamma and Zo, and S, Y, Z from those present here (the others dropped there). Virtual:
+    // a product point whose view is built from its terminal T matrix refreshes that view its
+    // own way instead of through the modal terminal transform.
+    virtual void RefreshTerminalData();
     // After S changed in place: the Y and Z that were present are recomputed from the new S
     // (both dropped first, so that neither comes from the other's stale values) and kept as
     // stored, or with the derived flags they had when keepDerivedFlags; then the terminal view

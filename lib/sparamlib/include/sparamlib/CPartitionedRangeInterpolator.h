@@ -88,6 +88,8 @@ public:
     // ---- settings ---------------------------------------------------------------------------
     void SetErrorTolerance(double tolerance);
     bool SetMaxBasisSize(int maxBasisSize);
+    // Samples of the sweep grid; values outside 0 .. kMaxNumSamples are refused (false).
+    bool SetNumSamples(int numSamples);
     void ResetDataKinds(unsigned mask);
     // Rebuilds the fits of every sub-range interpolator; the first non-zero result, else 0.
     int RebuildRangeFits();

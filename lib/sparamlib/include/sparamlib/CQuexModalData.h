@@ -152,6 +152,9 @@ public:
     // was held and is kept. A point without T but with a usable modal terminal transform gets
     // the modal terminal view instead.
     CNetworkTerminalData* GetTerminalData(bool create) override;
+    // A view built from T (a product terminal point) is never rewritten through the modal
+    // terminal transform; a view made through that transform is refreshed as the base does.
+    void RefreshTerminalData() override;
     // As GetTerminalData, but a new terminal point of a point with T is built with the
     // renormalisation impedances and the setup's differential pairs (none without a setup).
     CNetworkTerminalData* GetTerminalDataForPostprocessing(const CNetworkPostprocSetup* terminalSetup,

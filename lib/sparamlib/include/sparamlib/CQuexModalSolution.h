@@ -25,6 +25,13 @@
 class CQuexInterpolator;
 class CQuexTerminalData;
 
+class CNetworkTerminalSolution;
+namespace io
+{
+class CAbstract_istream;
+class CAbstract_ostream;
+} // namespace io
+
 class CQuexModalSolution : public CNetworkModalSolution, public IQuexModalDataOwner
 {
 public:
@@ -47,6 +54,49 @@ public:
     virtual io::ReadError ReadModalBlock(const io::CBlock& block, int dataKinds,
                                          const std::vector<int>* portOrder,
                                          const std::vector<int>* entryOrder);
+
+    // ---- the field solver's result stream -------------------------------------------------
+    // The stream holds one "Soln" block (this solution's modal block) and then one "freq" block
+    // per newly solved frequency: the point's keys and the interpolation keys below.
+    struct StreamPointKeys
+    {
+        bool forceSubrangeSplit = false;
+        bool updateInterpProperties = false;
+        int maxBasisSize = 0;      // written with updateInterpProperties only
+        double errorTolerance = 0; // likewise
+        int numSamples = 0;        // likewise
+    };
+    // Writers of the stream (doubles at round-trip precision); false when the stream failed.
+    [[nodiscard]] bool WriteStreamSolution(io::CAbstract_ostream& stream) const;
+    [[nodiscard]] static bool WriteStreamPoint(io::CAbstract_ostream& stream, const CQuexModalData& point,
+                                               const StreamPointKeys& keys);
+    // Reads the stream into this freshly made solution: the "Soln" block as ReadModalBlock
+    // reads it (a type "None" becomes "QuexInterpolatingSweep" with a basis, "DiscreteSweep"
+    // without), the basis refilled for dataKinds, then every "freq" block merged into the
+    // solved point of its frequency (or a new one) and added to the basis with its keys applied.
+    // 0 on success; -2 when the stream ends inside a block or fails, or a point cannot be read
+    // (the caller discards the partly read solution); else the status of the solution's or the
+    // local post-processing's reader. derivativeData: the points' terminal gamma matrices are
+    // derivatives and a new basis takes option B false.
+    [[nodiscard]] int ReadFromStream(io::CAbstract_istream& stream, int dataKinds,
+                                     const std::vector<int>* portOrder, const std::vector<int>* entryOrder,
+                                     const std::vector<std::pair<int, int>>* convergenceEntries,
+                                     bool derivativeData, bool convertTerminalMatrices);
+
+    // ---- transmission-line model of a port ------------------------------------------------
+    // A new two-port solution (owned by the caller) modelling a uniform line of the given
+    // length with the cross-section of the port (name matched regardless of case): ends
+    // "<port>_1" and "<port>_2", a "DiscreteSweep" with one point per frequency. Terminal form
+    // (a CNetworkTerminalSolution from the terminal propagation matrix) when the solution has
+    // port terminals, modal form (a CNetworkModalSolution from the modes' propagation constants
+    // and port impedances) otherwise. Without reference impedances S is the line matrix B and
+    // the port impedances are the line's; with them S is referred to them (same value at both
+    // ends). storeYZ: the points also get the line's Y and Z. Null, with the reason in *why,
+    // when a point cannot be had or is of the wrong kind, a reference impedance is 0, or the line
+    // has no impedance matrix (I - B singular: zero length, lossless half-wave multiples).
+    std::unique_ptr<CNetworkDataSolution> CreateTransmissionLineSolution(
+        const AString& portName, double length, const std::vector<double>& frequencies,
+        const std::vector<double>* referenceImpedances, bool storeYZ, AString* why = nullptr);
 
     // ---- solution class ---------------------------------------------------------------------
     CNetworkDataSolution* Clone() const override;
@@ -111,6 +161,8 @@ public:
     // Rebuilds the entries from ports and modes and names them ("PortName", terminal names,
     // "ModalEntryName" = "<port>:<mode>").
     void NameMatrixEntries();
+    // The same naming for a terminal solution, after it rebuilt its entries from its ports.
+    static void NameTerminalSolutionEntries(CNetworkTerminalSolution& solution);
     // M'(i, j) = M(p[i], p[j]) for S, P, T and G; R rows only; Zpi, Zpv and Gamma (only
     // without T) v'[i] = v[p[i]]. An order of the wrong size or with bad indices is ignored.
     static void PermuteDataPoint(CQuexModalData& point, const std::vector<int>& order);

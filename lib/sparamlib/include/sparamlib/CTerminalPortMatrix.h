@@ -103,18 +103,18 @@ public:
 
     // Copies the in-block elements of the full matrix into the blocks (the rest is ignored).
     // False without blocks or structure, or when M is smaller than the matrix size.
-    bool SetFromFullMatrix(const sparam::ComplexMatrix& M);
+    [[nodiscard]] bool SetFromFullMatrix(const sparam::ComplexMatrix& M);
     // Builds an own structure first: blocks are the distinct port names of the entries in
     // ascending order.
-    bool SetFromFullMatrix(const std::vector<const CNetworkMatrixEntry*>& entries,
-                           const sparam::ComplexMatrix& M);
+    [[nodiscard]] bool SetFromFullMatrix(const std::vector<const CNetworkMatrixEntry*>& entries,
+                                         const sparam::ComplexMatrix& M);
     // The size x size full matrix of the chosen per-block function (zeros outside the blocks).
     void ToFullMatrix(sparam::ComplexMatrix& out, TerminalPortMatrixFunction kind = kPlainMatrix) const;
 
     // Zero across blocks or without blocks.
     sparam::Complex GetElement(int row, int col) const;
     // False without blocks or structure or across blocks (caches are dropped in any case).
-    bool SetElement(const sparam::Complex& value, int row, int col);
+    [[nodiscard]] bool SetElement(const sparam::Complex& value, int row, int col);
     // The diagonal into v (resized to the matrix size; entries outside every block untouched).
     void GetDiagonal(sparam::ComplexVector& v) const;
     const sparam::ComplexMatrix* GetBlockByName(const AString& name) const;
@@ -125,19 +125,23 @@ public:
     // The per-block matrices of a function (computed and cached on first use); null for an
     // unknown kind. A failed block function leaves a zero block.
     const std::vector<sparam::ComplexMatrix>* GetBlocks(int kind) const;
+    // Replaces block b by m (same size). False, changing nothing, for another size or block.
+    [[nodiscard]] bool SetBlock(unsigned b, const sparam::ComplexMatrix& m);
 
     // out = M F (side 1) or F M (any other side), F the block-diagonal full matrix of the
     // function, without forming F. False on a size mismatch or an unknown kind.
-    bool Multiply(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& out, int side, int kind) const;
+    [[nodiscard]] bool Multiply(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& out, int side,
+                                int kind) const;
     // out = v^T F (side 1) or F v.
-    bool MultiplyVector(const sparam::ComplexVector& v, sparam::ComplexVector& out, int side, int kind) const;
+    [[nodiscard]] bool MultiplyVector(const sparam::ComplexVector& v, sparam::ComplexVector& out, int side,
+                                      int kind) const;
 
     // Sub-block "name": "MatrixSize", "NumberOfBlocks", then "Block<i>_Size" and "Block<i>".
     io::CBlockPtr WriteBlock(const AString& name) const;
     // False when the item is no block or a size key is missing; a block that does not read
     // stops reading (true, blocks read so far kept). The structure is attached afterwards by
     // the owner. Block sizes are bounded by "MatrixSize", itself bounded by kMaxMatrixSize.
-    bool ReadBlock(const io::CBlock_item* item);
+    [[nodiscard]] bool ReadBlock(const io::CBlock_item* item);
     static constexpr int kMaxMatrixSize = 1 << 16;
 
 private:
@@ -152,7 +156,7 @@ private:
 // Matrix functions through the balanced eigen-decomposition A = V diag(l) V^-1:
 // out = V diag(f(l)) V^-1. False (out untouched) when A is not square or empty, or the
 // decomposition fails.
-bool MatrixSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
+[[nodiscard]] bool MatrixSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
 // f = 1 / sqrt: a zero root gives the largest double in both parts.
-bool MatrixInverseSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
-bool MatrixExpByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
+[[nodiscard]] bool MatrixInverseSqrtByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);
+[[nodiscard]] bool MatrixExpByEigen(const sparam::ComplexMatrix& A, sparam::ComplexMatrix& out);

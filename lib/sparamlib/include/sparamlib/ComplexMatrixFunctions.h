@@ -28,14 +28,14 @@ sparam::ComplexMatrix AffineComplexMatrix(double a0, double a1, const sparam::Co
 // number below kMinReciprocalCondition, a NaN or infinity in a or in the result
 // (FactorCheckingCondition.h); 2 a is empty or not square; 3 a failing column solve. inverse is first set to
 // the zero matrix of a's transposed shape and stays zero on every failure.
-int InvertComplexMatrix(const sparam::ComplexMatrix& a, sparam::ComplexMatrix& inverse);
+[[nodiscard]] int InvertComplexMatrix(const sparam::ComplexMatrix& a, sparam::ComplexMatrix& inverse);
 
 // X := A^-1 B by LU with partial pivoting. X is first the zero matrix of A's columns x B's
 // columns. Status: 0 success, 1 singular A (as for InvertComplexMatrix, numerically singular
 // and not finite included; also a result that is not finite), 2 A empty or not square (or B's
 // rows do not match), 3 a failing solve; X stays zero on failure.
-int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B,
-                             sparam::ComplexMatrix& X);
+[[nodiscard]] int SolveComplexMatrixSystem(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B,
+                                           sparam::ComplexMatrix& X);
 
 // A = U diag(S) VH (full U m x m and VH k x k; S the min(m, k) singular values with zero
 // imaginary parts). False when LAPACK reports a failure (or A is empty).
@@ -73,6 +73,20 @@ void ScaleComplexVector(sparam::ComplexVector& v, const AComplex<double>& z);
 // Element-wise conjugate; (Re z, -Im z).
 sparam::ComplexMatrix ConjugateComplexMatrix(const sparam::ComplexMatrix& A);
 AComplex<double> Conjugate(const AComplex<double>& z);
+
+// True when m is present, n > 0 and m is n x n.
+bool IsSquareOfSize(const sparam::ComplexMatrix* m, int n);
+// Every element finite (no NaN, no infinity).
+bool IsFiniteComplexMatrix(const sparam::ComplexMatrix& m);
+// The conjugate transpose.
+sparam::ComplexMatrix ConjugateTransposeComplexMatrix(const sparam::ComplexMatrix& m);
+
+// The rational map between a scattering matrix and a normalised immittance, by one solve (no
+// explicit inverse): out := outSign (I + inSign M)^-1 (I - inSign M), the factors commuting.
+// y from S and S from y: (1, 1); z from S: (-1, 1); S from z: (1, -1). Status and zero result
+// as SolveComplexMatrixSystem.
+[[nodiscard]] int CayleyTransform(const sparam::ComplexMatrix& M, double inSign, double outSign,
+                                  sparam::ComplexMatrix& out);
 
 // True when M is null, has no rows, or every element of column j is exactly zero (either
 // sign); false when j is not a column index of a matrix with rows.

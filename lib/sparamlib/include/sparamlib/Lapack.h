@@ -27,17 +27,57 @@ extern "C"
     void zgeev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* w,
                 cplx* vl, const int* ldvl, cplx* vr, const int* ldvr, cplx* work, const int* lwork,
                 double* rwork, int* info, unsigned long jobvlLen, unsigned long jobvrLen);
-    void zgeevx_(const char* balanc, const char* jobvl, const char* jobvr, const char* sense, const int* n,
-                 cplx* a, const int* lda, cplx* w, cplx* vl, const int* ldvl, cplx* vr, const int* ldvr,
-                 int* ilo, int* ihi, double* scale, double* abnrm, double* rconde, double* rcondv, cplx* work,
-                 const int* lwork, double* rwork, int* info, unsigned long balancLen, unsigned long jobvlLen,
-                 unsigned long jobvrLen, unsigned long senseLen);
     void zgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, cplx* a, const int* lda,
                  double* s, cplx* u, const int* ldu, cplx* vt, const int* ldvt, cplx* work, const int* lwork,
                  double* rwork, int* info, unsigned long jobuLen, unsigned long jobvtLen);
     void zgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
                 const cplx* alpha, const cplx* a, const int* lda, const cplx* b, const int* ldb,
                 const cplx* beta, cplx* c, const int* ldc, unsigned long transaLen, unsigned long transbLen);
+
+    // The Hessenberg-Schur chain of the eigen-decomposition (EigenDecomposition.h), in the four
+    // precisions: balance, reduce to Hessenberg form, form Q, Schur form, eigenvectors of the
+    // triangular factor, undo the balancing.
+#define QX_LAPACK_EIGEN_CHAIN(P, T, R, UNG)                                                                  \
+    void P##gebal_(const char* job, const int* n, T* a, const int* lda, int* ilo, int* ihi, R* scale,        \
+                   int* info, unsigned long jobLen);                                                         \
+    void P##gehrd_(const int* n, const int* ilo, const int* ihi, T* a, const int* lda, T* tau, T* work,      \
+                   const int* lwork, int* info);                                                             \
+    void P##UNG##hr_(const int* n, const int* ilo, const int* ihi, T* a, const int* lda, const T* tau,       \
+                     T* work, const int* lwork, int* info);                                                  \
+    void P##gebak_(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,          \
+                   const R* scale, const int* m, T* v, const int* ldv, int* info, unsigned long jobLen,      \
+                   unsigned long sideLen);
+    QX_LAPACK_EIGEN_CHAIN(z, cplx, double, ung)
+    QX_LAPACK_EIGEN_CHAIN(c, std::complex<float>, float, ung)
+    QX_LAPACK_EIGEN_CHAIN(d, double, double, org)
+    QX_LAPACK_EIGEN_CHAIN(s, float, float, org)
+#undef QX_LAPACK_EIGEN_CHAIN
+    void zhseqr_(const char* job, const char* compz, const int* n, const int* ilo, const int* ihi, cplx* h,
+                 const int* ldh, cplx* w, cplx* z, const int* ldz, cplx* work, const int* lwork, int* info,
+                 unsigned long jobLen, unsigned long compzLen);
+    void chseqr_(const char* job, const char* compz, const int* n, const int* ilo, const int* ihi,
+                 std::complex<float>* h, const int* ldh, std::complex<float>* w, std::complex<float>* z,
+                 const int* ldz, std::complex<float>* work, const int* lwork, int* info, unsigned long jobLen,
+                 unsigned long compzLen);
+    void dhseqr_(const char* job, const char* compz, const int* n, const int* ilo, const int* ihi, double* h,
+                 const int* ldh, double* wr, double* wi, double* z, const int* ldz, double* work,
+                 const int* lwork, int* info, unsigned long jobLen, unsigned long compzLen);
+    void shseqr_(const char* job, const char* compz, const int* n, const int* ilo, const int* ihi, float* h,
+                 const int* ldh, float* wr, float* wi, float* z, const int* ldz, float* work,
+                 const int* lwork, int* info, unsigned long jobLen, unsigned long compzLen);
+    void ztrevc_(const char* side, const char* howmny, const int* select, const int* n, cplx* t,
+                 const int* ldt, cplx* vl, const int* ldvl, cplx* vr, const int* ldvr, const int* mm, int* m,
+                 cplx* work, double* rwork, int* info, unsigned long sideLen, unsigned long howmnyLen);
+    void ctrevc_(const char* side, const char* howmny, const int* select, const int* n,
+                 std::complex<float>* t, const int* ldt, std::complex<float>* vl, const int* ldvl,
+                 std::complex<float>* vr, const int* ldvr, const int* mm, int* m, std::complex<float>* work,
+                 float* rwork, int* info, unsigned long sideLen, unsigned long howmnyLen);
+    void dtrevc_(const char* side, const char* howmny, int* select, const int* n, const double* t,
+                 const int* ldt, double* vl, const int* ldvl, double* vr, const int* ldvr, const int* mm,
+                 int* m, double* work, int* info, unsigned long sideLen, unsigned long howmnyLen);
+    void strevc_(const char* side, const char* howmny, int* select, const int* n, const float* t,
+                 const int* ldt, float* vl, const int* ldvl, float* vr, const int* ldvr, const int* mm,
+                 int* m, float* work, int* info, unsigned long sideLen, unsigned long howmnyLen);
 }
 
 // LU factorisation of the n x n matrix a in place; ipiv is resized to n.
@@ -94,57 +134,6 @@ inline int getrs(char trans, int n, int nrhs, const cplx* lu, const std::vector<
     int info = 0;
     const int ld = n > 0 ? n : 1;
     zgetrs_(&trans, &n, &nrhs, lu, &ld, ipiv.data(), b, &ld, &info, 1);
-    return info;
-}
-
-// Eigenvalues w and right eigenvectors vr (columns) of the n x n matrix a (destroyed).
-inline int geev(int n, cplx* a, cplx* w, cplx* vr)
-{
-    int info = 0;
-    const int ld = n > 0 ? n : 1;
-    const char jobvl = 'N', jobvr = 'V';
-    cplx dummy;
-    const int ldvl = 1;
-    int lwork = -1;
-    cplx query;
-    std::vector<double> rwork(static_cast<size_t>(2 * ld));
-    zgeev_(&jobvl, &jobvr, &n, a, &ld, w, &dummy, &ldvl, vr, &ld, &query, &lwork, rwork.data(), &info, 1, 1);
-    if (info != 0)
-        return info;
-    lwork = static_cast<int>(query.real());
-    if (lwork < 2 * ld)
-        lwork = 2 * ld;
-    std::vector<cplx> work(static_cast<size_t>(lwork));
-    zgeev_(&jobvl, &jobvr, &n, a, &ld, w, &dummy, &ldvl, vr, &ld, work.data(), &lwork, rwork.data(), &info, 1,
-           1);
-    return info;
-}
-
-// Eigenvalues w and right eigenvectors vr of a (destroyed), with balancing (permute and
-// scale) and no condition numbers.
-inline int geevxBalanced(int n, cplx* a, cplx* w, cplx* vr)
-{
-    int info = 0;
-    const int ld = n > 0 ? n : 1;
-    const char balanc = 'B', jobvl = 'N', jobvr = 'V', sense = 'N';
-    cplx dummy;
-    const int ldvl = 1;
-    int ilo = 0, ihi = 0;
-    double abnrm = 0;
-    std::vector<double> scale(static_cast<size_t>(ld)), rconde(static_cast<size_t>(ld)),
-        rcondv(static_cast<size_t>(ld)), rwork(static_cast<size_t>(2 * ld));
-    int lwork = -1;
-    cplx query;
-    zgeevx_(&balanc, &jobvl, &jobvr, &sense, &n, a, &ld, w, &dummy, &ldvl, vr, &ld, &ilo, &ihi, scale.data(),
-            &abnrm, rconde.data(), rcondv.data(), &query, &lwork, rwork.data(), &info, 1, 1, 1, 1);
-    if (info != 0)
-        return info;
-    lwork = static_cast<int>(query.real());
-    if (lwork < 2 * ld)
-        lwork = 2 * ld;
-    std::vector<cplx> work(static_cast<size_t>(lwork));
-    zgeevx_(&balanc, &jobvl, &jobvr, &sense, &n, a, &ld, w, &dummy, &ldvl, vr, &ld, &ilo, &ihi, scale.data(),
-            &abnrm, rconde.data(), rcondv.data(), work.data(), &lwork, rwork.data(), &info, 1, 1, 1, 1);
     return info;
 }
 
