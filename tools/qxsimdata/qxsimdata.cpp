@@ -19,6 +19,7 @@
 #include "designdata/design/CQuexDomainMgr.h"
 #include "designdata/design/SimulationData.h"
 #include "designdata/design/SolutionTypes.h"
+#include "designdata/geometry/CBoxModel.h"
 #include "designdata/setups/CDrivenSetup.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolutionSweep.h"
@@ -30,7 +31,10 @@
 
 namespace
 {
-// The geometry is not modelled yet: its block is kept as it came.
+// The geometry's block is kept as it came; its "Box" items become the box model the
+// boundary records validate against (body n is the n-th box, its faces n*100+1 .. n*100+6 in
+// the order x-low, x-high, y-low, y-high, z-low, z-high; a box with one zero size is a sheet
+// with the single face n*100+1; see CBoxModel.h).
 class StoredGeometry : public ISimDataGeometryManager
 {
 public:
@@ -38,6 +42,7 @@ public:
                                    CDataExchangeContext&) override
     {
         m_Block = block;
+        m_Boxes = m_Model.ReadBoxes(block, m_Errors);
         return io::kNoError;
     }
     void WriteManagerBlock(io::CBlock& block, CDataExchangeContext&) const override
@@ -47,9 +52,15 @@ public:
             block.Append(item);
         }
     }
+    CBoxModel& Model() { return m_Model; }
+    int BoxCount() const { return m_Boxes; }
+    const std::vector<AString>& Errors() const { return m_Errors; }
 
 private:
     io::CBlock m_Block;
+    CBoxModel m_Model;
+    int m_Boxes = 0;
+    std::vector<AString> m_Errors;
 };
 
 constexpr std::uintmax_t kMaxFileSize = 64u << 20;
@@ -115,7 +126,7 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     CQuexDesignDataMgr designData;
     StoredGeometry geometry;
     CMaterialDefinitionMgr materials;
-    CQuexBoundaryMgr boundaries(nullptr, &materials);
+    CQuexBoundaryMgr boundaries(&geometry.Model(), &materials);
     boundaries.SetDesignDataMgr(&designData);
     CQuexSolveSetupMgr setups;
     setups.SetDesignDataMgr(&designData);
@@ -132,6 +143,11 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     managers.solveSetup = &setups;
     const io::ReadError managersResult = sim.ReadManagerBlocks(nullptr, managers);
     std::cout << "managers read: " << static_cast<int>(managersResult) << "\n";
+    std::cout << "geometry: " << geometry.BoxCount() << " boxes\n";
+    for (const AString& e : geometry.Errors())
+    {
+        std::cout << "geometry: " << e << "\n";
+    }
     std::cout << "solution type: "
               << CQuexDesignDataMgr::GetSolutionTypeNames().at(static_cast<size_t>(std::clamp(
                      designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))

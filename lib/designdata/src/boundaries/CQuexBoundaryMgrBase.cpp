@@ -157,6 +157,16 @@ bool CQuexBoundaryMgrBase::AutoIdentifyTerminals(IOrvaneCommand* command, const 
     return identifier.AutoIdentifyTerminals(progress, command, parts, solids, sheets, true);
 }
 
+bool CQuexBoundaryMgrBase::IsTerminalOnPort(const CEntityIDList& entities, id::ID portID)
+{
+    const IInterrogationManager* interrogation = m_pTerminalInterrogation;
+    if (!interrogation && GetGeometryMgr())
+    {
+        interrogation = GetGeometryMgr()->GetInterrogationManager(nullptr);
+    }
+    return CTerminalBookkeeper(*this, m_pTerminalModel, interrogation).AreEntitiesOnPort(&entities, portID);
+}
+
 bool CQuexBoundaryMgrBase::ValidateTerminals(const VariableValues* variation)
 {
     if (!m_pTerminalModel)
@@ -311,7 +321,7 @@ bool CQuexBoundaryMgrBase::AttachTerminalToPort(IOrvaneCommand* command, id::ID 
     RecordEditedBoundary(command, port);
     RecordEditedBoundary(command, terminal);
     terminalData->SetParentBndID(portID);
-    portData->AddTerminal(terminalID, index);
+    portData->SetTerminalID(terminalID, index);
     return true;
 }
 
@@ -344,7 +354,7 @@ bool CQuexBoundaryMgrBase::AttachTerminalsToPort(IOrvaneCommand* command, id::ID
     {
         RecordEditedBoundary(command, terminal);
         terminal->GetBoundData()->SetParentBndID(portID);
-        portData->AddTerminal(terminal->GetID(), -1);
+        portData->SetTerminalID(terminal->GetID(), -1);
     }
     return true;
 }
@@ -352,7 +362,7 @@ bool CQuexBoundaryMgrBase::AttachTerminalsToPort(IOrvaneCommand* command, id::ID
 bool CQuexBoundaryMgrBase::PortListsTerminal(id::ID portID, id::ID terminalID) const
 {
     const CQxPortBase* portData = GetPortData(portID);
-    return portData && portData->HoldsTerminal(terminalID);
+    return portData && portData->HasTerminal(terminalID);
 }
 
 AString CQuexBoundaryMgrBase::GetSortName(const CBoundary* boundary) const

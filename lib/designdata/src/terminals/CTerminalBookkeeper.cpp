@@ -352,7 +352,7 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
                 {
                     m_Mgr.GetTerminalData(d)->SetParentBndID(p);
                     m_Mgr.RecordEditedBoundary(command, m_Mgr.GetBoundaryByID(p));
-                    m_Mgr.GetPortData(p)->AddTerminal(d, -1);
+                    m_Mgr.GetPortData(p)->SetTerminalID(d, -1);
                 }
                 break;
             }
@@ -360,7 +360,7 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
         else if (!m_Mgr.PortListsTerminal(parent, d))
         {
             m_Mgr.RecordEditedBoundary(command, m_Mgr.GetBoundaryByID(parent));
-            m_Mgr.GetPortData(parent)->AddTerminal(d, -1);
+            m_Mgr.GetPortData(parent)->SetTerminalID(d, -1);
         }
     }
 

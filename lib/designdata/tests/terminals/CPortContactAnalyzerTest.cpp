@@ -58,8 +58,8 @@ TEST_F(ContactFixture, ContactsCoveredByTerminalsGive10788)
     CBoundary* port = AddWavePort();
     CBoundary* faceTerminal = tmgr.AddKind(boundarykind::kTerminal, "T1", {kTraceEnd});
     CBoundary* edgeTerminal = tmgr.AddKind(boundarykind::kTerminal, "T2", {kGroundFace, kWaveFace});
-    PortOf(port)->AddTerminal(faceTerminal->GetID(), -1);
-    PortOf(port)->AddTerminal(edgeTerminal->GetID(), -1);
+    PortOf(port)->SetTerminalID(faceTerminal->GetID(), -1);
+    PortOf(port)->SetTerminalID(edgeTerminal->GetID(), -1);
     EXPECT_FALSE(Run(port));
     EXPECT_TRUE(F.empty());
     EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTerminalPortContacts));

@@ -74,6 +74,9 @@ public:
     virtual CBoundary* CreateTerminal(IOrvaneCommand* command, id::ID portID, const AString& name);
     // Identifiers of the port boundaries (lumped ports, then the other ports) / terminals.
     virtual void GetPortIDs(std::vector<id::ID>& ids) const;
+    // Whether every entity of the list lies on the port (the terminal model's test, over the
+    // geometry's interrogation when no terminal model is set).
+    virtual bool IsTerminalOnPort(const CEntityIDList& entities, id::ID portID);
     virtual void GetTerminalIDs(std::vector<id::ID>& ids) const;
     virtual int GetLumpedPortType() const { return boundarykind::kLumpedPort; }
     virtual id::ID GetDefaultBoundaryID() const { return id::invalidID; }

@@ -62,6 +62,30 @@ inline constexpr MessageCode kLastLayerRegular{kRecordGroup, 10375, 4176};
 inline constexpr MessageCode kDirectedLineWarning{kRecordGroup, 10305, 4111};
 // The directed line of the boundary is not valid.
 inline constexpr MessageCode kDirectedLineInvalid{kRecordGroup, 10076, 4076};
+// The directed line's end points do not lie on the boundary's faces.
+inline constexpr MessageCode kDirectedLineOffFaces{kRecordGroup, 10099, 4114};
+// Warning: the directed line's positions left the model and were reset to the origin.
+inline constexpr MessageCode kDirectedLineReset{kRecordGroup, 10394, 4692};
+// The terminal resistance is not positive.
+inline constexpr MessageCode kTerminalResistanceNotPositive{kRecordGroup, 10870, 4215};
+// Warning: the terminal resistance is not given in a resistance unit.
+inline constexpr MessageCode kTerminalResistanceUnits{kRecordGroup, 10367, 4168};
+// The terminal has no assignment.
+inline constexpr MessageCode kTerminalNotAssigned{kRecordGroup, 10791, 5045};
+// The design has no port for the terminal.
+inline constexpr MessageCode kTerminalWithoutPorts{kRecordGroup, 10800, 5054};
+// The terminal shares a face with a port or another terminal.
+inline constexpr MessageCode kTerminalSharesFace{kRecordGroup, 10771, 5026};
+// The terminal is assigned to a curved face (or a sheet with one).
+inline constexpr MessageCode kTerminalNotPlanar{kRecordGroup, 10772, 5027};
+// The terminal is assigned to a body that is not a sheet.
+inline constexpr MessageCode kTerminalOnSolid{kRecordGroup, 10773, 5028};
+// The port has no terminals, or one of them does not belong to it.
+inline constexpr MessageCode kPortTerminalsInvalid{kRecordGroup, 10769, 5024};
+// Warning: the line of a terminal read from the older per-terminal form is not valid.
+inline constexpr MessageCode kTerminalLineWarning{kRecordGroup, 10304, 4112};
+// Warning: a mode's integration line could not be read; the mode has no line.
+inline constexpr MessageCode kModeLineWarning{kRecordGroup, 10306, 4110};
 // The permeability depends on an intrinsic variable (args: name, variable).
 inline constexpr MessageCode kPermeabilityDependsOnVariable{kRecordGroup, 10040, 4040};
 // The conductivity depends on an intrinsic variable other than frequency.
