@@ -28,6 +28,7 @@ class CBoundary;
 class CBoundaryMgr;
 class CEntityIDList;
 class CSolverAssignable;
+class CTimeProfile;
 class IInterrogationManager;
 class IOrvaneCommand;
 class Value;
@@ -111,6 +112,9 @@ public:
     }
     virtual void SetupSolverBoundary(CSolverAssignable* solverAssignable) const { (void)solverAssignable; }
     virtual bool HasModes() const { return false; }
+    // The excitation time profile the record carries (ports, sources, terminals, incident
+    // waves); null for the others.
+    virtual const CTimeProfile* GetTimeProfile() const { return nullptr; }
     virtual bool IsActive() const { return m_Active; }
 
     // --- non-virtual services

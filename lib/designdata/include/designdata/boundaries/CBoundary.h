@@ -17,6 +17,7 @@
 #include <vector>
 
 class CBoundaryMgr;
+class DatasetDependencyCollector;
 class IOrvaneCommand;
 class Value;
 class VariableValues;
@@ -46,6 +47,8 @@ public:
     virtual void RemapIDs(const std::map<id::ID, id::ID>& entityMap,
                           const std::map<id::ID, id::ID>& boundaryMap);
     virtual void GetValues(std::vector<Value*>& values);
+    // Hands the datasets every value of the boundary references to the collector.
+    void AppendReferencedDatasets(DatasetDependencyCollector& collector);
     virtual void SetupSolverAssignable(CSolverAssignable* solverAssignable);
 
     // --- stream record
