@@ -24,6 +24,7 @@
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolutionSweep.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -164,6 +165,36 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     }
     std::cout << "validation: " << (boundariesOK && setupsOK ? "passed" : "failed") << "\n";
 
+    // The boundaries are written back by their records when every boundary of the block has
+    // one (kinds without records are kept only as the stored block).
+    bool boundariesRoundTrip = true;
+    if (const io::CBlock* stored = design.FindBlock("BoundaryManager"))
+    {
+        const io::CBlock* list = stored->FindBlock("Boundaries");
+        size_t count = 0;
+        for (const io::CBlock_item& item : list ? *list : io::CBlock())
+        {
+            count += item.IsBlock() ? 1 : 0;
+        }
+        if (count > 0 && count == boundaries.GetBoundaryCount())
+        {
+            io::CBlock written(stored->GetName());
+            boundaries.Write(written);
+            boundariesRoundTrip = written == *stored;
+            std::cout << "boundaries written back: " << (boundariesRoundTrip ? "identical" : "different")
+                      << "\n";
+            if (!boundariesRoundTrip && std::getenv("QXSIMDATA_SHOW_BOUNDARIES"))
+            {
+                std::cerr << written.ToText();
+            }
+        }
+        else
+        {
+            std::cout << "boundaries written back: not checked (" << boundaries.GetBoundaryCount() << " of "
+                      << count << " have records)\n";
+        }
+    }
+
     for (const CSolveSetup* setup : setups.GetSetups())
     {
         const auto* driven = dynamic_cast<const CDrivenSetup*>(setup);
@@ -205,6 +236,11 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     }
     if (check)
     {
+        if (!boundariesRoundTrip)
+        {
+            std::cerr << label << ": the boundaries written back by their records differ from the file\n";
+            return 1;
+        }
         if (out != text)
         {
             std::cerr << label << ": the blocks written back differ from the file\n";
