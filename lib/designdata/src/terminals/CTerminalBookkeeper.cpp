@@ -1,5 +1,7 @@
 #include "designdata/terminals/CTerminalBookkeeper.h"
 
+#include "basekit/diag/Assert.h"
+
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -380,7 +382,8 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
                 collected.push_back(t);
             }
         }
-        m_Mgr.AttachTerminalsToPort(command, f, collected);
+        // The collected terminals and the port were just found: a refusal is a fault.
+        BK_ASSERT_MSG(m_Mgr.AttachTerminalsToPort(command, f, collected), "AttachTerminalsToPort");
 
         auto& records = portData->GetTerminalRecords();
         for (size_t r = 0; r < records.size();)
@@ -471,7 +474,7 @@ void CTerminalBookkeeper::UpdateAfterGeometryCommand(IOrvaneCommand* command, co
                     if (portData->GetBoundaryType() != m_Mgr.GetLumpedPortType() ||
                         portData->GetTerminalRecords().empty())
                     {
-                        m_Mgr.AttachTerminalToPort(command, c, e, -1);
+                        BK_ASSERT_MSG(m_Mgr.AttachTerminalToPort(command, c, e, -1), "AttachTerminalToPort");
                     }
                 }
                 else if (!on && listed)

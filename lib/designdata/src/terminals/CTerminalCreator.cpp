@@ -176,7 +176,11 @@ id::ID CTerminalCreator::CreateTerminal(IOrvaneCommand* command, DeltaState* del
             info->AddNewElement(terminal->GetID());
         }
     }
-    m_Mgr.AttachTerminalToPort(command, portID, terminal->GetID(), recordIndex);
+    // A terminal that cannot join its port is a failed creation (the caller reports it).
+    if (!m_Mgr.AttachTerminalToPort(command, portID, terminal->GetID(), recordIndex))
+    {
+        return id::invalidID;
+    }
     return terminal->GetID();
 }
 

@@ -40,10 +40,10 @@ public:
     // --- design operations
     // Reaction to an edit command (see the .cpp); always true.
     virtual bool UpdateFromCommand(IOrvaneCommand* command);
-    virtual bool Validate(const VariableValues* variation, bool post);
-    virtual bool ValidateName();
-    virtual bool ValidateAssignment(const VariableValues* variation, bool post,
-                                    const CEntityIDList* entities = nullptr);
+    [[nodiscard]] virtual bool Validate(const VariableValues* variation, bool post);
+    [[nodiscard]] virtual bool ValidateName();
+    [[nodiscard]] virtual bool ValidateAssignment(const VariableValues* variation, bool post,
+                                                  const CEntityIDList* entities = nullptr);
     virtual void RemapIDs(const std::map<id::ID, id::ID>& entityMap,
                           const std::map<id::ID, id::ID>& boundaryMap);
     virtual void GetValues(std::vector<Value*>& values);

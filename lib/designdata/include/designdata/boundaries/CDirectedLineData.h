@@ -30,10 +30,10 @@ public:
 
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     // CBoundData validation and ValidateLine.
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
     // True when a position no longer evaluates on the model; unless checkOnly both are then
     // reset to the origin with the warning ddmsg::kDirectedLineReset.
-    bool CheckGeometryPositions(bool checkOnly) override;
+    [[nodiscard]] bool CheckGeometryPositions(bool checkOnly) override;
     // After a geometry change: a line that no longer validates is reset to the origin with the
     // warning ddmsg::kDirectedLineReset.
     void UpdateGeometryPositions() override;

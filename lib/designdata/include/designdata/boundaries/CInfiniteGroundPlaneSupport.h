@@ -31,8 +31,9 @@ public:
     }
     // True when the flag is clear or the helper finds the assignment planar; otherwise the
     // boundary posts ddmsg::kInfiniteGroundPlaneNotPlanar with severity 1 and the answer is false.
-    virtual bool ValidateGroundPlaneAssignment(const CEntityIDList& entities, const CBoundary* boundary,
-                                               const CQuexBndValidateHelper& helper) const;
+    [[nodiscard]] virtual bool ValidateGroundPlaneAssignment(const CEntityIDList& entities,
+                                                             const CBoundary* boundary,
+                                                             const CQuexBndValidateHelper& helper) const;
 
     void ClearGroundPlane() { m_InfGroundPlane = false; }
     bool GetInfGroundPlane() const { return m_InfGroundPlane; }

@@ -29,9 +29,9 @@ public:
     void CopyFrom(const CBoundData& other) override;
     bool IsEqual(const CBoundData& other) const override;
     bool DiffersForSolve(const CBoundData& other) const override;
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
-    bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
-                            bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
+                                          bool post) override;
     void SetDefaults() override;
     void GetValues(std::vector<Value*>& values) override;
     bool CommandAffectsSolution(IOrvaneCommand* command) const override;

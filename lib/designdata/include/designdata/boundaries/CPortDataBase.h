@@ -57,8 +57,8 @@ public:
     bool IsEqual(const CBoundData& other) const override;
     bool DiffersForSolve(const CBoundData& other) const override;
     void UpdateGeometryPositions() override;
-    bool CheckGeometryPositions(bool checkOnly) override;
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool CheckGeometryPositions(bool checkOnly) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
     void SetDefaults() override;
     void GetValues(std::vector<Value*>& values) override;
     bool HasModes() const override { return true; }
@@ -125,7 +125,7 @@ protected:
     void WriteModes(io::CBlock& block) const;
     void PostBoundaryMessage(MessageSeverity severity, const MessageCode& code) const;
     void ResetModeLine(PortModeData& mode);
-    bool ValidateAlignmentGroups(const VariableValues* variation);
+    [[nodiscard]] bool ValidateAlignmentGroups(const VariableValues* variation);
 
     CTimeProfile m_TimeProfile{Units::kVolt};
     bool m_UseLineModeAlignment = false;

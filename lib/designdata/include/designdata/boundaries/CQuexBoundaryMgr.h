@@ -53,8 +53,8 @@ public:
     void SetDesignDataMgr(CQuexDesignDataMgr* mgr) { m_pDesignDataMgr = mgr; }
 
     // The background material is checked with the design rules.
-    bool ValidateDesignRules(const VariableValues* variation, IProgressMonitor* progress, int startPercent,
-                             int endPercent) override;
+    [[nodiscard]] bool ValidateDesignRules(const VariableValues* variation, IProgressMonitor* progress,
+                                           int startPercent, int endPercent) override;
     std::unique_ptr<CTerminalDataBase> NewTerminalData() const override;
     CQuexGlobalBoundData* GetQuexGlobalBoundData() const;
 

@@ -25,8 +25,8 @@ public:
     bool IsEqual(const CBoundData& other) const override;
     void SetDefaults() override;
     void GetValues(std::vector<Value*>& values) override;
-    bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
-                            bool post) override;
+    [[nodiscard]] bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
+                                          bool post) override;
     void SetupSolverBoundary(CSolverAssignable* solverAssignable) const override;
 
     Value m_Resistance{Units::kNoUnits};

@@ -17,7 +17,7 @@ public:
     void CopyFrom(const CBoundData& other) override;
     // Transient designs also compare the time profiles.
     bool IsEqual(const CBoundData& other) const override;
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
     void SetupSolverBoundary(CSolverAssignable* solverAssignable) const override;
     const CTimeProfile* GetTimeProfile() const override { return &m_TimeProfile; }
     CTimeProfile& EditTimeProfile() { return m_TimeProfile; }

@@ -42,9 +42,9 @@ public:
     }
     void RemapIDs(const std::map<id::ID, id::ID>& entityMap,
                   const std::map<id::ID, id::ID>& boundaryMap) override;
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
-    bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
-                            bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
+                                          bool post) override;
     // Bodies, faces and edges.
     bool IsEntityTypeAllowed(int entityType) const override;
     void SetDefaults() override { m_TerminalResistance = DefaultResistance(); }
