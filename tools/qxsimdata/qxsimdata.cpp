@@ -19,10 +19,12 @@
 #include "designdata/design/CQuexDomainMgr.h"
 #include "designdata/design/SimulationData.h"
 #include "designdata/design/SolutionTypes.h"
+#include "designdata/geometry/CBoxModel.h"
 #include "designdata/setups/CDrivenSetup.h"
 #include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolutionSweep.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,7 +32,10 @@
 
 namespace
 {
-// The geometry is not modelled yet: its block is kept as it came.
+// The geometry's block is kept as it came; its "Box" items become the box model the
+// boundary records validate against (body n is the n-th box, its faces n*100+1 .. n*100+6 in
+// the order x-low, x-high, y-low, y-high, z-low, z-high; a box with one zero size is a sheet
+// with the single face n*100+1; see CBoxModel.h).
 class StoredGeometry : public ISimDataGeometryManager
 {
 public:
@@ -38,6 +43,7 @@ public:
                                    CDataExchangeContext&) override
     {
         m_Block = block;
+        m_Boxes = m_Model.ReadBoxes(block, m_Errors);
         return io::kNoError;
     }
     void WriteManagerBlock(io::CBlock& block, CDataExchangeContext&) const override
@@ -47,9 +53,15 @@ public:
             block.Append(item);
         }
     }
+    CBoxModel& Model() { return m_Model; }
+    int BoxCount() const { return m_Boxes; }
+    const std::vector<AString>& Errors() const { return m_Errors; }
 
 private:
     io::CBlock m_Block;
+    CBoxModel m_Model;
+    int m_Boxes = 0;
+    std::vector<AString> m_Errors;
 };
 
 constexpr std::uintmax_t kMaxFileSize = 64u << 20;
@@ -115,7 +127,7 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     CQuexDesignDataMgr designData;
     StoredGeometry geometry;
     CMaterialDefinitionMgr materials;
-    CQuexBoundaryMgr boundaries(nullptr, &materials);
+    CQuexBoundaryMgr boundaries(&geometry.Model(), &materials);
     boundaries.SetDesignDataMgr(&designData);
     CQuexSolveSetupMgr setups;
     setups.SetDesignDataMgr(&designData);
@@ -132,6 +144,11 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     managers.solveSetup = &setups;
     const io::ReadError managersResult = sim.ReadManagerBlocks(nullptr, managers);
     std::cout << "managers read: " << static_cast<int>(managersResult) << "\n";
+    std::cout << "geometry: " << geometry.BoxCount() << " boxes\n";
+    for (const AString& e : geometry.Errors())
+    {
+        std::cout << "geometry: " << e << "\n";
+    }
     std::cout << "solution type: "
               << CQuexDesignDataMgr::GetSolutionTypeNames().at(static_cast<size_t>(std::clamp(
                      designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))
@@ -147,6 +164,36 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
         std::cout << "message: " << record << "\n";
     }
     std::cout << "validation: " << (boundariesOK && setupsOK ? "passed" : "failed") << "\n";
+
+    // The boundaries are written back by their records when every boundary of the block has
+    // one (kinds without records are kept only as the stored block).
+    bool boundariesRoundTrip = true;
+    if (const io::CBlock* stored = design.FindBlock("BoundaryManager"))
+    {
+        const io::CBlock* list = stored->FindBlock("Boundaries");
+        size_t count = 0;
+        for (const io::CBlock_item& item : list ? *list : io::CBlock())
+        {
+            count += item.IsBlock() ? 1 : 0;
+        }
+        if (count > 0 && count == boundaries.GetBoundaryCount())
+        {
+            io::CBlock written(stored->GetName());
+            boundaries.Write(written);
+            boundariesRoundTrip = written == *stored;
+            std::cout << "boundaries written back: " << (boundariesRoundTrip ? "identical" : "different")
+                      << "\n";
+            if (!boundariesRoundTrip && std::getenv("QXSIMDATA_SHOW_BOUNDARIES"))
+            {
+                std::cerr << written.ToText();
+            }
+        }
+        else
+        {
+            std::cout << "boundaries written back: not checked (" << boundaries.GetBoundaryCount() << " of "
+                      << count << " have records)\n";
+        }
+    }
 
     for (const CSolveSetup* setup : setups.GetSetups())
     {
@@ -189,6 +236,11 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
     }
     if (check)
     {
+        if (!boundariesRoundTrip)
+        {
+            std::cerr << label << ": the boundaries written back by their records differ from the file\n";
+            return 1;
+        }
         if (out != text)
         {
             std::cerr << label << ": the blocks written back differ from the file\n";

@@ -9,7 +9,9 @@
 #include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CBoundaryMgr.h"
 #include "designdata/design/IInterrogationManager.h"
+#include "designdata/geometry/CBoxModel.h"
 #include "designdata/geometry/CEntityIDList.h"
+#include "designdata/geometry/CGeometryPosition.h"
 #include "designdata/geometry/IGeometryManager.h"
 
 #include <map>
@@ -19,153 +21,56 @@
 namespace bndtest
 {
 
-// Bodies are boxes; faces are boxes (flat or not) that belong to a body. Two faces overlap
-// when their boxes share volume or area (meet with a negative tolerance), and touch when
-// they only meet.
-class BoxModel : public IGeometryManager, public IInterrogationManager
+// The one model of every boundary test: boxes, sheets, flat, curved and polygon faces, edges
+// and vertices (see CBoxModel.h for the identifiers), with the standard shapes of
+// AddStandardShapes.
+using BoxModel = CBoxModel;
+
+// The standard shapes (model units; faces of solids numbered as in CBoxModel.h):
+//   air box       body 10 "Air" (vacuum) -50..50 on every axis, faces 1001..1006;
+//   lumped gap    bodies 11 "Lower" and 12 "Upper" (copper) x,y 0..4 at z 0..1 and 2..3, the gap
+//                 sheet 13 "Gap" y = 0, x 0..4, z 1..2 (face 1301);
+//   coax          body 14 "Coax": curved outer face 1401 (x 10..12, y 0..2, z 0..10) and flat end
+//                 face 1402 (z = 0);
+//   polygon       sheet 15 "Poly": trapezoid face 1501 in z = 0 with corners (20,0) (24,0) (23,2)
+//                 (21,2), edges 15010..15013;
+//   unit cell     body 16 "Cell" (vacuum) x 30..40, y 0..10, z 0..10 (10 mm), faces 1601..1606;
+//   chain         bodies 17, 18, 19 (copper) x 50..51, 51..52, 52..53, y and z 0..1, each touching
+//                 the next.
+struct Shapes
 {
-public:
-    struct Part : IPart
-    {
-        id::ID bodyID = id::invalidID;
-        bool model = true;
-        bool hasBody = true;
-        CBox3D box;
-        id::ID GetID() const override { return bodyID; }
-        AString GetName() const override { return AString::Fmt("Body%d", bodyID); }
-        bool IsModel() const override { return model; }
-        AString GetMaterialName() const override { return "copper"; }
-        bool GetBodyBoundingBox(CBox3D& out) const override
-        {
-            out = box;
-            return hasBody;
-        }
-    };
-
-    void AddBody(id::ID bodyID, const CPos3D& lo, const CPos3D& hi, bool model = true)
-    {
-        Part& p = m_Parts[bodyID];
-        p.bodyID = bodyID;
-        p.model = model;
-        p.box = CBox3D(lo, hi);
-    }
-    void AddFace(id::ID faceID, id::ID bodyID, const CPos3D& lo, const CPos3D& hi)
-    {
-        m_Faces[faceID] = {bodyID, CBox3D(lo, hi)};
-    }
-    void AddEdge(id::ID edgeID, id::ID bodyID) { m_Edges[edgeID] = bodyID; }
-    // Deletes the body with its faces and edges.
-    void RemoveBody(id::ID bodyID)
-    {
-        m_Parts.erase(bodyID);
-        std::erase_if(m_Faces, [bodyID](const auto& f) { return f.second.body == bodyID; });
-        std::erase_if(m_Edges, [bodyID](const auto& e) { return e.second == bodyID; });
-    }
-
-    // IGeometryManager
-    const IPart* FindPart(id::ID bodyID) const override
-    {
-        auto it = m_Parts.find(bodyID);
-        return it == m_Parts.end() ? nullptr : &it->second;
-    }
-    id::ID GetBodyOfFace(id::ID faceID) const override
-    {
-        auto it = m_Faces.find(faceID);
-        return it == m_Faces.end() ? id::invalidID : it->second.body;
-    }
-    id::ID GetBodyOfEdge(id::ID edgeID) const override
-    {
-        auto it = m_Edges.find(edgeID);
-        return it == m_Edges.end() ? id::invalidID : it->second;
-    }
-    id::ID GetBodyOfVertex(id::ID) const override { return id::invalidID; }
-    IInterrogationManager* GetInterrogationManager(const VariableValues*) const override
-    {
-        return const_cast<BoxModel*>(this);
-    }
-    double GetModelTolerance(const VariableValues*) const override { return 1e-6; }
-
-    // IInterrogationManager
-    void GetAllFacesOfBody(id::ID bodyID, std::vector<id::ID>& faces) const override
-    {
-        for (const auto& [faceID, face] : m_Faces)
-            if (face.body == bodyID)
-                faces.push_back(faceID);
-    }
-    bool DoFaceOverlaping(id::ID f1, id::ID f2, double) const override
-    {
-        ++m_Calls;
-        auto a = m_Faces.find(f1);
-        auto b = m_Faces.find(f2);
-        if (a == m_Faces.end() || b == m_Faces.end())
-            return false;
-        // Share area: still meet when shrunk, or coincide.
-        return a->second.box == b->second.box ||
-               a->second.box.TestBox(b->second.box, -1e-9) != CBox3D::kBoxesApart;
-    }
-    bool AreFacesTouching(id::ID f1, id::ID f2) const override
-    {
-        ++m_Calls;
-        auto a = m_Faces.find(f1);
-        auto b = m_Faces.find(f2);
-        return a != m_Faces.end() && b != m_Faces.end() &&
-               a->second.box.TestBox(b->second.box, 1e-9) != CBox3D::kBoxesApart;
-    }
-
-    // Faces are boxes and edges carry no geometry here: containment is the face box test,
-    // edges are never met (see TerminalTestSupport.h for a model with edges).
-    int WhereInFace(id::ID faceID, const CPos3D& point, double tolerance) const override
-    {
-        auto it = m_Faces.find(faceID);
-        if (it == m_Faces.end())
-            return kNotFound;
-        return it->second.box.Contains(point, tolerance) ? kInterior : kOutside;
-    }
-    int WhereInEdge(id::ID edgeID, const CPos3D&) const override
-    {
-        return m_Edges.count(edgeID) ? kOutside : kNotFound;
-    }
-    void GetAllEdgesOfFace(id::ID, std::vector<id::ID>&) const override {}
-    bool Get3DCoordinateByTOnEdge(id::ID, double, CPos3D&) const override { return false; }
-    bool DoesFace1ContainsFace2(id::ID f1, id::ID f2) const override
-    {
-        auto a = m_Faces.find(f1);
-        auto b = m_Faces.find(f2);
-        return a != m_Faces.end() && b != m_Faces.end() &&
-               a->second.box.TestBox(b->second.box, 1e-9) == CBox3D::kBoxInside;
-    }
-    double GetEdgeClearance(id::ID, id::ID) const override { return 1.0; }
-    bool FindEdgesOfFace1OnFace2(id::ID, id::ID, std::vector<id::ID>&, std::vector<id::ID>&,
-                                 double) const override
-    {
-        return false;
-    }
-    bool FaceProperties(id::ID faceID, double& area, double& second, bool& flag, CPos3D& point) const override
-    {
-        area = second = 0.0;
-        flag = false;
-        auto it = m_Faces.find(faceID);
-        if (it == m_Faces.end())
-            return false;
-        const CVec3D size = it->second.box.GetSize();
-        area = size.x * size.y + size.y * size.z + size.x * size.z;
-        point = it->second.box.GetCenter();
-        return true;
-    }
-
-    int Calls() const { return m_Calls; }
-
-private:
-    struct Face
-    {
-        id::ID body;
-        CBox3D box;
-    };
-    std::map<id::ID, Part> m_Parts;
-    std::map<id::ID, Face> m_Faces;
-    std::map<id::ID, id::ID> m_Edges;
-    mutable int m_Calls = 0;
+    static constexpr id::ID kAir = 10, kLower = 11, kUpper = 12, kGap = 13, kCoax = 14, kPoly = 15,
+                            kCell = 16, kChain1 = 17, kChain2 = 18, kChain3 = 19;
+    static constexpr id::ID kGapFace = 1301, kCoaxSide = 1401, kCoaxEnd = 1402, kPolyFace = 1501,
+                            kCellXLow = 1601, kCellXHigh = 1602, kCellZLow = 1605, kCellZHigh = 1606;
 };
+
+inline void AddStandardShapes(CBoxModel& m)
+{
+    m.AddSolid(Shapes::kAir, "Air", "vacuum", {-50, -50, -50}, {50, 50, 50});
+    m.AddSolid(Shapes::kLower, "Lower", "copper", {0, 0, 0}, {4, 4, 1});
+    m.AddSolid(Shapes::kUpper, "Upper", "copper", {0, 0, 2}, {4, 4, 3});
+    m.AddSheet(Shapes::kGap, "Gap", {0, 0, 1}, {4, 0, 2});
+    m.AddBody(Shapes::kCoax, {10, 0, 0}, {12, 2, 10});
+    m.AddCurvedFace(Shapes::kCoaxSide, Shapes::kCoax, {10, 0, 0}, {12, 2, 10});
+    m.AddFace(Shapes::kCoaxEnd, Shapes::kCoax, {10, 0, 0}, {12, 2, 0});
+    m.AddBody(Shapes::kPoly, {20, 0, 0}, {24, 2, 0});
+    m.SetSheet(Shapes::kPoly);
+    m.AddPolygonFace(Shapes::kPolyFace, Shapes::kPoly, {{20, 0, 0}, {24, 0, 0}, {23, 2, 0}, {21, 2, 0}},
+                     15010);
+    m.AddSolid(Shapes::kCell, "Cell", "vacuum", {30, 0, 0}, {40, 10, 10});
+    m.AddSolid(Shapes::kChain1, "Chain1", "copper", {50, 0, 0}, {51, 1, 1});
+    m.AddSolid(Shapes::kChain2, "Chain2", "copper", {51, 0, 0}, {52, 1, 1});
+    m.AddSolid(Shapes::kChain3, "Chain3", "copper", {52, 0, 0}, {53, 1, 1});
+}
+
+// An absolute position at the point (the test models' length unit is the metre).
+inline CGeometryPosition At(double x, double y, double z)
+{
+    CGeometryPosition p;
+    p.SetAbsolutePosition(Value(x, Units::kNoUnits), Value(y, Units::kNoUnits), Value(z, Units::kNoUnits));
+    return p;
+}
 
 // Counts destroyed data records (the boundaries' destructors delete their data).
 inline int& Destroyed()

@@ -1,4 +1,5 @@
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/DatasetDependencyCollector.h"
 #include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -395,4 +396,19 @@ double ConvertVolumeToSI(double value, int lengthUnit)
 double ConvertFifthPowerToSI(double value, int lengthUnit)
 {
     return DivideByPower(value, lengthUnit, 5);
+}
+
+void CBoundary::AppendReferencedDatasets(DatasetDependencyCollector& collector)
+{
+    std::vector<Value*> values;
+    GetValues(values);
+    for (const Value* v : values)
+    {
+        DatasetReferenceMap referenced;
+        v->GetReferencedDatasets(referenced, true);
+        for (const auto& [server, ids] : referenced)
+        {
+            collector.AddDatasets(server, ids);
+        }
+    }
 }

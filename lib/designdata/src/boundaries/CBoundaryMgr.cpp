@@ -288,7 +288,7 @@ void CBoundaryMgr::GetValues(std::vector<Value*>& values)
 
 std::unique_ptr<CBoundary> CBoundaryMgr::NewBoundary(int kind, std::unique_ptr<CEntityIDList>)
 {
-    BK_ASSERT_MSG(kind != -3, "0");
+    BK_ASSERT_MSG(kind != boundarykind::kManagerCode, "0");
     return nullptr;
 }
 
@@ -430,7 +430,7 @@ int CBoundaryMgr::GetBoundaryTypeByName(const AString& name) const
             return kind;
         }
     }
-    return -4;
+    return boundarykind::kUnknownKind;
 }
 
 void CBoundaryMgr::GetBoundaryTypeNames(std::vector<AString>& names) const

@@ -69,18 +69,23 @@ io::ReadError CBoundaryMgr::DoDataExchange(io::CBlock& block, bool reading)
         }
         io::CBlock& boundaries = block.AddBlock("Boundaries");
         WriteNextUniqueID(boundaries);
-        WriteBoundaries(boundaries);
+        const bool written = WriteBoundaries(boundaries);
         io::CBlock product("ProductSpecificData");
         if (DoProductDataExchange(product, false) == io::kNoError)
         {
             block.AddBlock(std::move(product));
         }
-        return io::kNoError;
+        return written ? io::kNoError : io::kBadValue;
     }
 
     if (const io::CBlock* global = block.FindBlock("GlobalBoundData"); global && m_pGlobalBoundData)
     {
-        m_pGlobalBoundData->Read(*global);
+        // A global key that does not read is the manager's read error too.
+        const io::ReadError globalResult = m_pGlobalBoundData->Read(*global);
+        if (globalResult < 0)
+        {
+            RecordError(globalResult);
+        }
     }
     const io::CBlock* boundaries = block.FindBlock("Boundaries");
     io::ReadError result = io::kNoError;
@@ -106,7 +111,7 @@ io::ReadError CBoundaryMgr::DoDataExchange(io::CBlock& block, bool reading)
             result = productResult;
         }
     }
-    return result;
+    return GetReadStatus() < 0 && result >= 0 ? GetReadStatus() : result;
 }
 
 void CBoundaryMgr::SetupSolverBoundaries(CSolverBoundaryMgr& solverMgr)

@@ -2,28 +2,20 @@
 #include "designdata/design/DesignDataMessages.h"
 
 #include "basekit/io/CBlock.h"
+#include "designdata/boundaries/CBoundKernHelper.h"
 #include "designdata/boundaries/CBoundary.h"
+#include "designdata/boundaries/CBoundaryMgr.h"
+#include "designdata/boundaries/CQuexBndValidateHelper.h"
+#include "designdata/geometry/CGeomHelper.h"
 
 namespace
 {
-void WritePoint(io::CBlock& block, const AString& name, const CPos3D& p)
+CGeometryPosition Absolute(const CPos3D& p)
 {
-    io::CBlock_func& func = block.AddFunc(name);
-    func.AddValue(p.x);
-    func.AddValue(p.y);
-    func.AddValue(p.z);
-}
-
-bool ReadPoint(const io::CBlock& block, const AString& name, CPos3D& p)
-{
-    const io::CBlock_func* func = block.FindFunc(name);
-    std::vector<double> xyz;
-    if (!func || func->QueryUnamedValues(xyz) != 3 || xyz.size() != 3)
-    {
-        return false;
-    }
-    p = CPos3D(xyz[0], xyz[1], xyz[2]);
-    return true;
+    CGeometryPosition position;
+    position.SetAbsolutePosition(Value(p.x, Units::kNoUnits), Value(p.y, Units::kNoUnits),
+                                 Value(p.z, Units::kNoUnits));
+    return position;
 }
 } // namespace
 
@@ -40,48 +32,117 @@ io::ReadError CDirectedLineData::DoDataExchange(io::CBlock& block, bool reading)
     {
         return GetReadStatus();
     }
-    if (!reading)
-    {
-        io::CBlock& line = block.AddBlock(m_LineName);
-        WritePoint(line, m_StartName, m_Start);
-        WritePoint(line, m_EndName, m_End);
-        return GetReadStatus();
-    }
-    const io::CBlock* line = block.FindBlock(m_LineName);
-    if (!line)
-    {
-        // A record without a line keeps its points; the key counts as missing.
-        RecordError(io::kMissing);
-        return GetReadStatus();
-    }
-    CPos3D start;
-    CPos3D end;
-    if (!ReadPoint(*line, m_StartName, start) || !ReadPoint(*line, m_EndName, end))
+    const double toSI = CGeomHelper(m_pBoundaryMgr ? m_pBoundaryMgr->GetGeometryMgr() : nullptr, nullptr)
+                            .GetModelToSIFactor();
+    const io::ReadError line = CBoundKernHelper::ExchangePositionBlock(
+        block, reading, m_LineName, m_StartName, m_EndName, m_Start, m_End, toSI);
+    if (line < 0)
     {
         if (m_pBoundary)
         {
             m_pBoundary->AddBoundaryMessage(kWarningMessage, ddmsg::kDirectedLineWarning, true);
         }
-        RecordError(io::kBadValue);
-        return io::kBadValue;
+        RecordError(line);
+        return line;
     }
-    m_Start = start;
-    m_End = end;
+    // A record without a line keeps its positions; the key counts as missing.
+    RecordError(line);
     return GetReadStatus();
+}
+
+bool CDirectedLineData::GetEndPoints(CPos3D& start, CPos3D& end, const VariableValues* variation,
+                                     bool si) const
+{
+    start = CPos3D();
+    end = CPos3D();
+    const CGeomHelper helper(m_pBoundaryMgr ? m_pBoundaryMgr->GetGeometryMgr() : nullptr, variation);
+    CPos3D a;
+    CPos3D b;
+    if (!helper.EvaluatePosition(m_Start, a, si) || !helper.EvaluatePosition(m_End, b, si))
+    {
+        return false;
+    }
+    start = a;
+    end = b;
+    return true;
+}
+
+bool CDirectedLineData::ValidateLine(const VariableValues* variation, bool post) const
+{
+    auto fail = [&](const MessageCode& code)
+    {
+        if (post && m_pBoundary)
+        {
+            m_pBoundary->AddBoundaryMessage(kErrorMessage, code, true);
+        }
+        return false;
+    };
+    CPos3D start;
+    CPos3D end;
+    // A line whose ends cannot be evaluated is no line at all, never a zero-length one that
+    // happens to pass.
+    if (!GetEndPoints(start, end, variation))
+    {
+        return fail(ddmsg::kDirectedLineInvalid);
+    }
+    const double length = (end - start).Length();
+    if (length < GetModelTolerance(variation))
+    {
+        return fail(ddmsg::kDirectedLineInvalid);
+    }
+    const CEntityIDList* entities = m_pBoundary ? m_pBoundary->GetEntityList() : nullptr;
+    const CQuexBndValidateHelper helper(m_pBoundaryMgr ? m_pBoundaryMgr->GetGeometryMgr() : nullptr,
+                                        variation);
+    if (length > 0.0 && (!entities || !helper.IsLineOnFaces(start, end, *entities)))
+    {
+        return fail(ddmsg::kDirectedLineOffFaces);
+    }
+    return true;
 }
 
 bool CDirectedLineData::ValidateForModel(const VariableValues* variation, bool post)
 {
-    bool r = CBoundData::ValidateForModel(variation, post);
-    if ((m_End - m_Start).Length() < GetModelTolerance(variation))
+    const bool base = CBoundData::ValidateForModel(variation, post);
+    const bool line = ValidateLine(variation, post);
+    return base && line;
+}
+
+void CDirectedLineData::ResetLine()
+{
+    m_Start = CGeometryPosition();
+    m_End = CGeometryPosition();
+    if (m_pBoundary)
     {
-        if (m_pBoundary)
-        {
-            m_pBoundary->AddBoundaryMessage(kErrorMessage, ddmsg::kDirectedLineInvalid, true);
-        }
-        r = false;
+        m_pBoundary->AddBoundaryMessage(kWarningMessage, ddmsg::kDirectedLineReset, true);
     }
-    return r;
+}
+
+bool CDirectedLineData::CheckGeometryPositions(bool checkOnly)
+{
+    const CGeomHelper helper(m_pBoundaryMgr ? m_pBoundaryMgr->GetGeometryMgr() : nullptr, nullptr);
+    if (helper.IsPositionValid(m_Start) && helper.IsPositionValid(m_End))
+    {
+        return false;
+    }
+    if (!checkOnly)
+    {
+        ResetLine();
+    }
+    return true;
+}
+
+void CDirectedLineData::UpdateGeometryPositions()
+{
+    if (!ValidateLine(nullptr, false))
+    {
+        ResetLine();
+    }
+}
+
+void CDirectedLineData::SetLine(const CPos3D& start, const CPos3D& end)
+{
+    m_Start = Absolute(start);
+    m_End = Absolute(end);
 }
 
 void CDirectedLineData::CopyLineFrom(const CDirectedLineData& other)

@@ -287,7 +287,7 @@ bool CFiniteCondDataBase::ValidateForModel(const VariableValues* variation, bool
         PostVariableMessage(ddmsg::kConductivityDependsOnVariable, names.front());
         r = false;
     }
-    CheckValueUnits(conductivity, Units::kNoUnitType, ddmsg::kConductivityUnits, true);
+    (void)CheckValueUnits(conductivity, Units::kNoUnitType, ddmsg::kConductivityUnits, true);
 
     const Value permeability = GetPermeability();
     names.clear();
@@ -296,7 +296,7 @@ bool CFiniteCondDataBase::ValidateForModel(const VariableValues* variation, bool
         PostVariableMessage(ddmsg::kPermeabilityDependsOnVariable, names.front());
         r = false;
     }
-    CheckValueUnits(permeability, Units::kNoUnitType, ddmsg::kPermeabilityUnits, true);
+    (void)CheckValueUnits(permeability, Units::kNoUnitType, ddmsg::kPermeabilityUnits, true);
 
     if (m_UseMaterial)
     {

@@ -5,15 +5,6 @@
 #include "basekit/io/DataExchange.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/geometry/CEntityIDList.h"
-#include "designdata/geometry/CGeomHelper.h"
-#include "designdata/geometry/IGeometryManager.h"
-
-#include <vector>
-
-bool CQuexBndValidateHelper::IsFaceValidForGroundPlane(id::ID faceID) const
-{
-    return !m_pGeometry || id::IsValid(m_pGeometry->GetBodyOfFace(faceID));
-}
 
 io::ReadError CInfiniteGroundPlaneSupport::DoGroundPlaneExchange(io::CBlock& block, bool reading)
 {
@@ -37,18 +28,13 @@ bool CInfiniteGroundPlaneSupport::ValidateGroundPlaneAssignment(const CEntityIDL
     {
         return true;
     }
-    std::vector<id::ID> faces;
-    CGeomHelper(helper.GetGeometry(), helper.GetVariation()).CollectFaceIDs(faces, entities);
-    for (id::ID face : faces)
+    if (!helper.IsPlanarAssignment(entities))
     {
-        if (!helper.IsFaceValidForGroundPlane(face))
+        if (boundary)
         {
-            if (boundary)
-            {
-                boundary->AddBoundaryMessage(kErrorMessage, ddmsg::kInfiniteGroundPlaneNotPlanar, true);
-            }
-            return false;
+            boundary->AddBoundaryMessage(kErrorMessage, ddmsg::kInfiniteGroundPlaneNotPlanar, true);
         }
+        return false;
     }
     return true;
 }

@@ -352,7 +352,7 @@ bool CLayeredImpDataBase::ValidateRoughness()
         GetEngineMessageManager()->AddOrvaneMessage(message);
         ok = false;
     }
-    CheckValueUnits(m_Roughness, Units::kLength, ddmsg::kRoughnessUnits, true);
+    (void)CheckValueUnits(m_Roughness, Units::kLength, ddmsg::kRoughnessUnits, true);
     return ok;
 }
 

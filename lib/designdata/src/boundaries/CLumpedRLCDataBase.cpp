@@ -136,10 +136,10 @@ bool CLumpedRLCDataBase::ValidateForModel(const VariableValues* variation, bool 
     }
 
     if (m_UseResist)
-        CheckValueUnits(m_Resistance, Units::kResistance, ddmsg::kResistanceUnits, true);
+        (void)CheckValueUnits(m_Resistance, Units::kResistance, ddmsg::kResistanceUnits, true);
     if (m_UseInduct)
-        CheckValueUnits(m_Inductance, Units::kInductance, ddmsg::kInductanceUnits, true);
+        (void)CheckValueUnits(m_Inductance, Units::kInductance, ddmsg::kInductanceUnits, true);
     if (m_UseCap)
-        CheckValueUnits(m_Capacitance, Units::kCapacitance, ddmsg::kCapacitanceUnits, true);
+        (void)CheckValueUnits(m_Capacitance, Units::kCapacitance, ddmsg::kCapacitanceUnits, true);
     return lineOK && r;
 }

@@ -3,14 +3,19 @@
 
 #include "designdata/boundaries/CFiniteCondData.h"
 #include "designdata/boundaries/CGlobalBoundData.h"
+#include "designdata/boundaries/CLumpedPortData.h"
+#include "designdata/boundaries/CQuexGlobalBoundData.h"
+#include "designdata/boundaries/CRobinData.h"
 #include "designdata/boundaries/CSlaveData.h"
+#include "designdata/boundaries/CTerminalData.h"
+#include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/sweeps/CTimeExcitation.h"
 
 CQuexBoundaryMgr::CQuexBoundaryMgr(IGeometryManager* geometry, IMaterialDefinitionMgr* materials)
     : CQuexBoundaryMgrBase(geometry, materials)
 {
-    SetGlobalBoundData(std::make_unique<CGlobalBoundData>());
+    SetGlobalBoundData(std::make_unique<CQuexGlobalBoundData>(materials));
     static const std::pair<int, const char*> kNames[] = {
         {boundarykind::kPerfectE, "Perfect E"},
         {boundarykind::kPerfectH, "Perfect H"},
@@ -187,10 +192,48 @@ std::unique_ptr<CBoundary> CQuexBoundaryMgr::NewBoundary(int kind, std::unique_p
     case boundarykind::kSlave:
         data = std::make_unique<CSlaveData>();
         break;
+    case boundarykind::kLumpedPort:
+        data = std::make_unique<CLumpedPortData>();
+        break;
+    case boundarykind::kRobin:
+        data = std::make_unique<CRobinData>();
+        break;
+    case boundarykind::kTerminal:
+        data = std::make_unique<CTerminalData>();
+        break;
     default:
         return CBoundaryMgr::NewBoundary(kind, std::move(entities));
     }
-    return std::make_unique<CBoundary>(std::move(data), std::move(entities));
+    auto boundary = std::make_unique<CBoundary>(std::move(data), std::move(entities));
+    if (kind == boundarykind::kLumpedPort && m_pDesignDataMgr && m_pDesignDataMgr->IsDrivenModal())
+    {
+        // A new modal lumped port is renormalised to 50 ohm.
+        boundary->GetBoundData()->SetBoundaryMgr(this);
+        static_cast<CLumpedPortData*>(boundary->GetBoundData())
+            ->SetModeRenormImpedance(0, Value(50.0, Units::kDefaultResistance));
+    }
+    return boundary;
+}
+
+std::unique_ptr<CTerminalDataBase> CQuexBoundaryMgr::NewTerminalData() const
+{
+    return std::make_unique<CTerminalData>();
+}
+
+CQuexGlobalBoundData* CQuexBoundaryMgr::GetQuexGlobalBoundData() const
+{
+    return dynamic_cast<CQuexGlobalBoundData*>(GetGlobalBoundData());
+}
+
+bool CQuexBoundaryMgr::ValidateDesignRules(const VariableValues* variation, IProgressMonitor* progress,
+                                           int startPercent, int endPercent)
+{
+    bool result = CQuexBoundaryMgrBase::ValidateDesignRules(variation, progress, startPercent, endPercent);
+    if (const CQuexGlobalBoundData* global = GetQuexGlobalBoundData())
+    {
+        result = global->ValidateGlobalMaterialEnv() && result;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- transient sources
@@ -201,8 +244,7 @@ const CTimeProfile* CQuexBoundaryMgr::GetBoundaryTimeProfile(const CBoundary* bo
     {
         return nullptr;
     }
-    auto it = m_TimeProfiles.find(boundary->GetID());
-    return it == m_TimeProfiles.end() ? nullptr : &it->second;
+    return boundary->GetBoundData()->GetTimeProfile();
 }
 
 CBoundary* CQuexBoundaryMgr::GetExcitationBoundary(const CTimeExcitation& excitation) const

@@ -2,6 +2,7 @@
 #include "designdata/design/SolutionTypes.h"
 
 #include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/terminals/CConductorLocator.h"
 #include "designdata/terminals/CTerminalBookkeeper.h"
 #include "designdata/terminals/CTerminalIdentifier.h"
 #include "designdata/terminals/CTerminalValidator.h"
@@ -18,6 +19,8 @@
 #include "designdata/boundaries/CQxPortBase.h"
 #include "designdata/design/MaterialUtilities.h"
 #include "designdata/geometry/IGeometryManager.h"
+
+#include <algorithm>
 
 #include <limits>
 
@@ -120,18 +123,56 @@ bool CQuexBoundaryMgrBase::LocateConductors(IProgressMonitor* progress, int star
     return LocateConductingSolids(progress, mid, endPercent, parts, solids);
 }
 
-bool CQuexBoundaryMgrBase::LocateConductingSheets(IProgressMonitor*, int, int,
-                                                  const std::vector<const IPart*>&,
-                                                  std::vector<const IPart*>&)
+namespace
 {
-    return true;
+// The parts whose bodies the locator recorded, in the locator's order.
+void AppendLocatedParts(const std::vector<ConductorRecord>& records, const std::vector<const IPart*>& parts,
+                        std::vector<const IPart*>& out)
+{
+    for (const ConductorRecord& record : records)
+    {
+        auto it = std::find_if(parts.begin(), parts.end(),
+                               [&](const IPart* part) { return part && part->GetID() == record.BodyID; });
+        if (it != parts.end())
+        {
+            out.push_back(*it);
+        }
+    }
+}
+} // namespace
+
+CConductorLocator CQuexBoundaryMgrBase::MakeConductorLocator()
+{
+    const IInterrogationManager* interrogation = m_pTerminalInterrogation;
+    if (!interrogation && GetGeometryMgr())
+    {
+        interrogation = GetGeometryMgr()->GetInterrogationManager(nullptr);
+    }
+    const ITerminalModel* model =
+        m_pTerminalModel ? m_pTerminalModel : dynamic_cast<const ITerminalModel*>(GetGeometryMgr());
+    return CConductorLocator(*this, model, interrogation);
 }
 
-bool CQuexBoundaryMgrBase::LocateConductingSolids(IProgressMonitor*, int, int,
-                                                  const std::vector<const IPart*>&,
-                                                  std::vector<const IPart*>&)
+bool CQuexBoundaryMgrBase::LocateConductingSheets(IProgressMonitor* progress, int startPercent,
+                                                  int endPercent, const std::vector<const IPart*>& parts,
+                                                  std::vector<const IPart*>& sheets)
 {
-    return true;
+    std::vector<ConductorRecord> records;
+    const bool completed =
+        MakeConductorLocator().LocateConductingSheets(progress, startPercent, endPercent, parts, records);
+    AppendLocatedParts(records, parts, sheets);
+    return completed;
+}
+
+bool CQuexBoundaryMgrBase::LocateConductingSolids(IProgressMonitor* progress, int startPercent,
+                                                  int endPercent, const std::vector<const IPart*>& parts,
+                                                  std::vector<const IPart*>& solids)
+{
+    std::vector<ConductorRecord> records;
+    const bool completed =
+        MakeConductorLocator().LocateConductingSolids(progress, startPercent, endPercent, parts, records);
+    AppendLocatedParts(records, parts, solids);
+    return completed;
 }
 
 bool CQuexBoundaryMgrBase::LocateConductorsForPort(IProgressMonitor* progress, int startPercent,
@@ -155,6 +196,16 @@ bool CQuexBoundaryMgrBase::AutoIdentifyTerminals(IOrvaneCommand* command, const 
     std::vector<ConductorRecord> solids;
     std::vector<ConductorRecord> sheets;
     return identifier.AutoIdentifyTerminals(progress, command, parts, solids, sheets, true);
+}
+
+bool CQuexBoundaryMgrBase::IsTerminalOnPort(const CEntityIDList& entities, id::ID portID)
+{
+    const IInterrogationManager* interrogation = m_pTerminalInterrogation;
+    if (!interrogation && GetGeometryMgr())
+    {
+        interrogation = GetGeometryMgr()->GetInterrogationManager(nullptr);
+    }
+    return CTerminalBookkeeper(*this, m_pTerminalModel, interrogation).AreEntitiesOnPort(&entities, portID);
 }
 
 bool CQuexBoundaryMgrBase::ValidateTerminals(const VariableValues* variation)
@@ -311,7 +362,7 @@ bool CQuexBoundaryMgrBase::AttachTerminalToPort(IOrvaneCommand* command, id::ID 
     RecordEditedBoundary(command, port);
     RecordEditedBoundary(command, terminal);
     terminalData->SetParentBndID(portID);
-    portData->AddTerminal(terminalID, index);
+    portData->SetTerminalID(terminalID, index);
     return true;
 }
 
@@ -344,7 +395,7 @@ bool CQuexBoundaryMgrBase::AttachTerminalsToPort(IOrvaneCommand* command, id::ID
     {
         RecordEditedBoundary(command, terminal);
         terminal->GetBoundData()->SetParentBndID(portID);
-        portData->AddTerminal(terminal->GetID(), -1);
+        portData->SetTerminalID(terminal->GetID(), -1);
     }
     return true;
 }
@@ -352,7 +403,7 @@ bool CQuexBoundaryMgrBase::AttachTerminalsToPort(IOrvaneCommand* command, id::ID
 bool CQuexBoundaryMgrBase::PortListsTerminal(id::ID portID, id::ID terminalID) const
 {
     const CQxPortBase* portData = GetPortData(portID);
-    return portData && portData->HoldsTerminal(terminalID);
+    return portData && portData->HasTerminal(terminalID);
 }
 
 AString CQuexBoundaryMgrBase::GetSortName(const CBoundary* boundary) const

@@ -1,5 +1,9 @@
 #include "designdata/boundaries/CSolverBoundaryMgr.h"
 
+#include "designdata/boundaries/CSolverLumpedPortBoundary.h"
+#include "designdata/boundaries/CSolverRobinBoundary.h"
+#include "designdata/boundaries/CSolverTerminalBoundary.h"
+
 #include "basekit/diag/Assert.h"
 
 std::unique_ptr<CSolverBoundary> CSolverBoundaryMgr::CreateBoundary(const AString& typeName,
@@ -9,7 +13,24 @@ std::unique_ptr<CSolverBoundary> CSolverBoundaryMgr::CreateBoundary(const AStrin
     {
         return nullptr;
     }
-    auto boundary = std::make_unique<CSolverBoundary>(typeName);
+    // The kinds with solver-side data of their own; the others carry the common part.
+    std::unique_ptr<CSolverBoundary> boundary;
+    if (AString(typeName).CompareNoCase("Lumped Port") == 0)
+    {
+        boundary = std::make_unique<CSolverLumpedPortBoundary>(typeName);
+    }
+    else if (AString(typeName).CompareNoCase("Terminal") == 0)
+    {
+        boundary = std::make_unique<CSolverTerminalBoundary>(typeName);
+    }
+    else if (AString(typeName).CompareNoCase("Robin") == 0)
+    {
+        boundary = std::make_unique<CSolverRobinBoundary>(typeName);
+    }
+    else
+    {
+        boundary = std::make_unique<CSolverBoundary>(typeName);
+    }
     boundary->m_pManager = const_cast<CSolverBoundaryMgr*>(this);
     if (!name.empty())
     {

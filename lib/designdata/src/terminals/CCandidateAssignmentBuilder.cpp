@@ -268,10 +268,11 @@ bool CCandidateAssignmentBuilder::PortLineLiesOnCandidates(id::ID portID,
     }
     auto onSomeEdge = [&](const CPos3D& p)
     { return std::any_of(edges.begin(), edges.end(), [&](id::ID g) { return PointOnEdge(g, p); }); };
-    // The records' line ends are kept as evaluated points.
-    for (const CQxTerminalRecord& record : portData->GetTerminalRecords())
+    for (size_t r = 0; r < portData->GetTerminalRecords().size(); ++r)
     {
-        if (!id::IsValid(record.TerminalID) && onSomeEdge(record.Start) && onSomeEdge(record.End))
+        CPos3D start;
+        CPos3D end;
+        if (portData->GetLineTerminalPoints(r, start, end) && onSomeEdge(start) && onSomeEdge(end))
         {
             return true;
         }

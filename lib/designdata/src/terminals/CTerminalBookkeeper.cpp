@@ -1,5 +1,7 @@
 #include "designdata/terminals/CTerminalBookkeeper.h"
 
+#include "basekit/diag/Assert.h"
+
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/cmd/OrvaneCommandInfo.h"
 #include "designdata/boundaries/CBoundary.h"
@@ -352,7 +354,7 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
                 {
                     m_Mgr.GetTerminalData(d)->SetParentBndID(p);
                     m_Mgr.RecordEditedBoundary(command, m_Mgr.GetBoundaryByID(p));
-                    m_Mgr.GetPortData(p)->AddTerminal(d, -1);
+                    m_Mgr.GetPortData(p)->SetTerminalID(d, -1);
                 }
                 break;
             }
@@ -360,7 +362,7 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
         else if (!m_Mgr.PortListsTerminal(parent, d))
         {
             m_Mgr.RecordEditedBoundary(command, m_Mgr.GetBoundaryByID(parent));
-            m_Mgr.GetPortData(parent)->AddTerminal(d, -1);
+            m_Mgr.GetPortData(parent)->SetTerminalID(d, -1);
         }
     }
 
@@ -380,7 +382,8 @@ void CTerminalBookkeeper::UpdateAfterBoundaryCommand(IOrvaneCommand* command, Or
                 collected.push_back(t);
             }
         }
-        m_Mgr.AttachTerminalsToPort(command, f, collected);
+        // The collected terminals and the port were just found: a refusal is a fault.
+        BK_ASSERT_MSG(m_Mgr.AttachTerminalsToPort(command, f, collected), "AttachTerminalsToPort");
 
         auto& records = portData->GetTerminalRecords();
         for (size_t r = 0; r < records.size();)
@@ -471,7 +474,7 @@ void CTerminalBookkeeper::UpdateAfterGeometryCommand(IOrvaneCommand* command, co
                     if (portData->GetBoundaryType() != m_Mgr.GetLumpedPortType() ||
                         portData->GetTerminalRecords().empty())
                     {
-                        m_Mgr.AttachTerminalToPort(command, c, e, -1);
+                        BK_ASSERT_MSG(m_Mgr.AttachTerminalToPort(command, c, e, -1), "AttachTerminalToPort");
                     }
                 }
                 else if (!on && listed)

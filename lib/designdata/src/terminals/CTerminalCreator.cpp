@@ -80,10 +80,13 @@ bool CTerminalCreator::CreateTerminalsFromCandidates(IOrvaneCommand* command, De
         const auto& records = portData->GetTerminalRecords();
         for (size_t r = 0; r < records.size(); ++r)
         {
-            if (!id::IsValid(records[r].TerminalID))
+            // Line-defined records whose line cannot be evaluated match nothing.
+            CPos3D start;
+            CPos3D end;
+            if (portData->GetLineTerminalPoints(r, start, end))
             {
-                starts.push_back({r, records[r].Start});
-                ends.push_back({r, records[r].End});
+                starts.push_back({r, start});
+                ends.push_back({r, end});
             }
         }
         bool complete = false;
@@ -173,7 +176,11 @@ id::ID CTerminalCreator::CreateTerminal(IOrvaneCommand* command, DeltaState* del
             info->AddNewElement(terminal->GetID());
         }
     }
-    m_Mgr.AttachTerminalToPort(command, portID, terminal->GetID(), recordIndex);
+    // A terminal that cannot join its port is a failed creation (the caller reports it).
+    if (!m_Mgr.AttachTerminalToPort(command, portID, terminal->GetID(), recordIndex))
+    {
+        return id::invalidID;
+    }
     return terminal->GetID();
 }
 

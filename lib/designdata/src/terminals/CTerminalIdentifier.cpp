@@ -91,7 +91,7 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
         }
         if (solids.empty() && sheets.empty())
         {
-            portData->RemoveUnassignedRecords();
+            portData->RemoveUnassignedTerminals();
             if (filledHere)
             {
                 PostMessage(ddmsg::kTerminalNoConductors);
@@ -128,7 +128,7 @@ bool CTerminalIdentifier::IdentifyTerminalsOnPort(IProgressMonitor* progress, in
     if (portData->CountUnassignedRecords() > 0)
     {
         PostMessage(ddmsg::kTerminalUnassigned, {port->GetName()});
-        portData->RemoveUnassignedRecords();
+        portData->RemoveUnassignedTerminals();
         return false;
     }
     if (portData->GetTerminalRecords().size() <= 1 || portData->TakesSeveralTerminals())

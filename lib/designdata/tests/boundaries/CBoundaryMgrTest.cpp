@@ -257,7 +257,8 @@ TEST_F(OverlapFixture, PairRangesAndCoreWarning)
 
     // One boundary given: only its pairs.
     m_Overlap.m_Ranges.clear();
-    m_Overlap.CheckOverlaps(nullptr, m_Overlap.FindBoundaryByName("C")->GetID(), nullptr, 0, 90);
+    (void)m_Overlap.CheckOverlaps(nullptr, m_Overlap.FindBoundaryByName("C")->GetID(), nullptr, 0,
+                                  90); // counts ranges only
     EXPECT_EQ(m_Overlap.m_Ranges.size(), 2u);
 }
 

@@ -28,7 +28,11 @@ class RLCFixture : public ::testing::Test, public QuexFixtureBase
 protected:
     RLCData* Add()
     {
-        auto* data = static_cast<RLCData*>(mgr.AddData(std::make_unique<RLCData>(), "RLC1")->GetBoundData());
+        // The line lies on the RLC sheet's face x = 0.
+        model.AddBody(7, {0, 0, 0}, {0, 1, 1});
+        model.AddFace(71, 7, {0, 0, 0}, {0, 1, 1});
+        auto* data =
+            static_cast<RLCData*>(mgr.AddData(std::make_unique<RLCData>(), "RLC1", {71})->GetBoundData());
         data->SetLine({0, 0, 0}, {0, 1, 0});
         return data;
     }
@@ -90,7 +94,10 @@ TEST_F(RLCFixture, OnlySwitchedOnValuesAreWrittenReadAndCompared)
     RLCData back;
     EXPECT_EQ(back.DoDataExchange(block, true), io::kNoError);
     EXPECT_TRUE(back.IsEqual(*data));
-    EXPECT_EQ(back.GetEnd(), CPos3D(0, 1, 0));
+    CPos3D start;
+    CPos3D end;
+    ASSERT_TRUE(back.GetEndPoints(start, end, nullptr));
+    EXPECT_EQ(end, CPos3D(0, 1, 0));
 
     // An inductance that is switched off does not count.
     back.SetInductance(Value("7nH", Units::kDefaultInductance));

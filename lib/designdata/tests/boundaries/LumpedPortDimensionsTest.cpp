@@ -215,7 +215,7 @@ TEST_F(DimensionsFixture, ModalAndTerminalMeasurements)
     auto owned = std::make_unique<CBoundary>(std::make_unique<CTerminalDataBase>(), std::move(edgeTerminal));
     owned->SetName("T1");
     CBoundary* t = mgr.AddBoundary(std::move(owned), nullptr);
-    modal->AddTerminal(t->GetID(), -1);
+    modal->SetTerminalID(t->GetID(), -1);
     ASSERT_TRUE(
         GetLumpedPortDimensions(mgr, nullptr, mgr.GetBoundaryByName("P1")->GetID(), false, length, width));
     EXPECT_NEAR(width, 0.002, 1e-12);

@@ -30,7 +30,10 @@ public:
     void CopyFrom(const CBoundData&) override {}
     bool IsEqual(const CBoundData& o) const override { return &o == this; }
     void SetDefaults() override {}
+    const CTimeProfile* GetTimeProfile() const override { return m_HasProfile ? &m_Profile : nullptr; }
     int m_Kind;
+    bool m_HasProfile = false;
+    CTimeProfile m_Profile{Units::kNoUnits};
 };
 
 class TransientSetupTest : public ::testing::Test
@@ -51,7 +54,9 @@ protected:
         CBoundary* b = m_Boundaries.AddBoundary(std::move(owned), nullptr);
         if (profile)
         {
-            m_Boundaries.SetBoundaryTimeProfile(b->GetID(), *profile);
+            auto* data = static_cast<SourceData*>(b->GetBoundData());
+            data->m_HasProfile = true;
+            data->m_Profile = *profile;
         }
         return b;
     }

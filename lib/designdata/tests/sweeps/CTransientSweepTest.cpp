@@ -50,6 +50,9 @@ public:
     std::vector<std::pair<id::ID, AString>> terminals;
     double thetaStop = 0.0;
     int thetaPoints = 1;
+    bool hasProfile = false;
+    CTimeProfile profile{Units::kNoUnits};
+    const CTimeProfile* GetTimeProfile() const override { return hasProfile ? &profile : nullptr; }
 };
 
 // Keeps boundaries in the order they are added, so that a test chooses the list order.
@@ -197,7 +200,7 @@ TEST_F(TransientSweepTest, NoProfiledSourceFailsValidation)
     EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTransientNoExcitation));
 
     rec.Clear();
-    boundaries.SetBoundaryTimeProfile(boundaries.GetBoundaryList().front()->GetID(), CTimeProfile());
+    static_cast<SourceData*>(boundaries.GetBoundaryList().front()->GetBoundData())->hasProfile = true;
     EXPECT_TRUE(sweep.IsValid());
     EXPECT_TRUE(rec.Empty());
 }

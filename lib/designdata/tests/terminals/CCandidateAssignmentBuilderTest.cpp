@@ -68,7 +68,7 @@ TEST_F(CandidateFixture, WhatThePortsTerminalsUseIsNoCandidate)
     CBoundary* byBody = tmgr.AddKind(boundarykind::kTerminal, "T2", {}, {kTrace}); // first face 201
     CBoundary* byEdge = tmgr.AddKind(boundarykind::kTerminal, "T3", {}, {}, {3012});
     for (CBoundary* t : {byFace, byBody, byEdge})
-        PortOf(port)->AddTerminal(t->GetID(), -1);
+        PortOf(port)->SetTerminalID(t->GetID(), -1);
     ASSERT_TRUE(builder.BuildCandidateAssignments(nullptr, 0, 100, port->GetID(), {kTraceEnd, kTraceStart},
                                                   {3012}, candidates));
     EXPECT_TRUE(candidates.empty());
@@ -87,9 +87,9 @@ TEST_F(CandidateFixture, SharedEntitiesAndPortLine)
     EXPECT_TRUE(builder.CandidatesShareEntity(candidates)); // body's first face = 201
 
     // An unassigned record whose line runs along the trace's x = 20 face bottom edge.
-    CQxTerminalRecord record;
-    record.Start = {20, -1, 5};
-    record.End = {20, 1, 5};
+    PortTerminalData record;
+    record.LineStart = At(20, -1, 5);
+    record.LineEnd = At(20, 1, 5);
     PortOf(port)->GetTerminalRecords().push_back(record);
     CandidateList end;
     end.push_back(std::make_unique<CEntityIDList>());

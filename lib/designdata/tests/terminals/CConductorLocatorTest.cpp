@@ -100,7 +100,7 @@ TEST_F(LocatorFixture, PortRecordIsTheUnionOfItsFaceBoxesAndEmptyWithoutFaces)
     EXPECT_TRUE(record.Faces.empty());
     EXPECT_EQ(record.High, CPos3D());
     std::vector<ConductorRecord> solids, sheets;
-    locator.LocateConductors(nullptr, 0, 30, Parts(), solids, sheets);
+    ASSERT_TRUE(locator.LocateConductors(nullptr, 0, 30, Parts(), solids, sheets));
     for (const auto& c : solids)
         EXPECT_FALSE(CConductorLocator::ConductorTouchesPortBox(c, record));
 
@@ -117,4 +117,19 @@ TEST_F(LocatorFixture, UnknownPartIsAssertedAndGivesNoRecord)
     ConductorRecord record;
     EXPECT_FALSE(locator.BuildConductorRecord(999, record));
     EXPECT_TRUE(capture.Contains("part != 0"));
+}
+
+TEST_F(LocatorFixture, TheManagerDelegatesToTheLocator)
+{
+    // The manager's own location finds what the locator finds: the trace and the reference box
+    // (copper solids) and the ground sheet under its perfect-E boundary.
+    std::vector<const IPart*> solids;
+    std::vector<const IPart*> sheets;
+    ASSERT_TRUE(tmgr.LocateConductors(nullptr, 0, 30, Parts(), solids, sheets));
+    std::vector<id::ID> solidIDs;
+    for (const IPart* p : solids)
+        solidIDs.push_back(p->GetID());
+    EXPECT_EQ(solidIDs, (std::vector<id::ID>{kTrace, kRef}));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->GetID(), kGround);
 }

@@ -22,7 +22,7 @@ struct ContactFixture : Microstrip, ::testing::Test
         sheets.clear();
         F.clear();
         E.clear();
-        analyzer.LocateConductors(nullptr, 0, 30, Parts(), solids, sheets);
+        EXPECT_TRUE(analyzer.LocateConductors(nullptr, 0, 30, Parts(), solids, sheets));
         return analyzer.FindPortContacts(nullptr, 30, 90, port->GetID(), solids, sheets, F, E);
     }
 };
@@ -58,8 +58,8 @@ TEST_F(ContactFixture, ContactsCoveredByTerminalsGive10788)
     CBoundary* port = AddWavePort();
     CBoundary* faceTerminal = tmgr.AddKind(boundarykind::kTerminal, "T1", {kTraceEnd});
     CBoundary* edgeTerminal = tmgr.AddKind(boundarykind::kTerminal, "T2", {kGroundFace, kWaveFace});
-    PortOf(port)->AddTerminal(faceTerminal->GetID(), -1);
-    PortOf(port)->AddTerminal(edgeTerminal->GetID(), -1);
+    PortOf(port)->SetTerminalID(faceTerminal->GetID(), -1);
+    PortOf(port)->SetTerminalID(edgeTerminal->GetID(), -1);
     EXPECT_FALSE(Run(port));
     EXPECT_TRUE(F.empty());
     EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTerminalPortContacts));
@@ -72,7 +72,7 @@ TEST_F(ContactFixture, BoxTestKeepsExactQueriesAwayFromFarConductors)
     // Only the reference box, far off: no exact query at all.
     std::vector<ConductorRecord> far;
     ConductorRecord ref;
-    analyzer.BuildConductorRecord(kRef, ref);
+    ASSERT_TRUE(analyzer.BuildConductorRecord(kRef, ref));
     far.push_back(ref);
     const int before = tmodel.ExactQueries();
     EXPECT_FALSE(analyzer.FindPortContacts(nullptr, 0, 100, port->GetID(), far, {}, F, E));

@@ -150,8 +150,8 @@ TEST_F(BookFixture, NewPortCollectsPortlessTerminalsAndDropsStrayRecords)
     CBoundary* s = Terminal("TS", {kSFace});
     CBoundary* r = Terminal("TR", {kRFace}); // not on the wave port
     CBoundary* wave = AddWavePort();
-    PortOf(wave)->AddTerminal(r->GetID(), -1);
-    PortOf(wave)->AddTerminal(9999, -1); // names no boundary
+    PortOf(wave)->SetTerminalID(r->GetID(), -1);
+    PortOf(wave)->SetTerminalID(9999, -1); // names no boundary
     OrvaneCommand command;
     tmgr.GetBoundaryCmdInfo(&command)->AddNewElement(wave->GetID());
 

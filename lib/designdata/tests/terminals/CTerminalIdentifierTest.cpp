@@ -119,11 +119,11 @@ TEST_F(IdentifyFixture, RecordsMatchByStartPointsWhenEndPointsShareACandidate)
 {
     CBoundary* port = AddWavePort();
     auto& records = PortOf(port)->GetTerminalRecords();
-    CQxTerminalRecord r0, r1;
-    r0.Start = {20, 0, 5.05}; // on the trace's end face
-    r0.End = {20, 0, 0};      // on the port's bottom edge
-    r1.Start = {20, 3, 0};
-    r1.End = {20, -3, 0};
+    PortTerminalData r0, r1;
+    r0.LineStart = At(20, 0, 5.05); // on the trace's end face
+    r0.LineEnd = At(20, 0, 0);      // on the port's bottom edge
+    r1.LineStart = At(20, 3, 0);
+    r1.LineEnd = At(20, -3, 0);
     records = {r0, r1};
     ASSERT_TRUE(Run());
     ASSERT_EQ(records.size(), 2u);
@@ -137,9 +137,9 @@ TEST_F(IdentifyFixture, RecordsMatchByStartPointsWhenEndPointsShareACandidate)
 TEST_F(IdentifyFixture, OneCandidateForTwoRecordsGoesToTheFirstOnly)
 {
     CBoundary* port = AddWavePort();
-    CQxTerminalRecord r0, r1;
-    r0.Start = r0.End = {20, 0, 5.05};
-    r1.Start = r1.End = {20, 0.5, 5.05}; // same candidate by both points
+    PortTerminalData r0, r1;
+    r0.LineStart = r0.LineEnd = At(20, 0, 5.05);
+    r1.LineStart = r1.LineEnd = At(20, 0.5, 5.05); // same candidate by both points
     PortOf(port)->GetTerminalRecords() = {r0, r1};
     EXPECT_FALSE(Run()); // the second record stays unassigned: 10789
     EXPECT_TRUE(rec.HasMessage(ddmsg::kTerminalUnassigned));

@@ -5,6 +5,11 @@
 namespace boundarykind
 {
 
+// Not kinds of a record: the code of the core manager itself and the answer for a kind name
+// no manager registered.
+inline constexpr int kManagerCode = -3;
+inline constexpr int kUnknownKind = -4;
+
 inline constexpr int kRadiation = -2;                  // "Radiation"
 inline constexpr int kSymmetry = -1;                   // "Symmetry"
 inline constexpr int kPerfectE = 0;                    // "Perfect E"

@@ -28,6 +28,7 @@ class CBoundary;
 class CBoundaryMgr;
 class CEntityIDList;
 class CSolverAssignable;
+class CTimeProfile;
 class IInterrogationManager;
 class IOrvaneCommand;
 class Value;
@@ -72,21 +73,21 @@ public:
         (void)entityMap;
         (void)boundaryMap;
     }
-    virtual bool ValidateForModel(const VariableValues* variation, bool post)
+    [[nodiscard]] virtual bool ValidateForModel(const VariableValues* variation, bool post)
     {
         (void)variation;
         (void)post;
         return true;
     }
     // Checks an entity assignment (messages through the owning boundary); see the .cpp.
-    virtual bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
-                                    bool post);
+    [[nodiscard]] virtual bool ValidateAssignment(const CEntityIDList& entities,
+                                                  const VariableValues* variation, bool post);
     virtual bool RequiresAssignment() const { return true; }
     // Whether the manager allows the entity kind (base manager: Body and Face).
     virtual bool IsEntityTypeAllowed(int entityType) const;
     // True when a stored position no longer lies on the model; unless checkOnly, such
     // positions are reset. Base: false.
-    virtual bool CheckGeometryPositions(bool checkOnly)
+    [[nodiscard]] virtual bool CheckGeometryPositions(bool checkOnly)
     {
         (void)checkOnly;
         return false;
@@ -111,13 +112,17 @@ public:
     }
     virtual void SetupSolverBoundary(CSolverAssignable* solverAssignable) const { (void)solverAssignable; }
     virtual bool HasModes() const { return false; }
+    // The excitation time profile the record carries (ports, sources, terminals, incident
+    // waves); null for the others.
+    virtual const CTimeProfile* GetTimeProfile() const { return nullptr; }
     virtual bool IsActive() const { return m_Active; }
 
     // --- non-virtual services
     // The manager's display name of this data's kind; empty without a manager or name.
     AString GetTypeName() const;
     // See the .cpp: passes for an invalid value, a value of exactly 0, or matching units.
-    bool CheckValueUnits(const Value& value, int expectedUnitType, const MessageCode& code, bool post) const;
+    [[nodiscard]] bool CheckValueUnits(const Value& value, int expectedUnitType, const MessageCode& code,
+                                       bool post) const;
     double GetModelTolerance(const VariableValues* variation) const;
     IInterrogationManager* GetInterrogationManager(const VariableValues* variation) const;
     // Appends each referenced variable once (pointer identity); answers 0.

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CBoundaryMgr;
+class DatasetDependencyCollector;
 class IOrvaneCommand;
 class Value;
 class VariableValues;
@@ -39,13 +40,15 @@ public:
     // --- design operations
     // Reaction to an edit command (see the .cpp); always true.
     virtual bool UpdateFromCommand(IOrvaneCommand* command);
-    virtual bool Validate(const VariableValues* variation, bool post);
-    virtual bool ValidateName();
-    virtual bool ValidateAssignment(const VariableValues* variation, bool post,
-                                    const CEntityIDList* entities = nullptr);
+    [[nodiscard]] virtual bool Validate(const VariableValues* variation, bool post);
+    [[nodiscard]] virtual bool ValidateName();
+    [[nodiscard]] virtual bool ValidateAssignment(const VariableValues* variation, bool post,
+                                                  const CEntityIDList* entities = nullptr);
     virtual void RemapIDs(const std::map<id::ID, id::ID>& entityMap,
                           const std::map<id::ID, id::ID>& boundaryMap);
     virtual void GetValues(std::vector<Value*>& values);
+    // Hands the datasets every value of the boundary references to the collector.
+    void AppendReferencedDatasets(DatasetDependencyCollector& collector);
     virtual void SetupSolverAssignable(CSolverAssignable* solverAssignable);
 
     // --- stream record

@@ -15,6 +15,7 @@
 #include "basekit/io/Streamio.h"
 #include "basekit/name/NameServer.h"
 #include "basekit/undo/ListDeltaState.h"
+#include "designdata/boundaries/BoundaryKinds.h"
 #include "designdata/boundaries/CBoundData.h"
 #include "designdata/boundaries/CBoundary.h"
 
@@ -81,8 +82,8 @@ public:
     AString GetItemName() const override { return "BoundaryMgr"; }
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     virtual io::ReadError DoProductDataExchange(io::CBlock& block, bool reading);
-    io::ReadError ReadBoundaries(const io::CBlock& boundariesBlock);
-    bool WriteBoundaries(io::CBlock& boundariesBlock) const;
+    [[nodiscard]] io::ReadError ReadBoundaries(const io::CBlock& boundariesBlock);
+    [[nodiscard]] bool WriteBoundaries(io::CBlock& boundariesBlock) const;
     virtual void SetupSolverBoundaries(CSolverBoundaryMgr& solverMgr);
 
     // --- hooks
@@ -97,17 +98,19 @@ public:
     virtual bool UpdateFromCommand(IOrvaneCommand* command);
 
     // --- validation (CBoundaryMgrValidation.cpp)
-    virtual bool ValidateBoundaries(const VariableValues* variation, IProgressMonitor* progress,
-                                    int startPercent, int endPercent);
-    virtual bool ValidateDesignRules(const VariableValues* variation, IProgressMonitor* progress,
-                                     int startPercent, int endPercent);
+    [[nodiscard]] virtual bool ValidateBoundaries(const VariableValues* variation, IProgressMonitor* progress,
+                                                  int startPercent, int endPercent);
+    [[nodiscard]] virtual bool ValidateDesignRules(const VariableValues* variation,
+                                                   IProgressMonitor* progress, int startPercent,
+                                                   int endPercent);
     virtual bool PreValidateBoundary(const CBoundData* data, const AString& messageText);
-    virtual bool ValidateMasterSlave(const VariableValues* variation, IProgressMonitor* progress,
-                                     int startPercent, int endPercent);
-    virtual bool CheckPairOverlap(const VariableValues* variation, CBoundary* a, CBoundary* b,
-                                  IProgressMonitor* progress, int startPercent, int endPercent);
-    virtual bool CheckOverlaps(const VariableValues* variation, id::ID boundaryID, IProgressMonitor* progress,
-                               int startPercent, int endPercent);
+    [[nodiscard]] virtual bool ValidateMasterSlave(const VariableValues* variation,
+                                                   IProgressMonitor* progress, int startPercent,
+                                                   int endPercent);
+    [[nodiscard]] virtual bool CheckPairOverlap(const VariableValues* variation, CBoundary* a, CBoundary* b,
+                                                IProgressMonitor* progress, int startPercent, int endPercent);
+    [[nodiscard]] virtual bool CheckOverlaps(const VariableValues* variation, id::ID boundaryID,
+                                             IProgressMonitor* progress, int startPercent, int endPercent);
     virtual bool GetPairCheckRules(const CBoundary* a, const CBoundary* b, bool& overlapIsError,
                                    bool& checkTouching) const;
 
@@ -116,7 +119,7 @@ public:
     virtual bool IsMasterSlaveBoundary(const CBoundary* boundary) const;
     virtual void GetReferencedVariables(std::vector<Variable*>& variables) const;
     virtual void GetReferencedMaterials(NameSet& names) const;
-    virtual int GetManagerCode() const { return -3; }
+    virtual int GetManagerCode() const { return boundarykind::kManagerCode; }
     virtual void CollectBoundaries(std::vector<CBoundary*>& boundaries) const { (void)boundaries; }
     virtual void AddImplicitBoundaries(std::vector<CBoundary*>& boundaries, const VariableValues* variation)
     {
@@ -169,7 +172,7 @@ public:
     // --- names
     bool IsBoundaryNameValid(const AString& name, bool post) const;
     bool IsBoundaryNameUsed(const AString& name, id::ID skipID, bool post) const;
-    bool ValidateBoundaryName(const AString& name, id::ID boundaryID, bool post) const;
+    [[nodiscard]] bool ValidateBoundaryName(const AString& name, id::ID boundaryID, bool post) const;
     void GetNamesInUse(std::vector<AString>& names) const override;
 
     // --- list edits

@@ -30,17 +30,17 @@ public:
     bool IsEqual(const CBoundData& other) const override;
     bool IsExcitation() const override { return false; }
     void GetReferencedMaterials(NameSet& names) const override;
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
     void SetDefaults() override;
     void GetValues(std::vector<Value*>& values) override;
     bool DiffersForSolve(const CBoundData& other) const override;
 
     // Each posts its message on failure.
-    virtual bool ValidatePermeability();
-    virtual bool ValidateConductivity();
-    virtual bool ValidateMaterial();
-    virtual bool ValidateRoughness();
-    virtual bool ValidateThickness();
+    [[nodiscard]] virtual bool ValidatePermeability();
+    [[nodiscard]] virtual bool ValidateConductivity();
+    [[nodiscard]] virtual bool ValidateMaterial();
+    [[nodiscard]] virtual bool ValidateRoughness();
+    [[nodiscard]] virtual bool ValidateThickness();
 
     // The material's conductivity (property 5) / relative permeability (property 4) when a
     // material is used, else the own values.

@@ -62,17 +62,17 @@ public:
     bool IsEqual(const CBoundData& other) const override;
     bool IsExcitation() const override { return false; }
     void GetReferencedMaterials(NameSet& names) const override;
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
-    bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
-                            bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateAssignment(const CEntityIDList& entities, const VariableValues* variation,
+                                          bool post) override;
     void SetDefaults() override;
     void GetValues(std::vector<Value*>& values) override;
     bool DiffersForSolve(const CBoundData& other) const override;
 
     // Whether the concrete kind accepts the material for layer number layerNumber (from 1);
     // when not, message is filled for posting.
-    virtual bool ValidateLayerMaterial(const CMaterial* material, int layerNumber,
-                                       OrvaneMessage& message) = 0;
+    [[nodiscard]] virtual bool ValidateLayerMaterial(const CMaterial* material, int layerNumber,
+                                                     OrvaneMessage& message) = 0;
     virtual bool GetInfGroundPlaneSupported() const { return m_InfGroundPlaneSupported; }
     virtual void SetInfGroundPlaneSupported(bool supported) { m_InfGroundPlaneSupported = supported; }
     virtual bool DefaultTrueQuery() const { return true; }
@@ -117,9 +117,9 @@ protected:
     CLayeredImpDataBase& operator=(const CLayeredImpDataBase&) = default;
 
     void WriteLayers(io::CBlock& block) const;
-    io::ReadError ReadLayers(io::CBlock& block);
-    bool ValidateRoughness();
-    bool ValidateLayers();
+    [[nodiscard]] io::ReadError ReadLayers(io::CBlock& block);
+    [[nodiscard]] bool ValidateRoughness();
+    [[nodiscard]] bool ValidateLayers();
     AString GetBoundaryName() const;
     // The lossy-dielectric switch of the design settings, when the manager reaches them.
     bool UseFrequencyDependentMaterials() const;

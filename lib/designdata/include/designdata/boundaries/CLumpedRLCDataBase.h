@@ -24,7 +24,7 @@ public:
     // with ddmsg::kLumpedRLCNothingUsed; a used value naming an intrinsic variable other than the frequency
     // fails with ddmsg::kLumpedRLCDependsOnVariable; a used value of 0 or less only warns
     // ddmsg::kLumpedRLCNotPositive.
-    bool ValidateForModel(const VariableValues* variation, bool post) override;
+    [[nodiscard]] bool ValidateForModel(const VariableValues* variation, bool post) override;
     void SetDefaults() override;
     // Resistance, inductance and capacitance, whatever the flags.
     void GetValues(std::vector<Value*>& values) override;

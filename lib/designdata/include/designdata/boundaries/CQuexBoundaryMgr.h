@@ -13,6 +13,7 @@
 #include <map>
 
 class CQuexDesignDataMgr;
+class CQuexGlobalBoundData;
 class CTimeExcitation;
 
 class CQuexBoundaryMgr : public CQuexBoundaryMgrBase
@@ -51,13 +52,16 @@ public:
     CQuexDesignDataMgr* GetDesignDataMgr() const { return m_pDesignDataMgr; }
     void SetDesignDataMgr(CQuexDesignDataMgr* mgr) { m_pDesignDataMgr = mgr; }
 
+    // The background material is checked with the design rules.
+    [[nodiscard]] bool ValidateDesignRules(const VariableValues* variation, IProgressMonitor* progress,
+                                           int startPercent, int endPercent) override;
+    std::unique_ptr<CTerminalDataBase> NewTerminalData() const override;
+    CQuexGlobalBoundData* GetQuexGlobalBoundData() const;
+
     // --- transient sources: time profiles and differential pairs
-    // The time profile of a boundary's data (held per boundary ID here), or null.
+    // The time profile the boundary's record carries (ports, sources, terminals, incident
+    // waves), or null.
     virtual const CTimeProfile* GetBoundaryTimeProfile(const CBoundary* boundary) const;
-    void SetBoundaryTimeProfile(id::ID boundaryID, const CTimeProfile& profile)
-    {
-        m_TimeProfiles[boundaryID] = profile;
-    }
     // The boundary that owns an excitation: its parent (wave ports) or its own ID.
     CBoundary* GetExcitationBoundary(const CTimeExcitation& excitation) const;
     // The owning boundary is active and has a time profile.
@@ -79,6 +83,5 @@ private:
         int negIndex;
     };
     CQuexDesignDataMgr* m_pDesignDataMgr = nullptr;
-    std::map<id::ID, CTimeProfile> m_TimeProfiles;
     std::vector<DiffPair> m_DiffPairs;
 };

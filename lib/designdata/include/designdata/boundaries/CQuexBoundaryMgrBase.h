@@ -18,6 +18,7 @@
 
 #include <vector>
 
+class CConductorLocator;
 class CQuexDesignDataMgr;
 class CQxPortBase;
 class CTerminalDataBase;
@@ -46,21 +47,22 @@ public:
 
     // --- terminal identification (the searches are the terminal identification's; the base
     //     finds nothing and answers true, "not cancelled")
-    virtual bool AutoIdentifyTerminals(IOrvaneCommand* command, const VariableValues* variation,
-                                       IProgressMonitor* progress);
+    [[nodiscard]] virtual bool AutoIdentifyTerminals(IOrvaneCommand* command, const VariableValues* variation,
+                                                     IProgressMonitor* progress);
     // Installs the 10 GHz frequency context, searches sheets over [start, mid] and solids over
     // [mid, end], mid = start + trunc((end - start) / 2). False when cancelled.
-    virtual bool LocateConductors(IProgressMonitor* progress, int startPercent, int endPercent,
-                                  const std::vector<const IPart*>& parts, std::vector<const IPart*>& solids,
-                                  std::vector<const IPart*>& sheets);
-    virtual bool LocateConductingSheets(IProgressMonitor* progress, int startPercent, int endPercent,
-                                        const std::vector<const IPart*>& parts,
-                                        std::vector<const IPart*>& sheets);
-    virtual bool LocateConductingSolids(IProgressMonitor* progress, int startPercent, int endPercent,
-                                        const std::vector<const IPart*>& parts,
-                                        std::vector<const IPart*>& solids);
+    [[nodiscard]] virtual bool LocateConductors(IProgressMonitor* progress, int startPercent, int endPercent,
+                                                const std::vector<const IPart*>& parts,
+                                                std::vector<const IPart*>& solids,
+                                                std::vector<const IPart*>& sheets);
+    [[nodiscard]] virtual bool LocateConductingSheets(IProgressMonitor* progress, int startPercent,
+                                                      int endPercent, const std::vector<const IPart*>& parts,
+                                                      std::vector<const IPart*>& sheets);
+    [[nodiscard]] virtual bool LocateConductingSolids(IProgressMonitor* progress, int startPercent,
+                                                      int endPercent, const std::vector<const IPart*>& parts,
+                                                      std::vector<const IPart*>& solids);
     // Validates the terminals on the terminal model (true without one).
-    virtual bool ValidateTerminals(const VariableValues* variation);
+    [[nodiscard]] virtual bool ValidateTerminals(const VariableValues* variation);
     // The geometry the terminal operations work on; without it identification finds nothing,
     // validation passes and the after-command repair of terminals and ports does nothing.
     void SetTerminalModel(const ITerminalModel* model, const IInterrogationManager* interrogation)
@@ -74,6 +76,9 @@ public:
     virtual CBoundary* CreateTerminal(IOrvaneCommand* command, id::ID portID, const AString& name);
     // Identifiers of the port boundaries (lumped ports, then the other ports) / terminals.
     virtual void GetPortIDs(std::vector<id::ID>& ids) const;
+    // Whether every entity of the list lies on the port (the terminal model's test, over the
+    // geometry's interrogation when no terminal model is set).
+    virtual bool IsTerminalOnPort(const CEntityIDList& entities, id::ID portID);
     virtual void GetTerminalIDs(std::vector<id::ID>& ids) const;
     virtual int GetLumpedPortType() const { return boundarykind::kLumpedPort; }
     virtual id::ID GetDefaultBoundaryID() const { return id::invalidID; }
@@ -92,11 +97,11 @@ public:
         return true;
     }
     // The base ignores the port's faces.
-    virtual bool LocateConductorsForPort(IProgressMonitor* progress, int startPercent, int endPercent,
-                                         const std::vector<const IPart*>& parts,
-                                         const std::vector<id::ID>& portFaces,
-                                         std::vector<const IPart*>& solids,
-                                         std::vector<const IPart*>& sheets);
+    [[nodiscard]] virtual bool LocateConductorsForPort(IProgressMonitor* progress, int startPercent,
+                                                       int endPercent, const std::vector<const IPart*>& parts,
+                                                       const std::vector<id::ID>& portFaces,
+                                                       std::vector<const IPart*>& solids,
+                                                       std::vector<const IPart*>& sheets);
     virtual bool IsBoundaryActiveByID(id::ID boundaryID) const
     {
         (void)boundaryID;
@@ -107,15 +112,20 @@ public:
 
     // --- conductors
     bool IsPartConductor(const IPart& part) const;
+    // The conductor locator over the terminal model (without one: the geometry, when it answers
+    // the terminal model's questions, and its interrogation); the manager's conductor location
+    // delegates to it.
+    CConductorLocator MakeConductorLocator();
     // Adds the intrinsic frequency at 1e10 Hz to the values.
     static void AddIntrinsicFrequency(VariableValues& values);
     static bool FaceBoxesMeet(const FaceBox& a, const FaceBox& b);
 
     // --- terminals and ports. Identifiers that name no boundary, a port whose data is no port
     //     base or a terminal whose data is no terminal answer false and change nothing.
-    bool AttachTerminalToPort(IOrvaneCommand* command, id::ID portID, id::ID terminalID, int index);
-    bool AttachTerminalsToPort(IOrvaneCommand* command, id::ID portID,
-                               const std::vector<id::ID>& terminalIDs);
+    [[nodiscard]] bool AttachTerminalToPort(IOrvaneCommand* command, id::ID portID, id::ID terminalID,
+                                            int index);
+    [[nodiscard]] bool AttachTerminalsToPort(IOrvaneCommand* command, id::ID portID,
+                                             const std::vector<id::ID>& terminalIDs);
     bool PortListsTerminal(id::ID portID, id::ID terminalID) const;
     // With a command: undo snapshot, the identifier as edited element, type bit 1, sub-type
     // bit 4. Nothing without a command or boundary.

@@ -62,6 +62,97 @@ inline constexpr MessageCode kLastLayerRegular{kRecordGroup, 10375, 4176};
 inline constexpr MessageCode kDirectedLineWarning{kRecordGroup, 10305, 4111};
 // The directed line of the boundary is not valid.
 inline constexpr MessageCode kDirectedLineInvalid{kRecordGroup, 10076, 4076};
+// The directed line's end points do not lie on the boundary's faces.
+inline constexpr MessageCode kDirectedLineOffFaces{kRecordGroup, 10099, 4114};
+// Warning: the directed line's positions left the model and were reset to the origin.
+inline constexpr MessageCode kDirectedLineReset{kRecordGroup, 10394, 4692};
+// The terminal resistance is not positive.
+inline constexpr MessageCode kTerminalResistanceNotPositive{kRecordGroup, 10870, 4215};
+// Warning: the terminal resistance is not given in a resistance unit.
+inline constexpr MessageCode kTerminalResistanceUnits{kRecordGroup, 10367, 4168};
+// The terminal has no assignment.
+inline constexpr MessageCode kTerminalNotAssigned{kRecordGroup, 10791, 5045};
+// The design has no port for the terminal.
+inline constexpr MessageCode kTerminalWithoutPorts{kRecordGroup, 10800, 5054};
+// The terminal shares a face with a port or another terminal.
+inline constexpr MessageCode kTerminalSharesFace{kRecordGroup, 10771, 5026};
+// The terminal is assigned to a curved face (or a sheet with one).
+inline constexpr MessageCode kTerminalNotPlanar{kRecordGroup, 10772, 5027};
+// The terminal is assigned to a body that is not a sheet.
+inline constexpr MessageCode kTerminalOnSolid{kRecordGroup, 10773, 5028};
+// The port has no terminals, or one of them does not belong to it.
+inline constexpr MessageCode kPortTerminalsInvalid{kRecordGroup, 10769, 5024};
+// Warning: the line of a terminal read from the older per-terminal form is not valid.
+inline constexpr MessageCode kTerminalLineWarning{kRecordGroup, 10304, 4112};
+// Warning: a mode's integration line could not be read; the mode has no line.
+inline constexpr MessageCode kModeLineWarning{kRecordGroup, 10306, 4110};
+// Warning: a mode's integration line left the model; it was reset and the mode has no line.
+inline constexpr MessageCode kModeLineReset{kRecordGroup, 10391, 4689};
+// A mode's integration line does not lie on the port's faces.
+inline constexpr MessageCode kIntLineOffFaces{kRecordGroup, 10063, 4063};
+// A mode's integration line is shorter than the model's minimum length.
+inline constexpr MessageCode kIntLineTooShort{kRecordGroup, 10064, 4064};
+// Line-mode alignment needs at least two modes.
+inline constexpr MessageCode kAlignmentNeedsTwoModes{kRecordGroup, 10932, 5184};
+// Line-mode alignment needs integration lines on the first two modes.
+inline constexpr MessageCode kAlignmentNeedsLines{kRecordGroup, 10933, 5185};
+// Alignment groups: a group after a mode without one.
+inline constexpr MessageCode kAlignmentGroupAfterNone{kRecordGroup, 11025, 5281};
+// Alignment groups: none is set although there are several modes.
+inline constexpr MessageCode kAlignmentNoGroups{kRecordGroup, 11030, 5286};
+// Alignment groups must start at 1.
+inline constexpr MessageCode kAlignmentFirstGroupNotOne{kRecordGroup, 11027, 5283};
+// Alignment groups must not decrease.
+inline constexpr MessageCode kAlignmentGroupDecreases{kRecordGroup, 11022, 5278};
+// Alignment groups must grow by at most one.
+inline constexpr MessageCode kAlignmentGroupSkips{kRecordGroup, 11026, 5282};
+// A mode of an alignment group has no integration line.
+inline constexpr MessageCode kAlignmentGroupWithoutLine{kRecordGroup, 11023, 5279};
+// A mode of an alignment group follows a mode without one.
+inline constexpr MessageCode kAlignmentGroupAfterGap{kRecordGroup, 11024, 5280};
+// Two modes of one alignment group have the same (or the reversed) line.
+inline constexpr MessageCode kAlignmentSameLine{kRecordGroup, 11028, 5284};
+// The renormalisation impedance of a mode is zero.
+inline constexpr MessageCode kModeRenormZero{kRecordGroup, 10085, 4085};
+// The renormalisation impedance of a terminal is zero.
+inline constexpr MessageCode kTerminalRenormZero{kRecordGroup, 10500, 4208};
+// Warning: the renormalisation impedance of a mode is not given in a resistance unit.
+inline constexpr MessageCode kModeRenormUnits{kRecordGroup, 10366, 4167};
+// Warning: the renormalisation impedance of a terminal is not given in a resistance unit.
+inline constexpr MessageCode kTerminalRenormUnits{kRecordGroup, 10367, 4168};
+// The de-embedding distance depends on an intrinsic variable (args: boundary, variable).
+inline constexpr MessageCode kDeembedDependsOnVariable{kRecordGroup, 10346, 4147};
+// Warning: the de-embedding distance is not a length.
+inline constexpr MessageCode kDeembedUnits{kRecordGroup, 10365, 4166};
+// A transient solve takes ports with one terminal only.
+inline constexpr MessageCode kTransientPortTerminals{kRecordGroup, 10921, 5173};
+// The lumped port's assignment is not a planar port face.
+inline constexpr MessageCode kLumpedPortFace{kRecordGroup, 10019, 4019};
+// The full resistance depends on an intrinsic variable other than frequency (args: boundary,
+// variable).
+inline constexpr MessageCode kFullResistanceDependsOnVariable{kRecordGroup, 10042, 4042};
+// The full reactance depends on an intrinsic variable other than frequency.
+inline constexpr MessageCode kFullReactanceDependsOnVariable{kRecordGroup, 10043, 4043};
+// The full resistance is negative.
+inline constexpr MessageCode kFullResistanceNegative{kRecordGroup, 10003, 4003};
+// The full resistance and reactance are both zero.
+inline constexpr MessageCode kFullImpedanceZero{kRecordGroup, 10004, 4004};
+// Warning: the full resistance is not given in a resistance unit.
+inline constexpr MessageCode kFullResistanceUnits{kRecordGroup, 10354, 4155};
+// Warning: the full reactance is not given in a resistance unit.
+inline constexpr MessageCode kFullReactanceUnits{kRecordGroup, 10355, 4156};
+// A lumped port takes one terminal only.
+inline constexpr MessageCode kLumpedPortTerminalCount{kRecordGroup, 10877, 5135};
+// The lumped port's mode has no integration line.
+inline constexpr MessageCode kLumpedPortNoLine{kRecordGroup, 10494, 4184};
+// The terminal's values depend on frequency.
+inline constexpr MessageCode kTerminalDependsOnFrequency{kRecordGroup, 10912, 5164};
+// The background material is not in the material library (arg: material).
+inline constexpr MessageCode kBackgroundMaterialUnknown{kRecordGroup, 10540, 4806};
+// The background material is anisotropic in permittivity or permeability (arg: material).
+inline constexpr MessageCode kBackgroundMaterialAnisotropic{kRecordGroup, 10807, 5060};
+// The Robin boundary has no assignment.
+inline constexpr MessageCode kRobinNotAssigned{kAssignmentGroup, 10026, 4001};
 // The permeability depends on an intrinsic variable (args: name, variable).
 inline constexpr MessageCode kPermeabilityDependsOnVariable{kRecordGroup, 10040, 4040};
 // The conductivity depends on an intrinsic variable other than frequency.

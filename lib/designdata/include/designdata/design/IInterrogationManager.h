@@ -15,6 +15,7 @@
 #include "basekit/geom/Pos3D.h"
 #include "basekit/id/ID.h"
 
+#include <utility>
 #include <vector>
 
 class IInterrogationManager
@@ -60,4 +61,44 @@ public:
     // false for an unknown face.
     virtual bool FaceProperties(id::ID faceID, double& area, double& second, bool& flag,
                                 CPos3D& point) const = 0;
+
+    // --- shape queries of the boundary checks. An interrogation that cannot answer says
+    // false (and marks nothing), which the checks take as "not planar / not on the face".
+    virtual bool IsSheetBody(id::ID bodyID) const
+    {
+        (void)bodyID;
+        return false;
+    }
+    virtual bool IsPlanarFace(id::ID faceID) const
+    {
+        (void)faceID;
+        return false;
+    }
+    virtual bool GetFaceCenterOfPlanarFace(id::ID faceID, CPos3D& center) const
+    {
+        (void)faceID;
+        (void)center;
+        return false;
+    }
+    // The point at the face parameters (u, v).
+    virtual bool Get3DCoordinateByUVOnFace(id::ID faceID, double u, double v, CPos3D& point) const
+    {
+        (void)faceID;
+        (void)u;
+        (void)v;
+        (void)point;
+        return false;
+    }
+    virtual bool AllFacesAreCoplanar(const std::vector<id::ID>& faces) const
+    {
+        (void)faces;
+        return false;
+    }
+    // Sets the flag of every (face, flag) pair whose face lies on the boundary of the solids.
+    virtual void IsFaceOnBoundaryOfGivenSolids(const std::vector<id::ID>& solidPartIDs,
+                                               std::vector<std::pair<id::ID, bool>>& faces) const
+    {
+        (void)solidPartIDs;
+        (void)faces;
+    }
 };

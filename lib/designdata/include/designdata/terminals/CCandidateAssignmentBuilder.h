@@ -22,9 +22,10 @@ public:
     using CTerminalGeometryAccess::CTerminalGeometryAccess;
 
     // Appends to candidates; false only when the user cancelled (candidates made so far stay).
-    bool BuildCandidateAssignments(IProgressMonitor* progress, int startPercent, int endPercent,
-                                   id::ID portID, const std::vector<id::ID>& faces,
-                                   const std::vector<id::ID>& edges, CandidateList& candidates) const;
+    [[nodiscard]] bool BuildCandidateAssignments(IProgressMonitor* progress, int startPercent, int endPercent,
+                                                 id::ID portID, const std::vector<id::ID>& faces,
+                                                 const std::vector<id::ID>& edges,
+                                                 CandidateList& candidates) const;
     // Whether some face, edge or first face of a body occurs twice across the candidates.
     bool CandidatesShareEntity(const CandidateList& candidates) const;
     // Whether both line ends of some unassigned terminal record of the port lie on the

@@ -18,20 +18,21 @@ public:
     using CTerminalGeometryAccess::CTerminalGeometryAccess;
 
     // Sheets over [a, b]: step text "Locating Conducting Sheets".
-    bool LocateConductingSheets(IProgressMonitor* progress, int startPercent, int endPercent,
-                                const std::vector<const IPart*>& parts,
-                                std::vector<ConductorRecord>& sheets) const;
+    [[nodiscard]] bool LocateConductingSheets(IProgressMonitor* progress, int startPercent, int endPercent,
+                                              const std::vector<const IPart*>& parts,
+                                              std::vector<ConductorRecord>& sheets) const;
     // Solids over [a, b]: step text "Locating Conducting Solids".
-    bool LocateConductingSolids(IProgressMonitor* progress, int startPercent, int endPercent,
-                                const std::vector<const IPart*>& parts,
-                                std::vector<ConductorRecord>& solids) const;
+    [[nodiscard]] bool LocateConductingSolids(IProgressMonitor* progress, int startPercent, int endPercent,
+                                              const std::vector<const IPart*>& parts,
+                                              std::vector<ConductorRecord>& solids) const;
     // Sheets over the first half of [a, b], solids over the second (mid = a + trunc((b - a) / 2)).
-    bool LocateConductors(IProgressMonitor* progress, int startPercent, int endPercent,
-                          const std::vector<const IPart*>& parts, std::vector<ConductorRecord>& solids,
-                          std::vector<ConductorRecord>& sheets) const;
+    [[nodiscard]] bool LocateConductors(IProgressMonitor* progress, int startPercent, int endPercent,
+                                        const std::vector<const IPart*>& parts,
+                                        std::vector<ConductorRecord>& solids,
+                                        std::vector<ConductorRecord>& sheets) const;
 
     // False (and an assertion "part != 0") for an unknown part; false for a part without body.
-    bool BuildConductorRecord(id::ID bodyID, ConductorRecord& record) const;
+    [[nodiscard]] bool BuildConductorRecord(id::ID bodyID, ConductorRecord& record) const;
     // The face's box; zero corners when the face is unknown.
     void GetFaceBox(id::ID faceID, FaceBox& box) const;
     // Face boxes of the port's assignment and their union box (zero corners without faces).

@@ -20,17 +20,19 @@ public:
                           const std::vector<ConductorRecord>& solids,
                           const std::vector<ConductorRecord>& sheets, std::vector<id::ID>& faces,
                           std::vector<id::ID>& edges) const;
-    bool CheckConductorsAgainstPortInterior(IProgressMonitor* progress, int startPercent, int endPercent,
-                                            id::ID portID, const std::vector<ConductorRecord>& solids,
-                                            const std::vector<ConductorRecord>& sheets,
-                                            std::vector<id::ID>& faces,
-                                            std::vector<id::ID>& assignedFaces) const;
+    [[nodiscard]] bool CheckConductorsAgainstPortInterior(IProgressMonitor* progress, int startPercent,
+                                                          int endPercent, id::ID portID,
+                                                          const std::vector<ConductorRecord>& solids,
+                                                          const std::vector<ConductorRecord>& sheets,
+                                                          std::vector<id::ID>& faces,
+                                                          std::vector<id::ID>& assignedFaces) const;
     // Keeps in faces those on no boundary's assignment; appends the others to assignedFaces.
     virtual void SplitBoundaryAssignedFaces(std::vector<id::ID>& faces,
                                             std::vector<id::ID>& assignedFaces) const;
-    bool CheckConductorsAgainstPortPerimeter(IProgressMonitor* progress, int startPercent, int endPercent,
-                                             id::ID portID, const std::vector<ConductorRecord>& solids,
-                                             const std::vector<ConductorRecord>& sheets,
-                                             const std::vector<id::ID>& faces,
-                                             std::vector<id::ID>& edges) const;
+    [[nodiscard]] bool CheckConductorsAgainstPortPerimeter(IProgressMonitor* progress, int startPercent,
+                                                           int endPercent, id::ID portID,
+                                                           const std::vector<ConductorRecord>& solids,
+                                                           const std::vector<ConductorRecord>& sheets,
+                                                           const std::vector<id::ID>& faces,
+                                                           std::vector<id::ID>& edges) const;
 };

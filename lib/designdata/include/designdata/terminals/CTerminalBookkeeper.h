@@ -37,7 +37,8 @@ public:
     bool BoundaryUsesBody(id::ID boundaryID, id::ID bodyID) const;
     // For each port in order, the first listed terminal (not yet attached here) lying on it is
     // attached to it. False when an attachment fails.
-    bool ReattachTerminalsToPorts(IOrvaneCommand* command, const std::vector<id::ID>& terminalIDs);
+    [[nodiscard]] bool ReattachTerminalsToPorts(IOrvaneCommand* command,
+                                                const std::vector<id::ID>& terminalIDs);
 
     int GetNumTerminals() const;
     // The data of terminal index (manager order), or null when out of range.

@@ -19,19 +19,20 @@ public:
     ~CTerminalIdentifier() override = default;
 
     // parts is filled here; solids and sheets are work lists. True when every port passed.
-    bool AutoIdentifyTerminals(IProgressMonitor* progress, IOrvaneCommand* command,
-                               std::vector<const IPart*>& parts, std::vector<ConductorRecord>& solids,
-                               std::vector<ConductorRecord>& sheets, bool nameFromConductor);
+    [[nodiscard]] bool AutoIdentifyTerminals(IProgressMonitor* progress, IOrvaneCommand* command,
+                                             std::vector<const IPart*>& parts,
+                                             std::vector<ConductorRecord>& solids,
+                                             std::vector<ConductorRecord>& sheets, bool nameFromConductor);
     // undoList: the run's delta state, created (and attached to the command) on first use.
-    virtual bool IdentifyTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent,
-                                         IOrvaneCommand* command, DeltaState*& undoList, id::ID portID,
-                                         bool nameFromConductor, std::vector<const IPart*>& parts,
-                                         std::vector<ConductorRecord>& solids,
-                                         std::vector<ConductorRecord>& sheets);
-    bool AssignTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent,
-                               IOrvaneCommand* command, DeltaState* undoList, id::ID portID,
-                               bool nameFromConductor, const std::vector<id::ID>& faces,
-                               const std::vector<id::ID>& edges);
+    [[nodiscard]] virtual bool
+    IdentifyTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent,
+                            IOrvaneCommand* command, DeltaState*& undoList, id::ID portID,
+                            bool nameFromConductor, std::vector<const IPart*>& parts,
+                            std::vector<ConductorRecord>& solids, std::vector<ConductorRecord>& sheets);
+    [[nodiscard]] bool AssignTerminalsOnPort(IProgressMonitor* progress, int startPercent, int endPercent,
+                                             IOrvaneCommand* command, DeltaState* undoList, id::ID portID,
+                                             bool nameFromConductor, const std::vector<id::ID>& faces,
+                                             const std::vector<id::ID>& edges);
 
 private:
     DeltaState* NewRunDeltaState(IOrvaneCommand* command);

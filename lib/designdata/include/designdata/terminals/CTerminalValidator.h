@@ -20,7 +20,7 @@ public:
     using CTerminalGeometryAccess::CTerminalGeometryAccess;
 
     // True when no problem was found. The context is not used by the checks.
-    bool ValidateTerminals(const VariableValues* context) const;
+    [[nodiscard]] bool ValidateTerminals(const VariableValues* context) const;
     // True for a lumped port, an empty assignment, or when every non-conducting model part whose
     // faces overlap the boundary's faces has the same material.
     bool DielectricsOnBoundaryShareMaterial(const VariableValues* variation, id::ID boundaryID) const;
