@@ -10,6 +10,10 @@ PACKAGES=(
   libboost-dev libssl-dev
   python3 python3-numpy python3-scikit-rf
   libocct-data-exchange-dev libtbb-dev libgmsh-dev libmumps-seq-dev getdp libarpack2-dev
+  # locale sources: the decimal-comma locale test builds de_DE.UTF-8 from them with localedef
+  locales
+  # peers the benchmarks compare with (benchmark build only, never linked into the product)
+  rapidjson-dev libmuparser-dev
 )
 
 # Optional extras a caller may ask for (e.g. the fuzz build): install-deps.sh clang libclang-rt-14-dev

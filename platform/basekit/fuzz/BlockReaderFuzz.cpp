@@ -1,12 +1,16 @@
 // libFuzzer target for the block reader: any input must parse or fail with a message, never
-// crash or hang; whatever parses must write and read back stably.
+// crash or hang; whatever parses must write and read back stably, and every finite number it
+// holds must read back finite and within the written precision.
 
 #include "basekit/io/CBlock.h"
 #include "basekit/io/TokenStream.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -15,6 +19,53 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// Every number of the tree in order (integers and doubles), as double.
+void CollectNumbers(const io::CScalar& s, std::vector<double>& out)
+{
+    double d = 0;
+    if (s.IsNumber() && s.ToDouble(d))
+        out.push_back(d);
+}
+
+void CollectNumbers(const io::CBlock_item& item, std::vector<double>& out)
+{
+    if (const io::CBlock_value* v = item.AsValue())
+        CollectNumbers(v->GetValue(), out);
+    else if (const io::CBlock_vec* vec = item.AsVec())
+    {
+        for (const io::CScalar& s : vec->GetValues())
+            CollectNumbers(s, out);
+    }
+    else if (const io::CBlock_func* f = item.AsFunc())
+    {
+        for (const io::CBlock_item& a : *f)
+            CollectNumbers(a, out);
+    }
+    else if (const io::CBlock* b = item.AsBlock())
+    {
+        for (const io::CBlock_item& i : *b)
+            CollectNumbers(i, out);
+    }
+}
+
+// Written with 15 significant digits and read back: finite stays finite, and the value moves
+// by at most one unit of the last digit.
+void CheckWithinPrecision(const io::CBlock& written, const io::CBlock& read)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    CollectNumbers(written, a);
+    CollectNumbers(read, b);
+    Check(a.size() == b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (!std::isfinite(a[i]))
+            continue;
+        Check(std::isfinite(b[i]));
+        Check(std::fabs(b[i] - a[i]) <= std::fabs(a[i]) * 1e-14 + std::numeric_limits<double>::denorm_min());
+    }
 }
 
 } // namespace
@@ -46,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         io::CBlock b3;
         Check(io::CBlock::FromText(d1, b3, &err, limits));
         Check(b3.ToText() == d1);
+        CheckWithinPrecision(block, b3);
         Check(b3.SizeOf(true).Sum() == block.SizeOf(true).Sum());
     }
 

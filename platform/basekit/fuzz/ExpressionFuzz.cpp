@@ -1,6 +1,6 @@
 // Fuzz target of the value parser, evaluator and text generator: any text must give a value or a
 // clear error, never a crash, hang or unbounded recursion; texts that parse must regenerate into
-// texts that parse again.
+// texts that parse again; the compiled program of a value computes what its tree computes.
 
 #include "basekit/value/DatasetManager.h"
 #include "basekit/value/Value.h"
@@ -8,7 +8,9 @@
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
 #include "basekit/value/VariableValues.h"
+#include "value/ValueProgram.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -39,6 +41,28 @@ struct Environment
     std::shared_ptr<Variable> a, b, c, d;
 };
 
+bool SameNumber(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The program and the tree agree: the same failure, or bit-equal numbers (NaN alike).
+void CheckProgram(const Value& v)
+{
+    const std::shared_ptr<const ValueBase> root(std::shared_ptr<const ValueBase>(), v.GetValueBase());
+    const auto program = val::detail::ValueProgram::Compile(root);
+    if (!program)
+        return;
+    val::EvalContext byProgram;
+    val::EvalContext byTree;
+    const val::Number p = program->Run(byProgram);
+    const val::Number t = root->Evaluate(byTree);
+    if (byProgram.failed != byTree.failed)
+        std::abort();
+    if (!byTree.failed && (!SameNumber(p.re, t.re) || !SameNumber(p.im, t.im)))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -49,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (v.SetValueText(text, size % 2 ? Units::kMm : Units::kNoUnits))
     {
         (void)v.GetComplexValue();
+        CheckProgram(v);
         (void)v.IsConstant();
         (void)v.GetUnitType();
         (void)v.GetParameterType();

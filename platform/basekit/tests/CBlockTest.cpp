@@ -206,6 +206,50 @@ TEST(BlockTextTest, FastNumberScanAgreesWithTokenParsing)
     EXPECT_NE(names.FindFunc("F")->FindValue("7"), nullptr);
 }
 
+TEST(BlockTextTest, EveryFiniteDoubleReadsBackFiniteWithinThePrecision)
+{
+    const double max = std::numeric_limits<double>::max();
+    const double values[] = {max,
+                             -max,
+                             std::nextafter(max, 0.0),
+                             1.7976931348623e308,
+                             9.99999999999999999e307,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min()};
+    const DoubleFormat formats[] = {{},
+                                    {0, 1},
+                                    {0, 6},
+                                    {0, 17},
+                                    {kScientificFlag, 0},
+                                    {kScientificFlag, 3},
+                                    {kScientificFlag, 14},
+                                    {kScientificFlag, 16},
+                                    {kFixedFlag, 2}};
+    for (const DoubleFormat& format : formats)
+    {
+        for (const double v : values)
+        {
+            CBlock block("B");
+            block.Add("V", v);
+            const AString text = block.ToText(format);
+            SCOPED_TRACE(text);
+            const CBlock back = Parse(text);
+            double d = 0;
+            ASSERT_TRUE(back.Query("V", d));
+            EXPECT_TRUE(std::isfinite(d));
+            // One unit of the last written digit (the precision of the format), at least.
+            const int digits =
+                (format.flags & kScientificFlag) ? format.precision + 1 : std::max(format.precision, 1);
+            const double unit = (format.flags & kFixedFlag) ? std::pow(10.0, -format.precision)
+                                                            : std::fabs(v) * std::pow(10.0, 1 - digits);
+            EXPECT_LE(std::fabs(d - v), unit + std::numeric_limits<double>::denorm_min());
+        }
+    }
+    // The largest double in the default form: the last digit is lowered, not rounded up.
+    EXPECT_EQ(FormatDouble(max, DoubleFormat{}), "1.79769313486231e+308");
+    EXPECT_EQ(FormatDouble(-max, DoubleFormat{kScientificFlag, 0}), "-1e+308");
+}
+
 TEST(BlockTextTest, KeepsUnknownBackslashesAndAcceptsRawNewlinesInQuotes)
 {
     CBlock b = Parse("$begin 'Q'\n p='C:\\temp\\x' q='a\nb' r='\\\\' s='\\'' $end 'Q'");

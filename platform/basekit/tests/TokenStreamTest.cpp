@@ -70,6 +70,10 @@ TEST(DoubleFormatTest, MatchesPrintfForEveryFormat)
 {
     for (double d : InterestingDoubles())
     {
+        // Where printf rounds past the largest double, the text differs on purpose (it must
+        // read back finite; BlockTextTest.EveryFiniteDoubleReadsBackFiniteWithinThePrecision).
+        if (std::fabs(d) > 1.797e308)
+            continue;
         EXPECT_EQ(FormatDouble(d, DoubleFormat{0, 15}), Printf("%.*g", 15, d));
         EXPECT_EQ(FormatDouble(d, DoubleFormat{0, 17}), Printf("%.*g", 17, d));
         EXPECT_EQ(FormatDouble(d, DoubleFormat{kScientificFlag, 16}), Printf("%.*e", 16, d));

@@ -1,5 +1,7 @@
 #include "halvex/BodyFile.h"
 
+#include "basekit/io/DoubleFormat.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -309,9 +311,9 @@ std::string WriteBodyFile(const BodyFileHeader& header, std::string_view shapeSe
     out += std::to_string(kBodyFileRevision);
     out += "\nunit ";
     AppendText(out, header.unitName);
-    char number[64];
-    std::snprintf(number, sizeof number, " %.17g\n", header.unitFactor);
-    out += number;
+    out += ' ';
+    io::AppendDouble(out, header.unitFactor, io::DoubleFormat{0, 17});
+    out += '\n';
     out += "bodies " + std::to_string(header.bodies.size()) + "\n";
     for (const BodyRecord& body : header.bodies)
     {
@@ -330,6 +332,7 @@ std::string WriteBodyFile(const BodyFileHeader& header, std::string_view shapeSe
         AppendEntities(out, "vertices", body.vertices);
     }
     std::uint64_t checksum = BodyFileChecksum(shapeSection, BodyFileChecksum(out));
+    char number[32];
     std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(checksum));
     out += "brep " + std::to_string(shapeSection.size()) + ' ' + number + '\n';
     out += shapeSection;

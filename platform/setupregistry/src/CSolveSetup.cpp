@@ -110,11 +110,5 @@ io::ReadError CSolveSetup::DoDataExchange(io::CBlock& block, bool reading)
 void CSolveSetup::AddOrvaneMessage(int severity, int group, int textId, int msgId,
                                    const std::vector<AString>& args) const
 {
-    OrvaneMessage message(static_cast<MessageSeverity>(severity), group, textId, msgId, 6, AString(),
-                          AString(), false);
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        message.AddArg(args[i], static_cast<int>(i));
-    }
-    GetEngineMessageManager()->AddOrvaneMessage(message);
+    PostEngineMessage(static_cast<MessageSeverity>(severity), MessageCode{group, textId, msgId}, args);
 }

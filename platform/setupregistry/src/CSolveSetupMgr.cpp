@@ -347,12 +347,7 @@ CSolveSetupCmdInfo* CSolveSetupMgr::GetOrCreateCommandInfo(IOrvaneCommand* comma
 
 void CSolveSetupMgr::PostSetupMessage(int textId, const std::vector<AString>& args)
 {
-    OrvaneMessage message(kErrorMessage, setupmsg::kGroup, textId, textId, 6, AString(), AString(), false);
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        message.AddArg(args[i], static_cast<int>(i));
-    }
-    GetEngineMessageManager()->AddOrvaneMessage(message);
+    PostEngineMessage(kErrorMessage, MessageCode{setupmsg::kGroup, textId, textId}, args);
 }
 
 // --- block exchange --------------------------------------------------------------------------

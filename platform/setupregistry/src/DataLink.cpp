@@ -19,8 +19,7 @@ void Optional(io::CReadError& result, io::ReadError r)
 
 void PostLinkError(int textId)
 {
-    GetEngineMessageManager()->AddOrvaneMessage(
-        OrvaneMessage(kErrorMessage, setupmsg::kGroup, textId, textId, 6, AString(), AString(), false));
+    PostEngineMessage(kErrorMessage, MessageCode{setupmsg::kGroup, textId, textId});
 }
 
 } // namespace

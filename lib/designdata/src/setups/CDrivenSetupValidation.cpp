@@ -18,17 +18,6 @@
 
 namespace
 {
-void PostThroughManager(MessageSeverity severity, const MessageCode& code,
-                        const std::vector<AString>& args = {})
-{
-    OrvaneMessage message(severity, code);
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        message.AddArg(args[i], static_cast<int>(i));
-    }
-    GetEngineMessageManager()->AddOrvaneMessage(message);
-}
-
 bool HasBoundaryOfKind(const CBoundaryMgr* boundaries, int kind)
 {
     if (!boundaries)
@@ -208,7 +197,7 @@ bool CDrivenSetup::CheckZephLinkSource() const
     bool valid = true;
     if (m_ZephLinkDataLink.GetSourceDesign().empty())
     {
-        PostThroughManager(kErrorMessage, ddmsg::kLinkNoSourceDesignThroughManager);
+        PostEngineMessage(kErrorMessage, ddmsg::kLinkNoSourceDesignThroughManager);
         valid = false;
     }
     return m_ZephLinkDataLink.IsValid() && valid;
@@ -226,8 +215,8 @@ bool CDrivenSetup::CheckZephLink() const
         std::vector<AString> intrinsics;
         if (ValueUsesIntrinsicVariables(origin, intrinsics))
         {
-            PostThroughManager(kErrorMessage, ddmsg::kLinkOriginDependsOnVariable,
-                               {GetName(), intrinsics.front()});
+            PostEngineMessage(kErrorMessage, ddmsg::kLinkOriginDependsOnVariable,
+                              {GetName(), intrinsics.front()});
             valid = false;
             break;
         }
@@ -248,7 +237,7 @@ bool CDrivenSetup::CheckZephLink() const
     }
     if (!unitsOK)
     {
-        PostThroughManager(kWarningMessage, ddmsg::kLinkOriginUnits);
+        PostEngineMessage(kWarningMessage, ddmsg::kLinkOriginUnits);
         valid = false;
     }
     return valid;

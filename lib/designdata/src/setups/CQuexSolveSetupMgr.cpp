@@ -23,16 +23,6 @@ namespace
 {
 const char* const kDeltasKey = "VariableDeltasForDerivatives";
 
-void PostError(const MessageCode& code, const AString* arg = nullptr)
-{
-    OrvaneMessage message(kErrorMessage, code);
-    if (arg)
-    {
-        message.AddArg(*arg, 0);
-    }
-    GetEngineMessageManager()->AddOrvaneMessage(message);
-}
-
 CSweepsContainer* SweepsOf(CSolveSetup* setup)
 {
     auto* access = dynamic_cast<EMSolveSetupSweepsAccess*>(setup);
@@ -323,11 +313,11 @@ bool CQuexSolveSetupMgr::Validate(const VariableValues* values, IProgressMonitor
     {
         for (const AString& name : fastSweepSetups)
         {
-            PostError(ddmsg::kArrayFastSweep, &name);
+            PostEngineMessage(kErrorMessage, ddmsg::kArrayFastSweep, {name});
         }
         for (const AString& name : domainSetups)
         {
-            PostError(ddmsg::kArraySolverDomains, &name);
+            PostEngineMessage(kErrorMessage, ddmsg::kArraySolverDomains, {name});
         }
         result = false;
     }
@@ -341,19 +331,19 @@ bool CQuexSolveSetupMgr::Validate(const VariableValues* values, IProgressMonitor
         }
         if (radiation.empty())
         {
-            PostError(ddmsg::kLinkNeedsRadiation);
+            PostEngineMessage(kErrorMessage, ddmsg::kLinkNeedsRadiation);
             result = false;
         }
         if (m_pBoundaryMgr && m_pBoundaryMgr->HasIncidentWaves())
         {
-            PostError(ddmsg::kLinkExcludesIncidentWave);
+            PostEngineMessage(kErrorMessage, ddmsg::kLinkExcludesIncidentWave);
             result = false;
         }
         std::vector<DataLink*> links;
         CollectBoundaryDataLinks(links);
         if (!links.empty())
         {
-            PostError(ddmsg::kLinkExcludesBoundaryLinks);
+            PostEngineMessage(kErrorMessage, ddmsg::kLinkExcludesBoundaryLinks);
             result = false;
         }
     }

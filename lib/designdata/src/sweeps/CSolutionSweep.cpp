@@ -229,15 +229,9 @@ void CSolutionSweep::GetSweepValues(FloatValueList& values) const
 void CSolutionSweep::AddOrvaneMessage(int severity, const MessageCode& code,
                                       const std::vector<AString>& extra) const
 {
-    OrvaneMessage msg(static_cast<MessageSeverity>(severity), code);
-    msg.AddArg(m_pSetup ? m_pSetup->GetName() : AString(), 0);
-    msg.AddArg(m_Name, 1);
-    int index = 2;
-    for (const AString& text : extra)
-    {
-        msg.AddArg(text, index++);
-    }
-    GetEngineMessageManager()->AddOrvaneMessage(msg);
+    std::vector<AString> args{m_pSetup ? m_pSetup->GetName() : AString(), m_Name};
+    args.insert(args.end(), extra.begin(), extra.end());
+    PostEngineMessage(static_cast<MessageSeverity>(severity), code, args);
 }
 
 bool CSolutionSweep::IsValid()

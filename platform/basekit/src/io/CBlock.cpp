@@ -54,12 +54,12 @@ bool CScalar::ParseToken(std::string_view token, CScalar& out)
     {
         if (EqualNoCase(token, "true"))
         {
-            out.m_Value = true;
+            out.Set(true);
             return true;
         }
         if (EqualNoCase(token, "false"))
         {
-            out.m_Value = false;
+            out.Set(false);
             return true;
         }
     }
@@ -80,12 +80,12 @@ bool CScalar::ParseToken(std::string_view token, CScalar& out)
         if (*p == '-')
         {
             if (iv == 0)
-                out.m_Value = -0.0; // keeps the sign of "-0"
+                out.Set(-0.0); // keeps the sign of "-0"
             else
-                out.m_Value = -iv;
+                out.Set(-iv);
         }
         else
-            out.m_Value = iv;
+            out.Set(iv);
         return true;
     }
     if (q == end && digits != end)
@@ -96,9 +96,9 @@ bool CScalar::ParseToken(std::string_view token, CScalar& out)
         if (res.ptr == end && res.ec == std::errc())
         {
             if (iv == 0 && *p == '-')
-                out.m_Value = -0.0; // keeps the sign of "-0"
+                out.Set(-0.0); // keeps the sign of "-0"
             else
-                out.m_Value = iv;
+                out.Set(iv);
             return true;
         }
         if (res.ptr == end && res.ec == std::errc::result_out_of_range && *p != '-')
@@ -107,7 +107,7 @@ bool CScalar::ParseToken(std::string_view token, CScalar& out)
             auto ures = std::from_chars(digits, end, uv);
             if (ures.ptr == end && ures.ec == std::errc())
             {
-                out.m_Value = uv;
+                out.Set(uv);
                 return true;
             }
         }
@@ -115,7 +115,7 @@ bool CScalar::ParseToken(std::string_view token, CScalar& out)
     double d = 0;
     if (ParseDouble(token, d))
     {
-        out.m_Value = d;
+        out.Set(d);
         return true;
     }
     return false;
@@ -240,6 +240,12 @@ AString CScalar::ToText() const
     std::string s;
     WriteScalarText(s, *this);
     return AString(std::move(s));
+}
+
+const AString& CScalar::EmptyText()
+{
+    static const AString empty;
+    return empty;
 }
 
 bool CScalar::IsEqual(const CScalar& other) const

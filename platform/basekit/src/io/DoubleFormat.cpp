@@ -189,9 +189,35 @@ size_t FastFormat(char* buf, double value, bool scientific, int precision)
     return static_cast<size_t>(p - buf);
 }
 
-} // namespace
+// Rounding to the format's digits can carry a value next to the largest double past it
+// ("1.79769313486232e+308" reads back as infinity). Such a text gets its last significant digit
+// lowered by one unit, which keeps it within the format's precision and reading back finite.
+size_t KeepFinite(char* buf, size_t len, double value)
+{
+    if (std::fabs(value) < 1e308)
+        return len;
+    double back = 0;
+    if (!ParseDouble(std::string_view(buf, len), back) || std::isfinite(back))
+        return len;
+    size_t mantissaEnd = 0;
+    while (mantissaEnd < len && buf[mantissaEnd] != 'e' && buf[mantissaEnd] != 'E')
+        ++mantissaEnd;
+    for (size_t i = mantissaEnd; i-- > 0;)
+    {
+        if (buf[i] < '0' || buf[i] > '9')
+            continue;
+        if (buf[i] != '0')
+        {
+            --buf[i];
+            break;
+        }
+        buf[i] = '9'; // borrow from the digit before
+    }
+    return len;
+}
 
-size_t FormatDouble(char* buf, double value, DoubleFormat format)
+// The text of value as printf would write it (without KeepFinite).
+size_t FormatPrintf(char* buf, double value, DoubleFormat format)
 {
     if (std::isnan(value))
     {
@@ -227,6 +253,13 @@ size_t FormatDouble(char* buf, double value, DoubleFormat format)
         res = std::to_chars(buf, buf + kMaxDoubleChars, value);
     }
     return static_cast<size_t>(res.ptr - buf);
+}
+
+} // namespace
+
+size_t FormatDouble(char* buf, double value, DoubleFormat format)
+{
+    return KeepFinite(buf, FormatPrintf(buf, value, format), value);
 }
 
 void AppendDouble(std::string& out, double value, DoubleFormat format)

@@ -207,6 +207,19 @@ MessageManager& GetDefaultMessageManager()
     return *manager;
 }
 
+void PostEngineMessage(MessageSeverity severity, const MessageCode& code, const std::vector<AString>& args)
+{
+    OrvaneMessage message(severity, code);
+    for (size_t i = 0; i < args.size(); ++i)
+        message.AddArg(args[i], static_cast<int>(i));
+    GetEngineMessageManager()->AddOrvaneMessage(message);
+}
+
+void PostEngineMessage(MessageSeverity severity, const MessageCode& code, std::initializer_list<AString> args)
+{
+    PostEngineMessage(severity, code, std::vector<AString>(args));
+}
+
 MessageManager* GetEngineMessageManager()
 {
     if (t_pCurrentManager)

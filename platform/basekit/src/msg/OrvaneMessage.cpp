@@ -5,6 +5,7 @@
 #include "basekit/msg/MessageLib.h"
 
 #include "basekit/io/DataExchange.h"
+#include "basekit/io/DoubleFormat.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,9 +38,7 @@ void ArgumentManager::AddArg(const AString& text, int index)
 
 void ArgumentManager::AddArg(double value, int index)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    AddArg(AString(buffer), index);
+    AddArg(io::FormatDouble(value, io::DoubleFormat{}), index);
 }
 
 const AString* ArgumentManager::FindArg(int index) const

@@ -1,6 +1,7 @@
 #include "basekit/AString.h"
 
 #include "basekit/diag/Assert.h"
+#include "basekit/io/DoubleFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 #include <ostream>
 
 namespace
@@ -239,20 +241,10 @@ std::size_t ScanDecimal(std::string_view s)
 // Converts a text accepted by ScanDecimal. Out-of-range values give +-inf or (denormal) 0.
 double ConvertDecimal(std::string_view s)
 {
-    const bool negative = !s.empty() && s[0] == '-';
-    if (!s.empty() && (s[0] == '+' || s[0] == '-'))
-    {
-        s.remove_prefix(1);
-    }
     double v = 0.0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range)
-    {
-        // Decide overflow or underflow from the decimal exponent of the leading digit.
-        std::string tmp(s);
-        v = std::strtod(tmp.c_str(), nullptr);
-    }
-    return negative ? -v : v;
+    const bool ok = io::ParseDouble(s, v);
+    BK_ASSERT_MSG(ok, "ConvertDecimal: text not accepted by ScanDecimal");
+    return v;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)
@@ -583,11 +575,53 @@ void FormatUnsigned(std::string& out, unsigned long long v, const Spec& s, char 
     AppendPrintf(out, spec, s.width, s.precision, v);
 }
 
+// %e %f %g (and upper case) through std::to_chars, which writes as printf does in the "C"
+// locale: the decimal point is '.' whatever locale the process runs in. The '#' flag and %a
+// go through printf with the locale's decimal point put back to '.'.
 void FormatDouble(std::string& out, double v, const Spec& s, char conv)
 {
-    char spec[24];
-    BuildSpec(spec, s, "", conv, true);
-    AppendPrintf(out, spec, s.width, s.precision, v);
+    const char lower = static_cast<char>(conv | 0x20);
+    if (s.alt || lower == 'a')
+    {
+        char spec[24];
+        BuildSpec(spec, s, "", conv, true);
+        const std::size_t start = out.size();
+        AppendPrintf(out, spec, s.width, s.precision, v);
+        const std::string_view point = std::localeconv()->decimal_point;
+        if (point != ".")
+        {
+            const std::size_t at = out.find(point, start);
+            if (at != std::string::npos)
+                out.replace(at, point.size(), ".");
+        }
+        return;
+    }
+    const std::chars_format cf = lower == 'e'   ? std::chars_format::scientific
+                                 : lower == 'f' ? std::chars_format::fixed
+                                                : std::chars_format::general;
+    const int precision = s.precision < 0 ? 6 : std::min(s.precision, kMaxWidth);
+    std::string digits(32 + static_cast<std::size_t>(precision) + (lower == 'f' ? 310 : 0), '\0');
+    const bool negative = std::signbit(v);
+    const double magnitude = std::fabs(v);
+    const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, cf, precision);
+    digits.resize(static_cast<std::size_t>(r.ptr - digits.data()));
+    if (conv != lower)
+    {
+        for (char& c : digits)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::string text;
+    if (negative)
+        text += '-';
+    else if (s.plus)
+        text += '+';
+    else if (s.space)
+        text += ' ';
+    if (s.zero && !s.left && std::isfinite(v) && s.width > 0 &&
+        text.size() + digits.size() < static_cast<std::size_t>(s.width))
+        text.append(static_cast<std::size_t>(s.width) - text.size() - digits.size(), '0');
+    text += digits;
+    Pad(out, text, s);
 }
 
 void FormatPointer(std::string& out, const void* v, const Spec& s)

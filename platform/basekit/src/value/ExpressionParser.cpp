@@ -11,6 +11,7 @@
 // "-5cel" and "-(5cel)" are both -5 degrees Celsius, 268.15 K (the parentheses around a single
 // literal make no node of their own); the negated absolute temperature is "0-5cel", -278.15 K.
 
+#include "basekit/io/DoubleFormat.h"
 #include "basekit/value/DatasetManager.h"
 #include "basekit/value/OperatorChain.h"
 #include "basekit/value/Value.h"
@@ -391,10 +392,7 @@ private:
         }
         std::string_view numText = m_Text.substr(start, m_Pos - start);
         double number = 0.0;
-        auto res = std::from_chars(numText.data(), numText.data() + numText.size(), number);
-        if (res.ec == std::errc::result_out_of_range)
-            number = std::strtod(std::string(numText).c_str(), nullptr);
-        else if (res.ec != std::errc() || res.ptr != numText.data() + numText.size())
+        if (!io::ParseDouble(numText, number))
             Fail(AString("Malformed number '") + AString(std::string(numText)) + "'");
 
         // An attached or spaced word after the number: i/j (imaginary) or a unit.

@@ -4,6 +4,7 @@
 #include "basekit/value/ValueDetail.h"
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableNameSpace.h"
+#include "value/ValueProgram.h"
 
 #include <cmath>
 #include <mutex>
@@ -252,6 +253,7 @@ bool Value::SetValueText(const AString& text, Units::FullUnitType defaultUnits)
                      Units::GetUnitDef(defaultUnits) != nullptr && root->GetUnitType() == Units::kNoUnitType;
     m_Height = parsed.height;
     m_Root = std::shared_ptr<const ValueBase>(std::move(parsed.root));
+    m_Program = val::detail::ValueProgram::Compile(m_Root);
     return true;
 }
 
@@ -266,6 +268,7 @@ void Value::SetStringValueText(const AString& text)
     m_ParseError.clear();
     m_Height = 1;
     m_Root = std::make_shared<val::TextConst>(text, text);
+    m_Program.reset();
 }
 
 void Value::SetIntValue(long long value)
@@ -279,6 +282,7 @@ void Value::SetIntValue(long long value)
     m_ParseError.clear();
     m_Height = 1;
     m_Root = std::make_shared<val::IntConst>(value);
+    m_Program.reset();
 }
 
 Value& Value::operator=(double siValue)
@@ -286,6 +290,7 @@ Value& Value::operator=(double siValue)
     m_FromNumber = true;
     m_Number = {siValue, 0.0};
     m_Root.reset();
+    m_Program.reset();
     m_Text.clear();
     m_ForcedType = val::kUndefinedParam;
     m_IsNumberText = false;
@@ -344,7 +349,8 @@ BK_VALUE_EVAL_FN val::Number Value::EvaluateNumber(val::EvalContext& ctx) const
         ctx.Fail("The value is empty");
         return {};
     }
-    val::Number n = m_Root->Evaluate(ctx);
+    val::Number n =
+        m_Program && val::detail::ContextDepth() == 0 ? m_Program->Run(ctx) : m_Root->Evaluate(ctx);
     if (ctx.failed)
         return {};
     if (m_ScaleByUnits)

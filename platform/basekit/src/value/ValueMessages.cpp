@@ -14,7 +14,8 @@ inline constexpr int kValueEvaluationFailed = 101;
 
 void PostValueErrorToMessageManager(const AString& valueText, const AString& reason)
 {
-    if (MessageManager* manager = GetEngineMessageManager())
-        manager->AddOrvaneMessage(kErrorMessage, val::kValueMessageGroup, val::kValueEvaluationFailed,
-                                  val::kValueEvaluationFailed, {valueText, reason});
+    PostEngineMessage(
+        kErrorMessage,
+        MessageCode{val::kValueMessageGroup, val::kValueEvaluationFailed, val::kValueEvaluationFailed},
+        {valueText, reason});
 }

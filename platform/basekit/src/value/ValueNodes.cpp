@@ -6,6 +6,7 @@
 #include "basekit/value/ValueDetail.h"
 #include "basekit/value/Variable.h"
 #include "basekit/value/VariableValues.h"
+#include "value/NumberOps.h"
 
 #include <algorithm>
 #include <cctype>
@@ -166,89 +167,18 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 
+using detail::BinaryResult;
+using detail::FromC;
+using detail::IsTrue;
+using detail::Magnitude;
+using detail::Power;
+using detail::Real;
+using detail::ToC;
 using C = std::complex<double>;
-
-inline Number FromC(const C& c)
-{
-    return {c.real(), c.imag()};
-}
-
-inline C ToC(Number n)
-{
-    return {n.re, n.im};
-}
-
-inline bool IsTrue(Number n)
-{
-    return n.re != 0.0 || n.im != 0.0;
-}
-
-inline Number Real(double x)
-{
-    return {x, 0.0};
-}
-
-Number Power(Number a, Number b)
-{
-    if (a.im == 0.0 && b.im == 0.0 && (a.re >= 0.0 || std::nearbyint(b.re) == b.re))
-        return {std::pow(a.re, b.re), 0.0};
-    if (b.im == 0.0 && a.re == 0.0 && a.im == 0.0)
-        return {std::pow(0.0, b.re), 0.0};
-    return FromC(std::pow(ToC(a), ToC(b)));
-}
-
-inline double Magnitude(Number n)
-{
-    return n.im == 0.0 ? std::fabs(n.re) : std::hypot(n.re, n.im);
-}
 
 Units::UnitType KindOf(const ValueBase* v)
 {
     return v ? v->GetUnitType() : Units::kNoUnitType;
-}
-
-// The value of a binary operator on evaluated operands (detail::ApplyBinaryOperator), inlined
-// into the evaluation of expressions.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline Number
-BinaryResult(Operator op, double are, double aim, double bre, double bim)
-{
-    switch (op)
-    {
-    case Operator::kAdd:
-        return {are + bre, aim + bim};
-    case Operator::kSub:
-        return {are - bre, aim - bim};
-    case Operator::kMul:
-        if (aim == 0.0 && bim == 0.0)
-            return {are * bre, 0.0};
-        return {are * bre - aim * bim, are * bim + aim * bre};
-    case Operator::kDiv:
-        if (aim == 0.0 && bim == 0.0)
-            return {are / bre, 0.0};
-        return FromC(C(are, aim) / C(bre, bim));
-    case Operator::kMod:
-        return Real(std::fmod(are, bre));
-    case Operator::kPow:
-        return Power({are, aim}, {bre, bim});
-    case Operator::kLess:
-        return Real(are < bre ? 1.0 : 0.0);
-    case Operator::kLessEqual:
-        return Real(are <= bre ? 1.0 : 0.0);
-    case Operator::kGreater:
-        return Real(are > bre ? 1.0 : 0.0);
-    case Operator::kGreaterEqual:
-        return Real(are >= bre ? 1.0 : 0.0);
-    case Operator::kEqual:
-        return Real(are == bre && aim == bim ? 1.0 : 0.0);
-    case Operator::kNotEqual:
-        return Real(are != bre || aim != bim ? 1.0 : 0.0);
-    default:
-        break;
-    }
-    return {};
 }
 
 } // namespace
@@ -484,6 +414,136 @@ Units::UnitType Function::GetUnitType() const
     }
 }
 
+namespace detail
+{
+BK_VALUE_EVAL_FN bool ApplyMathFunction(FunctionId id, Number a, Number b, Number& out)
+{
+    const bool real = a.im == 0.0;
+    switch (id)
+    {
+    case FunctionId::kSin:
+        out = real ? Real(std::sin(a.re)) : FromC(std::sin(ToC(a)));
+        return true;
+    case FunctionId::kCos:
+        out = real ? Real(std::cos(a.re)) : FromC(std::cos(ToC(a)));
+        return true;
+    case FunctionId::kTan:
+        out = real ? Real(std::tan(a.re)) : FromC(std::tan(ToC(a)));
+        return true;
+    case FunctionId::kAsin:
+        out = real && std::fabs(a.re) <= 1.0 ? Real(std::asin(a.re)) : FromC(std::asin(ToC(a)));
+        return true;
+    case FunctionId::kAcos:
+        out = real && std::fabs(a.re) <= 1.0 ? Real(std::acos(a.re)) : FromC(std::acos(ToC(a)));
+        return true;
+    case FunctionId::kAtan:
+        out = real ? Real(std::atan(a.re)) : FromC(std::atan(ToC(a)));
+        return true;
+    case FunctionId::kAtan2:
+        out = Real(std::atan2(a.re, b.re));
+        return true;
+    case FunctionId::kSinh:
+        out = real ? Real(std::sinh(a.re)) : FromC(std::sinh(ToC(a)));
+        return true;
+    case FunctionId::kCosh:
+        out = real ? Real(std::cosh(a.re)) : FromC(std::cosh(ToC(a)));
+        return true;
+    case FunctionId::kTanh:
+        out = real ? Real(std::tanh(a.re)) : FromC(std::tanh(ToC(a)));
+        return true;
+    case FunctionId::kAsinh:
+        out = real ? Real(std::asinh(a.re)) : FromC(std::asinh(ToC(a)));
+        return true;
+    case FunctionId::kAcosh:
+        out = real && a.re >= 1.0 ? Real(std::acosh(a.re)) : FromC(std::acosh(ToC(a)));
+        return true;
+    case FunctionId::kAtanh:
+        out = real && std::fabs(a.re) < 1.0 ? Real(std::atanh(a.re)) : FromC(std::atanh(ToC(a)));
+        return true;
+    case FunctionId::kExp:
+        out = real ? Real(std::exp(a.re)) : FromC(std::exp(ToC(a)));
+        return true;
+    case FunctionId::kLn:
+        out = real && a.re >= 0.0 ? Real(std::log(a.re)) : FromC(std::log(ToC(a)));
+        return true;
+    case FunctionId::kLog10:
+        out = real && a.re >= 0.0 ? Real(std::log10(a.re)) : FromC(std::log10(ToC(a)));
+        return true;
+    case FunctionId::kSqrt:
+        out = real ? (a.re >= 0.0 ? Real(std::sqrt(a.re)) : Number{0.0, std::sqrt(-a.re)})
+                   : FromC(std::sqrt(ToC(a)));
+        return true;
+    case FunctionId::kAbs:
+    case FunctionId::kMag:
+        out = Real(Magnitude(a));
+        return true;
+    case FunctionId::kPow:
+        out = Power(a, b);
+        return true;
+    case FunctionId::kMod:
+        out = Real(std::fmod(a.re, b.re));
+        return true;
+    case FunctionId::kSgn:
+        out = Real(a.re > 0.0 ? 1.0 : (a.re < 0.0 ? -1.0 : 0.0));
+        return true;
+    case FunctionId::kNint:
+        out = Real(std::round(a.re));
+        return true;
+    case FunctionId::kInt:
+        out = Real(std::trunc(a.re));
+        return true;
+    case FunctionId::kFloor:
+        out = Real(std::floor(a.re));
+        return true;
+    case FunctionId::kCeil:
+        out = Real(std::ceil(a.re));
+        return true;
+    case FunctionId::kEven:
+    case FunctionId::kOdd:
+    {
+        double t = std::fabs(std::fmod(std::trunc(a.re), 2.0));
+        bool even = t == 0.0;
+        out = Real((id == FunctionId::kEven) == even ? 1.0 : 0.0);
+        return true;
+    }
+    case FunctionId::kRe:
+        out = Real(a.re);
+        return true;
+    case FunctionId::kIm:
+        out = Real(a.im);
+        return true;
+    case FunctionId::kAng:
+    case FunctionId::kAngRad:
+    case FunctionId::kArg:
+        out = Real(std::atan2(a.im, a.re));
+        return true;
+    case FunctionId::kAngDeg:
+        out = Real(std::atan2(a.im, a.re) * 180.0 / kPi);
+        return true;
+    case FunctionId::kConjg:
+        out = {a.re, -a.im};
+        return true;
+    case FunctionId::kCmplx:
+    case FunctionId::kRect:
+        out = {a.re, b.re};
+        return true;
+    case FunctionId::kPolar:
+        out = {a.re * std::cos(b.re), a.re * std::sin(b.re)};
+        return true;
+    case FunctionId::kDB:
+    case FunctionId::kDB20:
+        out = Real(20.0 * std::log10(Magnitude(a)));
+        return true;
+    case FunctionId::kDB10:
+        out = Real(10.0 * std::log10(Magnitude(a)));
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+} // namespace detail
+
 BK_VALUE_EVAL_FN Number Function::Evaluate(EvalContext& ctx) const
 {
     if (m_Folded)
@@ -557,96 +617,11 @@ BK_VALUE_EVAL_FN Number Function::Compute(EvalContext& ctx) const
         b = m_Args[1]->Evaluate(ctx);
     if (ctx.failed)
         return {};
-    const bool real = a.im == 0.0;
-    switch (m_Id)
-    {
-    case FunctionId::kSin:
-        return real ? Real(std::sin(a.re)) : FromC(std::sin(ToC(a)));
-    case FunctionId::kCos:
-        return real ? Real(std::cos(a.re)) : FromC(std::cos(ToC(a)));
-    case FunctionId::kTan:
-        return real ? Real(std::tan(a.re)) : FromC(std::tan(ToC(a)));
-    case FunctionId::kAsin:
-        return real && std::fabs(a.re) <= 1.0 ? Real(std::asin(a.re)) : FromC(std::asin(ToC(a)));
-    case FunctionId::kAcos:
-        return real && std::fabs(a.re) <= 1.0 ? Real(std::acos(a.re)) : FromC(std::acos(ToC(a)));
-    case FunctionId::kAtan:
-        return real ? Real(std::atan(a.re)) : FromC(std::atan(ToC(a)));
-    case FunctionId::kAtan2:
-        return Real(std::atan2(a.re, b.re));
-    case FunctionId::kSinh:
-        return real ? Real(std::sinh(a.re)) : FromC(std::sinh(ToC(a)));
-    case FunctionId::kCosh:
-        return real ? Real(std::cosh(a.re)) : FromC(std::cosh(ToC(a)));
-    case FunctionId::kTanh:
-        return real ? Real(std::tanh(a.re)) : FromC(std::tanh(ToC(a)));
-    case FunctionId::kAsinh:
-        return real ? Real(std::asinh(a.re)) : FromC(std::asinh(ToC(a)));
-    case FunctionId::kAcosh:
-        return real && a.re >= 1.0 ? Real(std::acosh(a.re)) : FromC(std::acosh(ToC(a)));
-    case FunctionId::kAtanh:
-        return real && std::fabs(a.re) < 1.0 ? Real(std::atanh(a.re)) : FromC(std::atanh(ToC(a)));
-    case FunctionId::kExp:
-        return real ? Real(std::exp(a.re)) : FromC(std::exp(ToC(a)));
-    case FunctionId::kLn:
-        return real && a.re >= 0.0 ? Real(std::log(a.re)) : FromC(std::log(ToC(a)));
-    case FunctionId::kLog10:
-        return real && a.re >= 0.0 ? Real(std::log10(a.re)) : FromC(std::log10(ToC(a)));
-    case FunctionId::kSqrt:
-        if (real)
-            return a.re >= 0.0 ? Real(std::sqrt(a.re)) : Number{0.0, std::sqrt(-a.re)};
-        return FromC(std::sqrt(ToC(a)));
-    case FunctionId::kAbs:
-    case FunctionId::kMag:
-        return Real(Magnitude(a));
-    case FunctionId::kPow:
-        return Power(a, b);
-    case FunctionId::kMod:
-        return Real(std::fmod(a.re, b.re));
-    case FunctionId::kSgn:
-        return Real(a.re > 0.0 ? 1.0 : (a.re < 0.0 ? -1.0 : 0.0));
-    case FunctionId::kNint:
-        return Real(std::round(a.re));
-    case FunctionId::kInt:
-        return Real(std::trunc(a.re));
-    case FunctionId::kFloor:
-        return Real(std::floor(a.re));
-    case FunctionId::kCeil:
-        return Real(std::ceil(a.re));
-    case FunctionId::kEven:
-    case FunctionId::kOdd:
-    {
-        double t = std::fabs(std::fmod(std::trunc(a.re), 2.0));
-        bool even = t == 0.0;
-        return Real((m_Id == FunctionId::kEven) == even ? 1.0 : 0.0);
-    }
-    case FunctionId::kRe:
-        return Real(a.re);
-    case FunctionId::kIm:
-        return Real(a.im);
-    case FunctionId::kAng:
-    case FunctionId::kAngRad:
-    case FunctionId::kArg:
-        return Real(std::atan2(a.im, a.re));
-    case FunctionId::kAngDeg:
-        return Real(std::atan2(a.im, a.re) * 180.0 / kPi);
-    case FunctionId::kConjg:
-        return {a.re, -a.im};
-    case FunctionId::kCmplx:
-    case FunctionId::kRect:
-        return {a.re, b.re};
-    case FunctionId::kPolar:
-        return {a.re * std::cos(b.re), a.re * std::sin(b.re)};
-    case FunctionId::kDB:
-    case FunctionId::kDB20:
-        return Real(20.0 * std::log10(Magnitude(a)));
-    case FunctionId::kDB10:
-        return Real(10.0 * std::log10(Magnitude(a)));
-    default:
-        if (detail::FindDesignFunction(m_Id))
-            return detail::EvaluateDesignFunction(m_Id, a, b, ctx);
-        break;
-    }
+    Number result;
+    if (detail::ApplyMathFunction(m_Id, a, b, result))
+        return result;
+    if (detail::FindDesignFunction(m_Id))
+        return detail::EvaluateDesignFunction(m_Id, a, b, ctx);
     ctx.Fail(AString("Function ") + GetName() + " cannot be evaluated");
     return {};
 }

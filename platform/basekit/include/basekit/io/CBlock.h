@@ -104,53 +104,81 @@ public:
         kString,
     };
 
+    // The kinds as one variant (for code that wants one; a scalar itself stores its value in
+    // 16 bytes: the kind and one machine word, texts on the heap).
     using Variant = std::variant<bool, int64_t, uint64_t, double, AString>;
 
-    CScalar() : m_Value(int64_t{0}) {}
-    template <BlockScalarArg T>
-    CScalar(const T& v) // NOLINT(google-explicit-constructor)
-        : m_Value(ToVariant(v))
+    CScalar() { m_U.i = 0; }
+    template <BlockScalarArg T> CScalar(const T& v) // NOLINT(google-explicit-constructor)
     {
+        Assign(v);
+    }
+    CScalar(const CScalar& other) { CopyFrom(other); }
+    CScalar(CScalar&& other) noexcept : m_Kind(other.m_Kind), m_U(other.m_U) { other.m_Kind = kInt; }
+    CScalar& operator=(const CScalar& other)
+    {
+        if (this != &other)
+        {
+            CScalar copy(other);
+            Swap(copy);
+        }
+        return *this;
+    }
+    CScalar& operator=(CScalar&& other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+    ~CScalar()
+    {
+        if (m_Kind == kString)
+            delete m_U.s;
     }
 
-    Kind GetKind() const { return static_cast<Kind>(m_Value.index()); }
+    Kind GetKind() const { return m_Kind; }
     bool IsBool() const { return GetKind() == kBool; }
     bool IsInteger() const { return GetKind() == kInt || GetKind() == kUInt; }
     bool IsDouble() const { return GetKind() == kDouble; }
     bool IsNumber() const { return IsInteger() || IsDouble(); }
     bool IsString() const { return GetKind() == kString; }
 
-    template <BlockScalarArg T> void Set(const T& v) { m_Value = ToVariant(v); }
+    template <BlockScalarArg T> void Set(const T& v)
+    {
+        CScalar value(v); // v may be this scalar's own text
+        Swap(value);
+    }
     template <BlockScalarArg T> static Variant ToVariant(const T& v)
     {
-        using D = std::decay_t<T>;
-        if constexpr (std::is_same_v<D, bool>)
-            return Variant(std::in_place_index<kBool>, v);
-        else if constexpr (BlockIntegerType<D>)
+        const CScalar s(v);
+        switch (s.GetKind())
         {
-            if constexpr (std::is_unsigned_v<D>)
-            {
-                if (static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                    return Variant(std::in_place_index<kUInt>, static_cast<uint64_t>(v));
-            }
-            return Variant(std::in_place_index<kInt>, static_cast<int64_t>(v));
+        case kBool:
+            return Variant(std::in_place_index<kBool>, s.GetBool());
+        case kInt:
+            return Variant(std::in_place_index<kInt>, s.GetInt());
+        case kUInt:
+            return Variant(std::in_place_index<kUInt>, s.GetUInt());
+        case kDouble:
+            return Variant(std::in_place_index<kDouble>, s.GetDouble());
+        case kString:
+            break;
         }
-        else if constexpr (std::is_floating_point_v<D>)
-            return Variant(std::in_place_index<kDouble>, static_cast<double>(v));
-        else if constexpr (std::is_same_v<D, AString> || std::is_same_v<D, std::string> ||
-                           std::is_same_v<D, std::string_view>)
-            return Variant(std::in_place_index<kString>, AString(v));
-        else
-            return Variant(std::in_place_index<kString>, AString(static_cast<const char*>(v)));
+        return Variant(std::in_place_index<kString>, s.GetString());
     }
-    void SetString(AString&& text) { m_Value = std::move(text); }
+    void SetString(AString&& text)
+    {
+        CScalar value;
+        value.m_U.s = new AString(std::move(text));
+        value.m_Kind = kString;
+        Swap(value);
+    }
 
-    // Raw access; the caller checks the kind first.
-    bool GetBool() const { return std::get<kBool>(m_Value); }
-    int64_t GetInt() const { return std::get<kInt>(m_Value); }
-    uint64_t GetUInt() const { return std::get<kUInt>(m_Value); }
-    double GetDouble() const { return std::get<kDouble>(m_Value); }
-    const AString& GetString() const { return std::get<kString>(m_Value); }
+    // Raw access; the caller checks the kind first (a text of another kind reads as empty).
+    bool GetBool() const { return m_U.b; }
+    int64_t GetInt() const { return m_U.i; }
+    uint64_t GetUInt() const { return m_U.u; }
+    double GetDouble() const { return m_U.d; }
+    const AString& GetString() const { return m_Kind == kString ? *m_U.s : EmptyText(); }
 
     // Lenient conversions (see above). False leaves out unchanged.
     bool ToBool(bool& out) const;
@@ -203,7 +231,70 @@ public:
     static bool ParseToken(std::string_view token, CScalar& out);
 
 private:
-    Variant m_Value;
+    template <BlockScalarArg T> void Assign(const T& v)
+    {
+        using D = std::decay_t<T>;
+        if constexpr (std::is_same_v<D, bool>)
+        {
+            m_U.i = 0;
+            m_U.b = v;
+            m_Kind = kBool;
+        }
+        else if constexpr (BlockIntegerType<D>)
+        {
+            if constexpr (std::is_unsigned_v<D>)
+            {
+                if (static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                {
+                    m_U.u = static_cast<uint64_t>(v);
+                    m_Kind = kUInt;
+                    return;
+                }
+            }
+            m_U.i = static_cast<int64_t>(v);
+            m_Kind = kInt;
+        }
+        else if constexpr (std::is_floating_point_v<D>)
+        {
+            m_U.d = static_cast<double>(v);
+            m_Kind = kDouble;
+        }
+        else if constexpr (std::is_same_v<D, AString> || std::is_same_v<D, std::string> ||
+                           std::is_same_v<D, std::string_view>)
+        {
+            m_U.s = new AString(v);
+            m_Kind = kString;
+        }
+        else
+        {
+            m_U.s = new AString(static_cast<const char*>(v));
+            m_Kind = kString;
+        }
+    }
+    void CopyFrom(const CScalar& other)
+    {
+        if (other.m_Kind == kString)
+            m_U.s = new AString(*other.m_U.s);
+        else
+            m_U = other.m_U;
+        m_Kind = other.m_Kind;
+    }
+    void Swap(CScalar& other) noexcept
+    {
+        std::swap(m_Kind, other.m_Kind);
+        std::swap(m_U, other.m_U);
+    }
+    static const AString& EmptyText();
+
+    Kind m_Kind = kInt;
+    union Word
+    {
+        bool b;
+        int64_t i;
+        uint64_t u;
+        double d;
+        AString* s;
+    } m_U;
 };
 
 // ---------------------------------------------------------------------------------------------

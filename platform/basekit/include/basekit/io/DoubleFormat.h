@@ -4,7 +4,9 @@
 //
 // A DoubleFormat is a printf-style choice between %.{p}g (general, the default, p = 15),
 // %.{p}e (flag kScientificFlag, 0x1000) and %.{p}f (flag kFixedFlag, 0x2000). Formatting
-// never depends on the C locale. Non-finite values are written "inf", "-inf" and "nan".
+// never depends on the C locale. Non-finite values are written "inf", "-inf" and "nan". A finite
+// value always writes as a text that reads back finite: where rounding to the format's digits
+// would carry it past the largest double, the last digit is lowered by one unit instead.
 //
 // The process-wide default format is the one value texts use when they are not told otherwise;
 // DefaultDoubleFormatScope sets it for a scope and restores the previous one.
@@ -44,6 +46,9 @@ AString FormatDouble(double value);
 
 // Parses the whole text as a double: decimal or exponent notation, an optional leading sign,
 // "inf", "infinity" and "nan" in any case. No blanks are skipped. False leaves value unchanged.
+// Beyond the double range the value is +-inf (overflow) or +-0 (underflow). The one number
+// scanner of the system: locale-free and correctly rounded; block texts, token streams,
+// AString::IsNumber and expressions all read their numbers through it.
 bool ParseDouble(std::string_view text, double& value);
 
 // The process-wide default format for value texts (starts as general, precision 15).

@@ -5,7 +5,7 @@
 //     OrvaneMessage msg(kErrorMessage, 4, 10024, 4023);
 //     msg.AddArg(name, 0);
 //     GetEngineMessageManager()->AddOrvaneMessage(msg);
-// or in one call: GetEngineMessageManager()->AddOrvaneMessage(kErrorMessage, 4, 10024, 4023, {name}).
+// or in one call: PostEngineMessage(kErrorMessage, MessageCode{4, 10024, 4023}, {name}).
 //
 // Where a posted message goes is the storage strategy's choice (queue, forward, drop;
 // MessageManagerStrategy.h); the counting, taking and clearing operations act on its queue.
@@ -161,6 +161,14 @@ MessageManager& GetDefaultMessageManager();
 // Sets the calling thread's manager (null: the process default) and answers the previous
 // setting (null when it was the default).
 MessageManager* SetEngineMessageManager(MessageManager* manager);
+
+// Posts a message of kind 6 with empty contexts to the calling thread's manager
+// (GetEngineMessageManager); the texts become arguments 0, 1, ... The one posting helper for
+// code that reports through the engine's messages.
+void PostEngineMessage(MessageSeverity severity, const MessageCode& code,
+                       const std::vector<AString>& args = {});
+void PostEngineMessage(MessageSeverity severity, const MessageCode& code,
+                       std::initializer_list<AString> args);
 
 // Makes a manager the calling thread's current one for the scope's lifetime.
 class MessageManagerScope

@@ -562,6 +562,11 @@ ParseResult ParseExpression(const AString& text);
 
 } // namespace val
 
+namespace val::detail
+{
+class ValueProgram;
+}
+
 // A value: expression text, unit and tree.
 class Value : public ValueBase
 {
@@ -688,6 +693,8 @@ private:
     Units::FullUnitType m_Units = Units::kNoUnits;
     Units::FullUnitType m_ExplicitUnits = Units::kNoUnits;
     std::shared_ptr<const ValueBase> m_Root;
+    // The tree flattened for evaluation (null when it would not pay); shares the tree.
+    std::shared_ptr<const val::detail::ValueProgram> m_Program;
     // Constant made from a number (no text): text generated on demand.
     bool m_FromNumber = false;
     val::Number m_Number;
