@@ -138,7 +138,9 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         return finish();
     }
-    if (m_PortsOnly)
+    // A ports-only setup makes no adaptive pass: an older block's pass count is converted once
+    // on reading. Writing never changes the setup.
+    if (reading && m_PortsOnly)
     {
         m_MaximumPasses = 0;
     }

@@ -305,6 +305,11 @@ bool CSolutionSweep::IsDefinitionValid()
             AddOrvaneMessage(kErrorMessage, ddmsg::kSweepListEmpty);
             return false;
         }
+        if (m_ValueList.size() > static_cast<std::size_t>(std::max<std::int32_t>(GetMaxPointCount(), 0)))
+        {
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepTooManyPoints, {maxText});
+            ok = false;
+        }
         ok = IsStartValueValid(m_ValueList.front().GetValue()) && ok;
         std::size_t last = m_ValueList.size() - 1;
         for (std::size_t i = 1; i < m_ValueList.size(); ++i)
@@ -410,7 +415,7 @@ void CSolutionSweep::FillSolverSweep(CSolverSweep* solverSweep) const
 // ---- Block exchange ------------------------------------------------------------------------
 
 io::ReadError CSolutionSweep::ExchangeValueList(io::CBlock& block, bool reading, const AString& key,
-                                                FloatValueList& list)
+                                                FloatValueList& list) const
 {
     if (!reading)
     {
@@ -428,8 +433,15 @@ io::ReadError CSolutionSweep::ExchangeValueList(io::CBlock& block, bool reading,
     }
     io::ReadError status = io::kNoError;
     list.clear();
+    // The same cap as every expansion: a list longer than the sweep can solve is refused
+    // after its first GetExpansionLimit() values, so memory stays bounded.
+    const std::size_t limit = GetExpansionLimit();
     for (const io::CBlock_item& arg : *func)
     {
+        if (list.size() >= limit)
+        {
+            return io::kBadValue;
+        }
         const io::CBlock_value* value = arg.AsValue();
         FloatValue v(Units::kNoUnits);
         if (!value || !value->GetName().empty() || !v.SetValueText(value->ToText(), Units::kNoUnits))
@@ -504,17 +516,22 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
         return io::kBadValue;
     }
 
-    // StartValue/StopValue, or the older StartFreq/StopFreq when reading finds a fault so far.
+    // StartValue/StopValue, or the older StartFreq/StopFreq for a key that is missing. A value
+    // that is present but does not read is reported, never replaced by the older key's.
     auto exchangeRange = [&]()
     {
-        record(ExchangeSweepValue(block, reading, "StartValue", m_Start));
-        record(ExchangeSweepValue(block, reading, "StopValue", m_Stop));
-        if (reading && GetReadStatus() != io::kNoError)
+        io::ReadError start = ExchangeSweepValue(block, reading, "StartValue", m_Start);
+        io::ReadError stop = ExchangeSweepValue(block, reading, "StopValue", m_Stop);
+        if (reading && start == io::kMissing)
         {
-            ClearReadStatus();
-            record(ExchangeSweepValue(block, true, "StartFreq", m_Start));
-            record(ExchangeSweepValue(block, true, "StopFreq", m_Stop));
+            start = ExchangeSweepValue(block, true, "StartFreq", m_Start);
         }
+        if (reading && stop == io::kMissing)
+        {
+            stop = ExchangeSweepValue(block, true, "StopFreq", m_Stop);
+        }
+        record(start);
+        record(stop);
     };
 
     switch (m_SetupType)
@@ -534,13 +551,14 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
         }
         else
         {
+            // The older "FrequencyList" only when there is no "ValueList".
             FloatValueList copy = m_ValueList;
-            record(ExchangeValueList(block, true, "ValueList", copy));
-            if (GetReadStatus() != io::kNoError)
+            io::ReadError r = ExchangeValueList(block, true, "ValueList", copy);
+            if (r == io::kMissing)
             {
-                ClearReadStatus();
-                record(ExchangeValueList(block, true, "FrequencyList", copy));
+                r = ExchangeValueList(block, true, "FrequencyList", copy);
             }
+            record(r);
             SetSinglePoints(copy);
         }
         break;

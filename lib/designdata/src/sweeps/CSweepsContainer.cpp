@@ -60,6 +60,18 @@ void CSweepsContainer::RemoveSweep(CSolutionSweep* sweep, SweepListDeltaState* d
     }
 }
 
+void CSweepsContainer::ArrangeSweeps(const std::vector<CSolutionSweep*>& order)
+{
+    m_Sweeps.assign(order.begin(), order.end());
+    for (CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (sweep && id::IsValid(sweep->GetID()))
+        {
+            NoteUsedID(sweep->GetID());
+        }
+    }
+}
+
 CSweepsContainer::SweepListDeltaState* CSweepsContainer::CreateListDeltaState(bool done)
 {
     return new SweepListDeltaState(m_Sweeps, done, true);

@@ -14,6 +14,7 @@
 #include "designdata/sweeps/CSolverSweep.h"
 
 #include <cmath>
+#include <limits>
 
 CTransientSweep::CTransientSweep() : CSolutionSweep(Units::kTime, false)
 {
@@ -112,15 +113,26 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
         status = io::DoDataExchange(block, reading, "ID", sweepID);
         if (reading && status == io::kNoError)
         {
-            SetID(static_cast<id::ID>(sweepID));
+            if (sweepID >= std::numeric_limits<id::ID>::min() &&
+                sweepID <= std::numeric_limits<id::ID>::max())
+            {
+                SetID(static_cast<id::ID>(sweepID));
+            }
+            else
+            {
+                status = io::kBadValue;
+            }
         }
     }
     if (reading)
     {
         const CQuexDesignDataMgr* design = GetDesignDataMgr();
         const int solutionType = design ? design->GetSolutionType() : -1;
-        BK_ASSERT_MSG(solutiontype::IsTransientSolution(solutionType),
-                      "IsTransientSolution( designMgr->GetSolutionType() )");
+        if (design && !solutiontype::IsTransientSolution(solutionType))
+        {
+            // A transient sweep in a design that solves no transient: the file is refused.
+            status = io::kBadValue;
+        }
         m_IsTransientNetwork = solutionType == solutiontype::kTransientNetwork;
     }
     // Absent keys keep their values; a present key that does not read is reported.
@@ -145,6 +157,11 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
                 }
                 for (long v : ids)
                 {
+                    if (v < std::numeric_limits<id::ID>::min() || v > std::numeric_limits<id::ID>::max())
+                    {
+                        bad += io::kBadValue;
+                        continue;
+                    }
                     m_FieldListIDs.push_back(static_cast<id::ID>(v));
                 }
             }
@@ -174,12 +191,10 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
         bad.AddFailure(ExchangeTimeExcitations(block, reading, "Excitations", m_Excitations, false));
     }
     bad.AddFailure(m_Termination.DoDataExchange(block, reading));
-    if (!bad.IsOK())
-    {
-        status = bad;
-    }
-    RecordError(status);
-    return status;
+    io::CReadError result(status);
+    result += bad;
+    RecordError(result);
+    return result;
 }
 
 void CTransientSweep::Update(IOrvaneCommand* command)

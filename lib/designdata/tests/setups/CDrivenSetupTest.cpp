@@ -238,8 +238,12 @@ TEST_F(DrivenSetupTest, CloneLeavesSweepsAndCopySweepsFromAddsThem)
     auto* copy = dynamic_cast<CDrivenSetup*>(clone.get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetNumSweeps(), 0);
+    EXPECT_EQ(copy->GetPortMinTri(), m_Setup->GetPortMinTri());
+    EXPECT_EQ(Text(*copy), Text(*m_Setup).substr(0, Text(*m_Setup).find("$begin 'Sweeps'")) +
+                               Text(*copy).substr(Text(*copy).find("$begin 'Sweeps'")));
+    // The copy holds the stored triangle counts, not the basis order's defaults.
     copy->SetSetPortMinMaxTri(true);
-    EXPECT_EQ(copy->GetPortMinTri(), 60);
+    EXPECT_EQ(copy->GetPortMinTri(), 100);
     copy->CopySweepsFrom(m_Setup);
     EXPECT_EQ(copy->GetNumSweeps(), 2);
 }
@@ -508,6 +512,43 @@ TEST_F(DrivenSetupTest, PortsOnlyRefreshesSweepsOnlyOnChange)
     EXPECT_FALSE(m_Setup->SetPortsOnly(false, true));
     EXPECT_TRUE(m_Setup->SetPortsOnly(true, true));
     EXPECT_FALSE(m_Setup->SetPortsOnly(true, true));
+}
+
+TEST_F(DrivenSetupTest, PortsOnlyRefreshIsUndoneWithItsCommand)
+{
+    CDrivenSweep* sweep = AddSweep("Sweep", CFrequencySweep::kInterpolating);
+    sweep->SetEnforcePassivity(true);
+    const AString before = Text(*m_Setup);
+    {
+        OrvaneCommand command("Ports only");
+        command.AddObjectToUndo(m_Setup);
+        ASSERT_TRUE(m_Setup->SetPortsOnly(true, true, &command));
+        m_Setup->SetMaximumPasses(0);
+        EXPECT_FALSE(sweep->GetEnforcePassivity());
+        ASSERT_TRUE(command.Undo());
+        EXPECT_TRUE(sweep->GetEnforcePassivity());
+        EXPECT_EQ(Text(*m_Setup), before);
+        ASSERT_TRUE(command.Redo());
+        EXPECT_FALSE(sweep->GetEnforcePassivity());
+    }
+}
+
+TEST_F(DrivenSetupTest, WritingAPortsOnlySetupChangesNothing)
+{
+    m_Setup->SetPortsOnly(true);
+    ASSERT_EQ(m_Setup->GetMaximumPasses(), 6);
+    const AString first = Text(*m_Setup);
+    EXPECT_EQ(Text(*m_Setup), first);
+    EXPECT_EQ(m_Setup->GetMaximumPasses(), 6);
+    EXPECT_NE(first.find("MaximumPasses=6"), std::string::npos);
+    // The solver copy makes no adaptive pass.
+    CQuexSolverSolveSetup solver;
+    m_Setup->FillSolverSetup(&solver);
+    EXPECT_EQ(solver.MaximumPasses, 0);
+    m_Setup->SetPortsOnly(false);
+    CQuexSolverSolveSetup adaptive;
+    m_Setup->FillSolverSetup(&adaptive);
+    EXPECT_EQ(adaptive.MaximumPasses, 6);
 }
 
 } // namespace

@@ -458,8 +458,10 @@ TEST_F(SetupFixture, EigenDefaults)
     EXPECT_EQ(m_Setup->GetSolutionFrequency().GetUnits(), Units::kNoUnits);
 }
 
-TEST_F(SetupFixture, CopyStoresEffectiveTargetAndTetLimit)
+TEST_F(SetupFixture, CopyKeepsStoredTargetAndTetLimit)
 {
+    // A copy (an undo snapshot) holds the stored values, so that it writes what the source
+    // writes; the effective values agree as well.
     m_Setup->SetBasisOrder(0);
     m_Setup->SetTarget(0.7);
     m_Setup->SetUseMaxTetIncrease(false);
@@ -467,11 +469,13 @@ TEST_F(SetupFixture, CopyStoresEffectiveTargetAndTetLimit)
     std::unique_ptr<MUndoableObject> clone(m_Setup->Clone());
     auto* copy = dynamic_cast<CEigenSetup*>(clone.get());
     ASSERT_TRUE(copy);
-    EXPECT_DOUBLE_EQ(copy->GetTarget(), 0.1);
+    EXPECT_DOUBLE_EQ(copy->GetTarget(), 0.7);
+    EXPECT_DOUBLE_EQ(copy->GetLambdaTarget(), m_Setup->GetLambdaTarget());
+    EXPECT_EQ(copy->GetMaxTetIncrease(), m_Setup->GetMaxTetIncrease());
     EXPECT_EQ(copy->GetNumModes(), m_Setup->GetNumModes());
 
     copy->SetUseMaxTetIncrease(true);
-    EXPECT_EQ(copy->GetMaxTetIncrease(), 1000000);
+    EXPECT_EQ(copy->GetMaxTetIncrease(), 55);
 
     diag::AssertionCapture asserts;
     struct Other : CSolveSetup

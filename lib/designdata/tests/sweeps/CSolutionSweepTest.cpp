@@ -299,8 +299,8 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
                              "Type='Discrete'\nSaveFieldsList(true)\n$end 'S'\n",
                              list));
     CFrequencySweep points;
-    // The fallback to the older key also clears the earlier misses (no ID).
-    EXPECT_EQ(points.DoDataExchange(list, true), io::kNoError);
+    // The older key is read; the missing ID is still reported.
+    EXPECT_EQ(points.DoDataExchange(list, true), io::kMissing);
     EXPECT_EQ(Numbers(points), (std::vector<double>{1e9, 3e9, 2e9}));
     std::vector<bool> flags;
     points.GetSaveFieldsList(flags);
@@ -324,6 +324,23 @@ TEST_F(SweepTest, ReadingBadInputStaysConsistent)
     EXPECT_EQ(sweep.GetCount(),
               ComputeLinearStepCount(sweep.GetStopValue().GetValue(), sweep.GetStartValue().GetValue(),
                                      sweep.GetStepValue().GetValue()));
+}
+
+TEST_F(SweepTest, SinglePointsShareTheCapOfEveryOtherKind)
+{
+    // A list far beyond the maximum (10000) is cut just past it and refused; validation names
+    // the maximum as for the other kinds.
+    AString text = "$begin 'S'\nID=1\nSetupType='SinglePoints'\nValueList(";
+    for (int i = 0; i < 30000; ++i)
+        text += AString::Fmt(i ? ", %d" : "%d", i + 1);
+    text += ")\n$end 'S'\n";
+    io::CBlock block;
+    ASSERT_TRUE(io::CBlock::FromText(text, block));
+    EXPECT_EQ(m_Sweep.DoDataExchange(block, true), io::kBadValue);
+    EXPECT_EQ(m_Sweep.GetValueList().size(), 10001u);
+    const std::vector<int> texts = ValidateTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), ddmsg::kSweepTooManyPoints.textId), texts.end());
+    EXPECT_FALSE(m_Valid);
 }
 
 TEST_F(SweepTest, CopyFromTakesTheDefinitionButNotTheID)

@@ -12,7 +12,7 @@
 //   incident-wave set-up; MaxDeltaE otherwise
 //   $begin 'ConvergenceMatrix'         with UseMatrixConv (read also as
 //   $end 'ConvergenceMatrix'           'InterpolationBasisConvergence')
-//   MaximumPasses ... PercentRefinement (0 passes with PortsOnly)
+//   MaximumPasses ... PercentRefinement (read as 0 with PortsOnly; written as held)
 //   IsEnabled, MeshLink
 //   BasisOrder ... MaxTetIncrease
 //   PortAccuracy, UseABCOnPort, SetPortMinMaxTri, PortMinTri, PortMaxTri   with ports
@@ -116,8 +116,9 @@ public:
     bool GetUseMatrixConv() const { return m_UseMatrixConv; }
     CMatrixConvData* GetMatrixConvData() const { return m_pMatrixConvData.get(); }
     // Stores PortsOnly; with refresh and a change the driven sweeps re-apply their
-    // interpolation defaults. Answers whether the value changed.
-    bool SetPortsOnly(bool portsOnly, bool refresh = false);
+    // interpolation defaults, each registered for undo on command when one is given.
+    // Answers whether the value changed.
+    bool SetPortsOnly(bool portsOnly, bool refresh = false, IOrvaneCommand* command = nullptr);
     bool GetPortsOnly() const { return m_PortsOnly; }
 
     // PortMinTri / PortMaxTri when SetPortMinMaxTri, else the basis order's defaults.

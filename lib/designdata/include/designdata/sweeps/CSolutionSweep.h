@@ -122,9 +122,9 @@ public:
 
     // Exchanges a value list as the function item key (unnamed values in order). Reading a
     // missing item leaves the list and answers 2; an argument that does not read is skipped
-    // and makes the answer 1.
-    static io::ReadError ExchangeValueList(io::CBlock& block, bool reading, const AString& key,
-                                           FloatValueList& list);
+    // and makes the answer 1; a list longer than GetExpansionLimit() is cut there and answers -1.
+    io::ReadError ExchangeValueList(io::CBlock& block, bool reading, const AString& key,
+                                    FloatValueList& list) const;
 
 protected:
     // Value exchange of sweep values: writes the value text; reads into a value without

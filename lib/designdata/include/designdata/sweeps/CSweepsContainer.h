@@ -32,6 +32,11 @@ public:
     // Takes the sweep out of the list (not deleted: delta, or the caller, owns it).
     virtual void RemoveSweep(CSolutionSweep* sweep, SweepListDeltaState* delta);
 
+    // Makes order the whole list, in that order. Sweeps of the list that order leaves out are
+    // taken out (not deleted: the caller owns them); sweeps new to the list are owned from now
+    // on and keep their IDs (the counter rises above them). No undo record: for undo snapshots.
+    void ArrangeSweeps(const std::vector<CSolutionSweep*>& order);
+
     // A new undo record over the list that owns the sweeps it keeps out of it; the caller owns it.
     SweepListDeltaState* CreateListDeltaState(bool done);
 
