@@ -26,6 +26,7 @@
 #include "designdata/design/CDesignSettingsData.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/design/CQuexDomainMgr.h"
+#include "designdata/design/CSimDataSession.h"
 #include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/EMDesignDataInfo.h"
 #include "designdata/design/IInterrogationManager.h"

@@ -142,6 +142,8 @@ void CDrivenSetup::CopyFrom(const MUndoableObject* other)
     m_VariablesForDerivatives = driven->m_VariablesForDerivatives;
     m_NoAdditionalRefinementOnImport = driven->m_NoAdditionalRefinementOnImport;
     m_DerivativesOnlyForLastPass = driven->m_DerivativesOnlyForLastPass;
+    m_ReadPortKeys = driven->m_ReadPortKeys;
+    m_ReadDeltaS = driven->m_ReadDeltaS;
 }
 
 void CDrivenSetup::SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const

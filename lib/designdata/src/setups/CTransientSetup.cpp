@@ -341,7 +341,7 @@ io::ReadError CTransientSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         SetFrequency(frequency);
     }
-    if (HasPorts() || IsFssIncidentWaveSetup())
+    if (ExchangeConvergenceKeys(block, reading).deltaS)
     {
         double delta = GetMaxDeltaS();
         status += io::DoDataExchange(block, reading, "MaxDeltaS", delta);

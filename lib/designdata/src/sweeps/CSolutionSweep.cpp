@@ -10,6 +10,7 @@
 #include "setupregistry/CSolveSetup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 const std::vector<AString>& CSolutionSweep::GetSetupTypeNames()
@@ -246,10 +247,11 @@ bool CSolutionSweep::IsValid()
     {
         return true;
     }
+    const bool read = CheckReadValues();
     const bool a = IsValidForSetup();
     const bool b = IsDefinitionValid();
     CheckValueUnits();
-    return a && b;
+    return read && a && b;
 }
 
 bool CSolutionSweep::IsStartStopOrderValid(double stop, double start)
@@ -444,9 +446,10 @@ io::ReadError CSolutionSweep::ExchangeValueList(io::CBlock& block, bool reading,
         }
         const io::CBlock_value* value = arg.AsValue();
         FloatValue v(Units::kNoUnits);
-        if (!value || !value->GetName().empty() || !v.SetValueText(value->ToText(), Units::kNoUnits))
+        if (!value || !value->GetName().empty() || !v.SetValueText(value->ToText(), Units::kNoUnits) ||
+            !std::isfinite(v.GetValue()))
         {
-            status = io::kNotMade;
+            status = io::kBadValue;
             continue;
         }
         list.push_back(std::move(v));
@@ -463,6 +466,11 @@ io::ReadError CSolutionSweep::ExchangeSweepValue(io::CBlock& block, bool reading
     }
     FloatValue read(Units::kNoUnits);
     const io::ReadError r = io::DoDataExchange(block, true, key, read);
+    if (r == io::kNoError && !std::isfinite(read.GetValue()))
+    {
+        // 1/0 and the like: no sweep value.
+        return io::kBadValue;
+    }
     if (r == io::kNoError)
     {
         member = read;
@@ -470,22 +478,60 @@ io::ReadError CSolutionSweep::ExchangeSweepValue(io::CBlock& block, bool reading
     return r;
 }
 
+void CSolutionSweep::NoteUnreadValue(const io::CBlock& block, const AString& key, io::ReadError result)
+{
+    if (result >= 0)
+    {
+        return;
+    }
+    AString text;
+    if (const io::CBlock_value* value = block.FindValue(key))
+    {
+        text = value->ToText();
+    }
+    else if (const io::CBlock_func* func = block.FindFunc(key))
+    {
+        for (const io::CBlock_item& arg : *func)
+        {
+            const io::CBlock_value* value = arg.AsValue();
+            text += (text.empty() ? "" : ", ") + (value ? value->ToText() : AString("?"));
+        }
+    }
+    block.ResetFound();
+    m_UnreadValues.push_back({key, text});
+}
+
+bool CSolutionSweep::CheckReadValues() const
+{
+    for (const UnreadValue& unread : m_UnreadValues)
+    {
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepValueUnreadable, {unread.key, unread.text});
+    }
+    return m_UnreadValues.empty();
+}
+
 io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
 {
     ClearReadStatus();
-    auto record = [this](io::ReadError r)
+    if (reading)
     {
-        if (r != io::kNoError)
+        m_UnreadValues.clear();
+    }
+    auto record = [this](io::ReadError r) { RecordError(r); };
+    // A present value that does not read is recorded and kept for validation to report.
+    auto recordKey = [&](const AString& key, io::ReadError r)
+    {
+        record(r);
+        if (reading)
         {
-            RecordError(r);
+            NoteUnreadValue(block, key, r);
         }
     };
 
     if (!IsInScripting())
     {
         long sweepID = m_ID;
-        const io::ReadError r = io::DoDataExchange(block, reading, "ID", sweepID);
-        record(r);
+        io::ReadError r = io::DoDataExchange(block, reading, "ID", sweepID);
         if (reading && r == io::kNoError)
         {
             if (sweepID >= std::numeric_limits<id::ID>::min() &&
@@ -495,9 +541,10 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
             }
             else
             {
-                RecordError(io::kBadValue);
+                r = io::kBadValue;
             }
         }
+        recordKey("ID", r);
     }
     {
         const io::ReadError r = io::DoDataExchange(block, reading, "IsEnabled", m_IsEnabled);
@@ -508,12 +555,16 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
     }
     {
         int setupType = m_SetupType;
-        record(io::DoDataExchangeEnum(block, reading, "SetupType", setupType, GetSetupTypeNames()));
-        m_SetupType = setupType;
-    }
-    if (GetReadStatus() == io::kBadValue)
-    {
-        return io::kBadValue;
+        io::ReadError r = io::DoDataExchangeEnum(block, reading, "SetupType", setupType, GetSetupTypeNames());
+        if (reading && r == io::kNoError && (setupType < kLinearStep || setupType > kLogScale))
+        {
+            r = io::kBadEnum; // a number that names no setup type
+        }
+        if (r == io::kNoError)
+        {
+            m_SetupType = setupType;
+        }
+        recordKey("SetupType", r);
     }
 
     // StartValue/StopValue, or the older StartFreq/StopFreq for a key that is missing. A value
@@ -530,15 +581,19 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
         {
             stop = ExchangeSweepValue(block, true, "StopFreq", m_Stop);
         }
-        record(start);
-        record(stop);
+        recordKey(start == io::kMissing || !reading || block.FindValue("StartValue") ? "StartValue"
+                                                                                     : "StartFreq",
+                  start);
+        recordKey(stop == io::kMissing || !reading || block.FindValue("StopValue") ? "StopValue" : "StopFreq",
+                  stop);
+        block.ResetFound();
     };
 
     switch (m_SetupType)
     {
     case kLinearStep:
         exchangeRange();
-        record(ExchangeSweepValue(block, reading, "StepSize", m_Step));
+        recordKey("StepSize", ExchangeSweepValue(block, reading, "StepSize", m_Step));
         if (reading)
         {
             SetLinearStep(m_Start, m_Stop, m_Step);
@@ -553,12 +608,14 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
         {
             // The older "FrequencyList" only when there is no "ValueList".
             FloatValueList copy = m_ValueList;
-            io::ReadError r = ExchangeValueList(block, true, "ValueList", copy);
+            AString key = "ValueList";
+            io::ReadError r = ExchangeValueList(block, true, key, copy);
             if (r == io::kMissing)
             {
-                r = ExchangeValueList(block, true, "FrequencyList", copy);
+                key = "FrequencyList";
+                r = ExchangeValueList(block, true, key, copy);
             }
-            record(r);
+            recordKey(key, r);
             SetSinglePoints(copy);
         }
         break;
@@ -566,16 +623,16 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
     {
         exchangeRange();
         long count = m_Count;
-        const io::ReadError r = io::DoDataExchange(block, reading, "Count", count);
-        record(r);
+        io::ReadError r = io::DoDataExchange(block, reading, "Count", count);
         if (reading)
         {
             if (r == io::kNoError && (count < std::numeric_limits<std::int32_t>::min() ||
                                       count > std::numeric_limits<std::int32_t>::max()))
             {
-                RecordError(io::kBadValue);
+                r = io::kBadValue;
                 count = m_Count;
             }
+            recordKey("Count", r);
             SetLinearCount(m_Start, m_Stop, static_cast<std::int32_t>(count));
         }
         break;
@@ -584,22 +641,23 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
     {
         exchangeRange();
         long samples = m_SamplesPerDecade;
-        const io::ReadError r = io::DoDataExchange(block, reading, "SamplesPerDecade", samples);
-        record(r);
+        io::ReadError r = io::DoDataExchange(block, reading, "SamplesPerDecade", samples);
         if (reading)
         {
             if (r == io::kNoError && (samples < std::numeric_limits<std::int32_t>::min() ||
                                       samples > std::numeric_limits<std::int32_t>::max()))
             {
-                RecordError(io::kBadValue);
+                r = io::kBadValue;
                 samples = m_SamplesPerDecade;
             }
+            recordKey("SamplesPerDecade", r);
             SetLogScale(m_Start, m_Stop, static_cast<std::int32_t>(samples));
         }
         break;
     }
     default:
-        BK_ASSERT_MSG(false, "!\"Unexpected setup type in I/O\"");
+        // Reading keeps the setup type within the four; a type set otherwise writes no range.
+        RecordError(io::kBadEnum);
         break;
     }
     return GetReadStatus();

@@ -149,3 +149,48 @@ void CSweepsContainer::GetAllNames(std::vector<AString>& names) const
         }
     }
 }
+
+namespace
+{
+std::string LowerCase(const AString& name)
+{
+    AString lower = name;
+    lower.MakeLower();
+    return std::string(lower);
+}
+} // namespace
+
+CSweepsContainer::UniqueNamer::UniqueNamer(const CSweepsContainer& sweeps)
+{
+    for (const CSolutionSweep* sweep : sweeps.GetSweeps())
+    {
+        if (sweep)
+        {
+            m_Used.insert(LowerCase(sweep->GetName()));
+        }
+    }
+}
+
+AString CSweepsContainer::UniqueNamer::Take(const AString& name)
+{
+    if (!name.empty() && m_Used.insert(LowerCase(name)).second)
+    {
+        return name;
+    }
+    std::size_t stemLength = name.size();
+    while (stemLength > 0 && name[stemLength - 1] >= '0' && name[stemLength - 1] <= '9')
+    {
+        --stemLength;
+    }
+    const AString stem = name.substr(0, stemLength);
+    long long& next = m_Next.try_emplace(LowerCase(stem), 1).first->second;
+    for (;; ++next)
+    {
+        const AString candidate = stem + AString(std::to_string(next));
+        if (m_Used.insert(LowerCase(candidate)).second)
+        {
+            ++next;
+            return candidate;
+        }
+    }
+}

@@ -254,7 +254,7 @@ bool CTransientSweep::CheckFieldLists()
     }
     if (problem)
     {
-        AddOrvaneMessage(0, ddmsg::kTransientFieldListKinds);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kTransientFieldListKinds);
     }
     return true;
 }
@@ -282,7 +282,8 @@ bool CTransientSweep::CheckBoundaryKinds()
         case boundarykind::kLayeredImpedance:
         case boundarykind::kRobin:
         case boundarykind::kScreeningImpedance:
-            AddOrvaneMessage(1, ddmsg::kTransientUnsupportedBoundary, {data->GetTypeName(), b->GetName()});
+            AddOrvaneMessage(kErrorMessage, ddmsg::kTransientUnsupportedBoundary,
+                             {data->GetTypeName(), b->GetName()});
             ok = false;
             break;
         default:
@@ -301,9 +302,10 @@ bool CTransientSweep::CheckFerriteMaterials()
 bool CTransientSweep::CheckTerminationSettings(const TransientTerminationSettings& s)
 {
     bool ok = true;
+    // The termination checks are information: they fail the check without being errors.
     auto post = [&](const MessageCode& code, const std::vector<AString>& extra = {})
     {
-        AddOrvaneMessage(1, code, extra);
+        AddOrvaneMessage(kInfoMessage, code, extra);
         ok = false;
     };
     const double maxTime = s.MaxTime.GetValue();
@@ -347,7 +349,7 @@ bool CTransientSweep::CheckFrequencyDependence()
     const CQuexBoundaryMgr* boundaries = GetBoundaryMgr();
     if (boundaries && boundaries->UsesIntrinsicVariable(val::kIntrinsicFreq))
     {
-        AddOrvaneMessage(1, ddmsg::kTransientFrequencyDependent);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kTransientFrequencyDependent);
         return true;
     }
     return false;
@@ -368,8 +370,8 @@ bool CTransientSweep::IsValid()
         MessageCode code;
         if (!m_TimeProfile.Validate(extra, code))
         {
-            // A broken profile stops the solve: posted as an error.
-            AddOrvaneMessage(1, code, extra);
+            // Information; the check fails all the same.
+            AddOrvaneMessage(kInfoMessage, code, extra);
             ok = false;
         }
     }
@@ -389,7 +391,7 @@ bool CTransientSweep::IsValid()
     }
     if (list.empty() || !anyProfile)
     {
-        AddOrvaneMessage(1, ddmsg::kTransientNoExcitation, extra);
+        AddOrvaneMessage(kInfoMessage, ddmsg::kTransientNoExcitation, extra);
         result = false;
     }
     CheckFrequencyDependence();

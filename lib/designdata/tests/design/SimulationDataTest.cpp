@@ -2,6 +2,7 @@
 #include "designdata/design/SimulationData.h"
 #include "basekit/sys/Environment.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CSimDataSession.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST(SimulationDataNames, RequestNamesThatWouldEscapeAreDropped)
     SimulationDataBase::SetAllowedRoots({});
 }
 
-TEST(SimulationDataExamples, EveryExampleRoundTripsToIdenticalText)
+TEST(SimulationDataExamples, EveryExampleRoundTripsToIdenticalTextThroughTheManagers)
 {
     for (const char* name : {"waveguide_driven.txt", "pulse_transient.txt"})
     {
@@ -234,14 +235,15 @@ TEST(SimulationDataExamples, EveryExampleRoundTripsToIdenticalText)
         s << in.rdbuf();
         io::CBlock design;
         ASSERT_TRUE(io::CBlock::FromText(s.str(), design)) << name;
-        CQuexSimulationData data;
-        EXPECT_EQ(data.ReadDesignData(design), 0) << name;
-        CQuexDesignDataMgr designData;
-        SimDataManagers m;
-        m.designData = &designData;
-        EXPECT_EQ(data.ReadManagerBlocks(nullptr, m), 0) << name;
-        io::CBlock written(design.GetName());
-        data.WriteDesignData(written);
-        EXPECT_EQ(written.ToText(), s.str()) << name;
+        // Written back by the managers' own writers, not copied from the blocks read.
+        CSimDataSession session;
+        EXPECT_GE(session.Read(design), 0) << name;
+        EXPECT_EQ(session.GetSimDataResult(), io::kNoError) << name;
+        EXPECT_EQ(session.GetSetupMgr().GetNumSetups(), 1) << name;
+        EXPECT_EQ(session.GetBoundaryMgr().GetNumKeptBoundaryBlocks() +
+                      session.GetBoundaryMgr().GetBoundaryCount(),
+                  3u)
+            << name;
+        EXPECT_EQ(session.Write().ToText(), s.str()) << name;
     }
 }

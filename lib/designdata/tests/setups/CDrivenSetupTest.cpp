@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 
 using namespace designdata_test;
@@ -185,12 +187,20 @@ TEST_F(DrivenSetupTest, KeysFollowTheDesign)
     ASSERT_TRUE(oldName->GetMatrixConvData());
     EXPECT_EQ(oldName->GetMatrixConvData()->GetEntryCount(), 1);
 
-    // Without ports (and outside the periodic set-up) only MaxDeltaE.
+    // Without ports (and outside the periodic set-up) only MaxDeltaE, unless the block was
+    // written with ports the design does not interpret (yet): then the keys read are kept.
     m_Boundaries.m_Ports = false;
-    auto noPorts = ReadBack(Parse("$begin 'S'\nMaxDeltaS=0.5 MaxDeltaE=0.3 UseMatrixConv=true\n$end 'S'\n"));
+    auto noPorts = ReadBack(Parse("$begin 'S'\nMaxDeltaE=0.3 UseMatrixConv=true\n$end 'S'\n"));
     EXPECT_EQ(noPorts->GetMaxDeltaS(), 0.0);
     EXPECT_EQ(noPorts->GetMaxDeltaE(), 0.3);
     EXPECT_FALSE(noPorts->GetUseMatrixConv());
+    auto uninterpreted =
+        ReadBack(Parse("$begin 'S'\nPortsOnly=false MaxDeltaS=0.5 UseMatrixConv=false\n$end 'S'\n"));
+    EXPECT_EQ(uninterpreted->GetMaxDeltaS(), 0.5);
+    const AString kept = Text(*uninterpreted);
+    EXPECT_NE(kept.find("PortsOnly=false"), AString::npos);
+    EXPECT_NE(kept.find("MaxDeltaS=0.5"), AString::npos);
+    EXPECT_EQ(kept.find("MaxDeltaE"), AString::npos);
     const AString written = Text(*m_Setup);
     EXPECT_EQ(written.find("MaxDeltaS"), AString::npos);
     EXPECT_EQ(written.find("UseMatrixConv"), AString::npos);
@@ -226,6 +236,29 @@ TEST_F(DrivenSetupTest, SweepsOfTheSameNameBecomeSeparateSweeps)
     auto copy = ReadBack(block);
     ASSERT_EQ(copy->GetNumSweeps(), 2);
     EXPECT_EQ(copy->GetSweepsContainer().GetSweeps().back()->GetName(), "Sweep1");
+}
+
+TEST_F(DrivenSetupTest, ManySweepsOfOneNameReadInNearLinearTime)
+{
+    // 100,000 sweeps named alike: each gets its own name in one pass (seconds, not hours).
+    constexpr int kSweeps = 100000;
+    AddSweep("S", CFrequencySweep::kDiscrete);
+    io::CBlock block = Parse(Text(*m_Setup));
+    io::CBlock* sweeps = block.FindBlock("Sweeps");
+    ASSERT_TRUE(sweeps);
+    const io::CBlock one = *sweeps->FindBlock("S");
+    for (int i = 1; i < kSweeps; ++i)
+        sweeps->AddBlock(one);
+    const auto start = std::chrono::steady_clock::now();
+    auto copy = ReadBack(block);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(copy->GetNumSweeps(), kSweeps);
+    EXPECT_EQ(copy->GetSweepsContainer().GetSweeps().back()->GetName(), AString::Fmt("S%d", kSweeps - 1));
+    m_Rec.Clear();
+    EXPECT_TRUE(copy->GetSweepsContainer().HasUniqueSweepNames());
+    EXPECT_LT(seconds, 20.0);
+    RecordProperty("ReadSeconds", AString::Fmt("%.2f", seconds));
+    std::printf("read %d same-named sweeps in %.2f s\n", kSweeps, seconds);
 }
 
 TEST_F(DrivenSetupTest, CloneLeavesSweepsAndCopySweepsFromAddsThem)

@@ -178,7 +178,7 @@ TEST_F(TransientSweepTest, TerminationChecks)
             ASSERT_EQ(rec.Count(), 1u);
             const OrvaneMessage m = rec.Messages()[0];
             EXPECT_EQ(m.GetTextId(), c.textId);
-            EXPECT_EQ(m.GetSeverity(), kErrorMessage);
+            EXPECT_EQ(m.GetSeverity(), kInfoMessage); // information, failing the check
             if (c.textId == ddmsg::kTransientSteadyStateOutOfRange.textId)
             {
                 EXPECT_EQ(m.GetArgList().at(2), "-100.000000");
@@ -194,7 +194,7 @@ TEST_F(TransientSweepTest, NoProfiledSourceFailsValidation)
     RecordingMessageManager rec;
     MessageManagerScope scope(rec);
     EXPECT_FALSE(sweep.IsValid());
-    EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTransientNoExcitation));
+    EXPECT_TRUE(rec.HasMessage(kInfoMessage, ddmsg::kTransientNoExcitation));
 
     rec.Clear();
     boundaries.SetBoundaryTimeProfile(boundaries.GetBoundaryList().front()->GetID(), CTimeProfile());

@@ -95,6 +95,17 @@ public:
 
     // Block parts of the sweeps: 1 without a "Sweeps" block, negative on a fatal sweep.
     int ExchangeSweeps(io::CBlock& block, bool reading);
+
+    // Which convergence keys the block uses: the port keys (PortsOnly, UseMatrixConv, the port
+    // options) with ports, MaxDeltaS with ports or in the periodic incident-wave set-up,
+    // MaxDeltaE otherwise. Reading notes the keys the block holds, so that a design whose
+    // ports are not interpreted (yet) writes back the keys it was read with.
+    struct ConvergenceKeys
+    {
+        bool portKeys = false;
+        bool deltaS = false;
+    };
+    ConvergenceKeys ExchangeConvergenceKeys(const io::CBlock& block, bool reading);
     int ReadSweeps(io::CBlock& sweepsBlock);
     bool WriteSweeps(io::CBlock& sweepsBlock) const;
 
@@ -201,6 +212,8 @@ private:
     double m_TwoWayLinkConvDeltaForZeph = 0.02;
     int m_TwoWayLinkMaxNumIterations = 10;
     bool m_DerivativesOnlyForLastPass = false;
+    bool m_ReadPortKeys = false; // the block read held "PortsOnly"
+    bool m_ReadDeltaS = false;   // the block read held "MaxDeltaS"
     std::vector<AString> m_VariablesForDerivatives;
     std::vector<int> m_VariableFlagsForDerivatives;
 };

@@ -14,6 +14,9 @@
 #include "designdata/sweeps/CSolutionSweep.h"
 
 #include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CSweepsContainer : public MUndoableObject, public OrvaneNameServer, public OrvaneIDServer
@@ -47,6 +50,21 @@ public:
     bool IsSweepNameUnique(const AString& name, const CSolutionSweep* ignore) const;
     // False, with the error ddmsg::kDuplicateSweepName, when two sweeps have exactly the same name.
     bool HasUniqueSweepNames() const;
+
+    // Unique names for many sweeps named at once (reading a block): a name stays when neither a
+    // sweep of the list nor an earlier name of the batch has it (ignoring case), else it becomes
+    // its stem (trailing digits dropped) with the next free number. Near-linear in the number
+    // of names, however many share one.
+    class UniqueNamer
+    {
+    public:
+        explicit UniqueNamer(const CSweepsContainer& sweeps);
+        AString Take(const AString& name);
+
+    private:
+        std::unordered_set<std::string> m_Used;            // lower case
+        std::unordered_map<std::string, long long> m_Next; // lower-case stem -> number to try
+    };
 
     void GetAllNames(std::vector<AString>& names) const override;
     int GetNumSweeps() const { return static_cast<int>(m_Sweeps.size()); }
