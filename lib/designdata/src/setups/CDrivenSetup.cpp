@@ -482,6 +482,5 @@ bool CDrivenSetup::Update(IOrvaneCommand* command)
             info->AddEditedElement(GetID());
         }
     }
-    CQuexSolveSetup::Update(command);
-    return true;
+    return CQuexSolveSetup::Update(command);
 }

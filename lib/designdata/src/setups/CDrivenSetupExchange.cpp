@@ -100,8 +100,12 @@ bool CDrivenSetup::WriteSweeps(io::CBlock& sweepsBlock) const
     {
         io::CBlock sub(sweep->GetName());
         sweep->SetIsInScripting(IsInScripting());
-        sweep->DoDataExchange(sub, false);
+        const io::ReadError written = sweep->DoDataExchange(sub, false);
         sweepsBlock.AddBlock(std::move(sub));
+        if (written < 0)
+        {
+            return false;
+        }
     }
     return true;
 }
@@ -209,7 +213,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     }
     // Integral-equation link, output-variable expressions, derivatives, import refinement.
     ExchangeZephLink(block, reading, result);
-    m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper());
+    result.AddFailure(m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper()));
     ExchangeDerivatives(block, reading);
     io::DoDataExchange(block, reading, "NoAdditionalRefinementOnImport", m_NoAdditionalRefinementOnImport);
     block.ResetFound();

@@ -308,7 +308,8 @@ io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading
     }
     else if (m_DependentOnSetup != id::invalidID)
     {
-        BK_ASSERT_MSG(false, "QUEX V12 no longer has the feature 'Dependent setup'");
+        // The dependency between setups is no feature any more; a value an older design file
+        // holds is written back as read, so that nothing of the file is lost.
         RecordError(io::DoDataExchange(block, false, "DependentOnSetup", m_DependentOnSetup));
     }
 

@@ -200,11 +200,8 @@ void CSolutionSweep::GetSweepValues(FloatValueList& values) const
         }
         const std::size_t limit = GetExpansionLimit();
         std::size_t n = static_cast<std::size_t>(m_Count);
-        if (n > limit)
-        {
-            BK_ASSERT_MSG(false, "sweep point count within the expansion limit");
-            n = limit;
-        }
+        // A count beyond the maximum (validation reports it) expands only to the limit.
+        n = std::min(n, limit);
         const double start = m_Start.GetValue();
         const double step = m_Step.GetValue();
         values.reserve(values.size() + n);

@@ -273,7 +273,7 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
     m_Sweep.SetID(7);
     m_Sweep.SetLinearStep(GHz(1), GHz(2), GHz(0.5));
     io::CBlock block("Sweep1");
-    m_Sweep.DoDataExchange(block, false);
+    EXPECT_GE(m_Sweep.DoDataExchange(block, false), 0);
     CFrequencySweep back;
     EXPECT_EQ(back.DoDataExchange(block, true), io::kNoError);
     EXPECT_EQ(back.GetID(), 7);
@@ -289,7 +289,7 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
     EXPECT_EQ(old.DoDataExchange(legacy, true), io::kNoError);
     EXPECT_EQ(Numbers(old), (std::vector<double>{1e9, 1.5e9, 2e9}));
     io::CBlock written;
-    old.DoDataExchange(written, false);
+    EXPECT_GE(old.DoDataExchange(written, false), 0);
     EXPECT_TRUE(written.FindValue("StartValue"));
     EXPECT_FALSE(written.FindValue("StartFreq"));
 
@@ -306,7 +306,7 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
     points.GetSaveFieldsList(flags);
     EXPECT_EQ(flags, (std::vector<bool>{true, false, false}));
     io::CBlock rewritten;
-    points.DoDataExchange(rewritten, false);
+    EXPECT_GE(points.DoDataExchange(rewritten, false), 0);
     EXPECT_TRUE(rewritten.FindFunc("ValueList"));
     EXPECT_FALSE(rewritten.FindFunc("FrequencyList"));
 }

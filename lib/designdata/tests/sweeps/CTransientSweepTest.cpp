@@ -207,7 +207,7 @@ TEST_F(TransientSweepTest, BlockRoundTripAndRenamedPortUpdate)
     Add(boundarykind::kWavePort, "P1");
     io::CBlock block("Transient");
     sweep.SetID(3);
-    sweep.DoDataExchange(block, false);
+    EXPECT_GE(sweep.DoDataExchange(block, false), 0);
     EXPECT_TRUE(block.Contains("Excitations"));
     EXPECT_FALSE(block.Contains("ListsForFields"));
     EXPECT_FALSE(block.Contains("UseSaveCount"));

@@ -56,10 +56,10 @@ public:
     void SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const override;
     int GetSetupType() const override { return kSetupType; }
     void SetDefaults() override;
-    bool IsValid(const VariableValues* values) override;
-    bool Update(IOrvaneCommand* command) override;
+    [[nodiscard]] bool IsValid(const VariableValues* values) override;
+    [[nodiscard]] bool Update(IOrvaneCommand* command) override;
     void CopyFrom(const MUndoableObject* other) override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     // EMSolveSetup / EMSolveSetupSweepsAccess / CAdaptiveSetup / CQuexSolveSetup.
     bool HasLink() const override;
@@ -94,7 +94,7 @@ public:
     bool HasFastSweep() const;
 
     // Block parts of the sweeps: 1 without a "Sweeps" block, negative on a fatal sweep.
-    int ExchangeSweeps(io::CBlock& block, bool reading);
+    [[nodiscard]] int ExchangeSweeps(io::CBlock& block, bool reading);
 
     // Which convergence keys the block uses: the port keys (PortsOnly, UseMatrixConv, the port
     // options) with ports, MaxDeltaS with ports or in the periodic incident-wave set-up,
@@ -106,21 +106,21 @@ public:
         bool deltaS = false;
     };
     ConvergenceKeys ExchangeConvergenceKeys(const io::CBlock& block, bool reading);
-    int ReadSweeps(io::CBlock& sweepsBlock);
-    bool WriteSweeps(io::CBlock& sweepsBlock) const;
+    [[nodiscard]] int ReadSweeps(io::CBlock& sweepsBlock);
+    [[nodiscard]] bool WriteSweeps(io::CBlock& sweepsBlock) const;
 
     // The solver-side hand-over.
     void FillSolverSetup(CQuexSolverSolveSetup* solverSetup) const;
 
     // Checks of IsValid, each usable on its own.
-    bool CheckPortsOnlyPasses() const;
-    bool CheckFrequency() const;
-    bool CheckDeltas() const;
-    bool CheckMatrixConv() const;
-    bool CheckPortOptions() const;
-    bool CheckZephLink() const;
-    bool CheckZephLinkSource() const;
-    bool CheckSweeps();
+    [[nodiscard]] bool CheckPortsOnlyPasses() const;
+    [[nodiscard]] bool CheckFrequency() const;
+    [[nodiscard]] bool CheckDeltas() const;
+    [[nodiscard]] bool CheckMatrixConv() const;
+    [[nodiscard]] bool CheckPortOptions() const;
+    [[nodiscard]] bool CheckZephLink() const;
+    [[nodiscard]] bool CheckZephLinkSource() const;
+    [[nodiscard]] bool CheckSweeps();
 
     // Stores the flag; switching it on creates the matrix convergence data when missing.
     void SetUseMatrixConv(bool use);

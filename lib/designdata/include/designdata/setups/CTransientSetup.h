@@ -46,9 +46,9 @@ public:
     void SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const override;
     int GetSetupType() const override { return kSetupType; }
     void SetDefaults() override;
-    bool IsValid(const VariableValues* values) override;
+    [[nodiscard]] bool IsValid(const VariableValues* values) override;
     void CopyFrom(const MUndoableObject* other) override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     bool HasExpressionCache() const override { return false; }
     void UpdateSolutionFrequency() override;
 
@@ -63,15 +63,15 @@ public:
     // The delay check of one excitation's profile against the sweep's maximum time: posts
     // error ddmsg::kExcitationDelayBeyondMaxTime naming boundaryName and answers false when the sweep stops
     // at its maximum time, the source is active and the profile's delay lies beyond that time.
-    bool CheckDelay(const CTransientSweep& sweep, const CTimeProfile& profile, bool active,
-                    const AString& boundaryName) const;
+    [[nodiscard]] bool CheckDelay(const CTransientSweep& sweep, const CTimeProfile& profile, bool active,
+                                  const AString& boundaryName) const;
 
     // Sweeps this setup took out of its list on copies and still keeps alive (for tests).
     size_t GetNumRetiredSweeps() const;
 
 private:
     // Reads the sweep "Transient" (or converts an old "Sweeps" list) from a setup's block.
-    io::ReadError ReadTransientSweep(io::CBlock& block);
+    [[nodiscard]] io::ReadError ReadTransientSweep(io::CBlock& block);
     // Takes sweep out of the container, recording the removal in the setup's own record.
     void RetireSweep(CSolutionSweep* sweep);
     // A retired sweep with sweepID that is out of the list, given back to the caller (its
