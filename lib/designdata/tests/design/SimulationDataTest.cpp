@@ -107,7 +107,7 @@ TEST_F(SimulationDataTest, WrittenRecordReadsBackWithoutError)
     a.m_PortModes = {2, 1};
     a.m_BoundaryManager.Add("Key", 5);
     io::CBlock block("SimData");
-    a.DoDataExchange(block, false);
+    ASSERT_EQ(a.DoDataExchange(block, false), 0);
     CQuexSimulationData b;
     ASSERT_EQ(b.DoDataExchange(block, true), 0);
     EXPECT_EQ(b.m_ServerMachine, "node7");
@@ -116,7 +116,7 @@ TEST_F(SimulationDataTest, WrittenRecordReadsBackWithoutError)
     EXPECT_EQ(b.m_PortModes, (std::vector<int>{2, 1}));
     EXPECT_TRUE(b.m_BoundaryManager == a.m_BoundaryManager);
     // Reading again replaces the lists instead of appending.
-    b.DoDataExchange(block, true);
+    EXPECT_EQ(b.DoDataExchange(block, true), 0);
     EXPECT_EQ(b.m_PortNames.size(), 2u);
 }
 
@@ -127,7 +127,7 @@ TEST_F(SimulationDataTest, FwsOutputLeavesOutManagerBlocksAndPortModes)
     a.m_PortNames = {"P1"};
     a.m_PortModes = {3};
     io::CBlock block("SimData");
-    a.DoDataExchange(block, false);
+    EXPECT_EQ(a.DoDataExchange(block, false), 0);
     for (const char* name : {"SolveSetupManager", "BoundaryManager", "GeometryManager", "DesignDataManager",
                              "MaterialManager", "MeshSetupManager", "DomainManager", "PortModes"})
     {
@@ -138,9 +138,9 @@ TEST_F(SimulationDataTest, FwsOutputLeavesOutManagerBlocksAndPortModes)
 
     CQuexSimulationData b;
     b.m_PortModes = {9};
-    b.DoDataExchange(block, true);
+    EXPECT_EQ(b.DoDataExchange(block, true), 0);
     EXPECT_EQ(b.m_PortModes, std::vector<int>{9});
-    b.ReadManagerBlocks(nullptr, Managers());
+    EXPECT_EQ(b.ReadManagerBlocks(nullptr, Managers()), io::kNoError); // nothing to read
     b.WriteManagerBlocks(Managers());
     EXPECT_TRUE(log.empty());
 }
@@ -148,7 +148,7 @@ TEST_F(SimulationDataTest, FwsOutputLeavesOutManagerBlocksAndPortModes)
 TEST_F(SimulationDataTest, ManagersAreReadInTheFixedOrder)
 {
     CQuexSimulationData data;
-    data.ReadManagerBlocks(nullptr, Managers());
+    EXPECT_GE(data.ReadManagerBlocks(nullptr, Managers()), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"read design 1", "read geometry method 1", "read design 2",
                                              "read material", "read boundary", "read domain", "read helper",
                                              "read mesh", "read setups"}));
@@ -213,7 +213,7 @@ TEST(SimulationDataNames, RequestNamesThatWouldEscapeAreDropped)
         a.m_ServerDir = c.dir;
         a.m_FwsOutputBaseFileName = c.file;
         io::CBlock block("SimData");
-        a.DoDataExchange(block, false);
+        EXPECT_EQ(a.DoDataExchange(block, false), 0); // writing checks nothing
         CQuexSimulationData b;
         EXPECT_EQ(b.DoDataExchange(block, true) == 0, c.ok) << c.machine << " " << c.dir << " " << c.file;
         if (!c.ok)
