@@ -175,20 +175,43 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
             }
         }
     }
-    if (reading || !m_FieldListIDs.empty() || m_SaveFields.SaveRadFields || m_SaveFields.SaveFDRadFields)
+    // Without field lists the save count, start and delta are off: a read settles that once,
+    // a write writes it without changing the sweep.
+    auto settleSaveFields = [this](TransientSaveFieldsSettings& settings)
     {
-        bad.AddFailure(m_SaveFields.DoDataExchange(block, reading));
+        if (m_FieldListIDs.empty())
+        {
+            settings.UseSaveCount = false;
+            settings.UseSaveStart = false;
+            settings.UseSaveDelta = false;
+        }
+    };
+    if (reading)
+    {
+        bad.AddFailure(m_SaveFields.DoDataExchange(block, true));
+        settleSaveFields(m_SaveFields);
     }
-    if (m_FieldListIDs.empty())
+    else if (!m_FieldListIDs.empty() || m_SaveFields.SaveRadFields || m_SaveFields.SaveFDRadFields)
     {
-        m_SaveFields.UseSaveCount = false;
-        m_SaveFields.UseSaveStart = false;
-        m_SaveFields.UseSaveDelta = false;
+        TransientSaveFieldsSettings written = m_SaveFields;
+        settleSaveFields(written);
+        bad.AddFailure(written.DoDataExchange(block, false));
     }
     if (!IsInScripting())
     {
-        BuildTimeExcitations(m_Excitations);
-        bad.AddFailure(ExchangeTimeExcitations(block, reading, "Excitations", m_Excitations, false));
+        // The excitations follow the design's boundaries: a read takes the block's list over
+        // the built one; a write writes the list built now without keeping it.
+        if (reading)
+        {
+            BuildTimeExcitations(m_Excitations);
+            bad.AddFailure(ExchangeTimeExcitations(block, true, "Excitations", m_Excitations, false));
+        }
+        else
+        {
+            TimeExcitationList excitations;
+            BuildTimeExcitations(excitations);
+            bad.AddFailure(ExchangeTimeExcitations(block, false, "Excitations", excitations, false));
+        }
     }
     bad.AddFailure(m_Termination.DoDataExchange(block, reading));
     io::CReadError result(status);

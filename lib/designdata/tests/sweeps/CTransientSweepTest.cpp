@@ -216,7 +216,19 @@ TEST_F(TransientSweepTest, BlockRoundTripAndRenamedPortUpdate)
     back.SetSetup(setup);
     EXPECT_EQ(back.DoDataExchange(block, true), io::kNoError);
     EXPECT_EQ(back.GetID(), 3);
-    EXPECT_FALSE(back.DiffersFrom(&sweep));
+    // The excitations written are the ones built from the boundaries at the time; writing
+    // keeps nothing of them in the sweep written.
+    TimeExcitationList built;
+    sweep.BuildTimeExcitations(built);
+    EXPECT_EQ(back.GetStoredExcitations(), built);
+    EXPECT_TRUE(sweep.GetStoredExcitations().empty());
+    io::CBlock again("Transient");
+    EXPECT_GE(sweep.DoDataExchange(again, false), 0);
+    EXPECT_EQ(again.ToText(), block.ToText());
+    CTransientSweep other;
+    other.SetSetup(setup);
+    EXPECT_EQ(other.DoDataExchange(again, true), io::kNoError);
+    EXPECT_FALSE(back.DiffersFrom(&other));
     EXPECT_FALSE(back.IsTransientNetwork());
 
     io::CBlock noID("Transient");
