@@ -256,7 +256,9 @@ TEST_F(DrivenSetupTest, ManySweepsOfOneNameReadInNearLinearTime)
     EXPECT_EQ(copy->GetSweepsContainer().GetSweeps().back()->GetName(), AString::Fmt("S%d", kSweeps - 1));
     m_Rec.Clear();
     EXPECT_TRUE(copy->GetSweepsContainer().HasUniqueSweepNames());
-    EXPECT_LT(seconds, 20.0);
+    // About 2 s in the normal build, 12 s under the sanitizers; the quadratic naming it
+    // replaces took hours.
+    EXPECT_LT(seconds, 60.0);
     RecordProperty("ReadSeconds", AString::Fmt("%.2f", seconds));
     std::printf("read %d same-named sweeps in %.2f s\n", kSweeps, seconds);
 }
