@@ -2,10 +2,11 @@
 # Builds the suite and runs its main job on the bundled examples.
 # The batch solve does not exist yet; until it does, this runs the furthest step of its
 # road that works: each example's simulation data is read into the design managers in the
-# solve's order, validated (every message printed with its numbers), the values each sweep
-# will solve are listed, and the blocks are written back and checked to be unchanged. Then the
-# engine program is started through the RPC layer, asked whether it is alive, runs one start
-# against the frame's check loop (progress only) and is stopped cleanly.
+# solve's order, validated (every message printed with its text and numbers, a summary per
+# design), the values each sweep will solve are listed, and the design is written back through
+# the managers and checked to be unchanged. Then the engine program is started through the RPC
+# layer, asked whether it is alive, runs one start against the frame's check loop (progress
+# only) and is stopped cleanly.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/build.sh build

@@ -1,68 +1,57 @@
 // qxsimdata: runs the design-reading road of a solve on design files.
 //
-//   qxsimdata [--check] [--out DIR] FILE...
+//   qxsimdata [--check] [--out DIR [--overwrite]] FILE...
 //
 // For each FILE (a design-data block holding "SimData" and the manager blocks beside it):
 // reads the simulation data, builds the design managers from their blocks in the order a
-// solve does, validates them (every message printed with its numbers), prints the values
-// each sweep will solve and writes the blocks back (to DIR/<file name>, or nowhere). With
-// --check the written text must equal the file's text.
-// Exit status: 0 all files read; 1 a file could not be read, was malformed or did not
-// round-trip; 2 bad usage. Validation findings are reported but do not fail the run.
+// solve does, validates them (every message printed with its text, its numbers in brackets),
+// prints the values each sweep will solve and writes the design back through the managers
+// (to DIR/<file name>, or nowhere). With --check the written text must equal the file's text.
+// Each design ends with a summary: "ready to solve" or "N errors, M warnings".
+//
+// Writing to DIR goes to a temporary file in DIR that is renamed into place only after the
+// check passed; a target that is one of the input files is refused unless --overwrite is given.
+//
+// Exit status (the worst over all files): 0 every file read and is ready to solve (warnings
+// allowed); 3 validation found errors; 1 a file could not be read, was malformed, held a value
+// that could not be read, did not round-trip or could not be written; 2 bad usage.
 
 #include "basekit/io/CBlock.h"
-#include "basekit/material/CMaterialDefinitionMgr.h"
+#include "basekit/msg/MessageLib.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/RecordingMessageManager.h"
-#include "designdata/boundaries/CQuexBoundaryMgr.h"
-#include "designdata/design/CQuexDesignDataMgr.h"
-#include "designdata/design/CQuexDomainMgr.h"
-#include "designdata/design/SimulationData.h"
+#include "designdata/design/CSimDataSession.h"
 #include "designdata/design/SolutionTypes.h"
-#include "designdata/geometry/CBoxModel.h"
 #include "designdata/setups/CDrivenSetup.h"
-#include "designdata/setups/CQuexSolveSetupMgr.h"
 #include "designdata/sweeps/CSolutionSweep.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 namespace
 {
-// The geometry's block is kept as it came; its "Box" items become the box model the
-// boundary records validate against (body n is the n-th box, its faces n*100+1 .. n*100+6 in
-// the order x-low, x-high, y-low, y-high, z-low, z-high; a box with one zero size is a sheet
-// with the single face n*100+1; see CBoxModel.h).
-class StoredGeometry : public ISimDataGeometryManager
+enum ExitStatus : int
 {
-public:
-    io::ReadError ReadManagerBlock(const io::CBlock& block, const VariableValues*,
-                                   CDataExchangeContext&) override
-    {
-        m_Block = block;
-        m_Boxes = m_Model.ReadBoxes(block, m_Errors);
-        return io::kNoError;
-    }
-    void WriteManagerBlock(io::CBlock& block, CDataExchangeContext&) const override
-    {
-        for (const io::CBlock_item& item : m_Block)
-        {
-            block.Append(item);
-        }
-    }
-    CBoxModel& Model() { return m_Model; }
-    int BoxCount() const { return m_Boxes; }
-    const std::vector<AString>& Errors() const { return m_Errors; }
-
-private:
-    io::CBlock m_Block;
-    CBoxModel m_Model;
-    int m_Boxes = 0;
-    std::vector<AString> m_Errors;
+    kReady = 0,
+    kFileFailed = 1,
+    kBadUsage = 2,
+    kValidationErrors = 3,
 };
+
+// The worse of two statuses: a failed file outranks validation errors.
+int Worse(int a, int b)
+{
+    auto rank = [](int s) {
+        return s == kFileFailed ? 3 : s == kValidationErrors ? 2 : s == kBadUsage ? 4 : 0;
+    };
+    return rank(b) > rank(a) ? b : a;
+}
 
 constexpr std::uintmax_t kMaxFileSize = 64u << 20;
 
@@ -92,110 +81,26 @@ bool ReadFile(const std::filesystem::path& path, std::string& text, std::string&
     return true;
 }
 
-int RunFile(const std::filesystem::path& path, bool check, const std::filesystem::path* outDir)
+const char* ReadResultText(io::ReadError r)
 {
-    const std::string label = path.string();
-    std::string text;
-    std::string error;
-    if (!ReadFile(path, text, error))
+    switch (r)
     {
-        std::cerr << label << ": " << error << "\n";
-        return 1;
+    case io::kNoError:
+        return "";
+    case io::kNotMade:
+        return " (an item was not made)";
+    case io::kMissing:
+        return " (keys missing)";
+    case io::kBadEnum:
+        return " (a name is not one of the known names)";
+    default:
+        return " (a value cannot be read)";
     }
-    io::CBlock design;
-    AString parseError;
-    if (!io::CBlock::FromText(text, design, &parseError))
-    {
-        std::cerr << label << ": malformed design block: " << parseError << "\n";
-        return 1;
-    }
-    if (!design.FindBlock("SimData"))
-    {
-        std::cerr << label << ": no \"SimData\" block in '" << design.GetName() << "'\n";
-        return 1;
-    }
+}
 
-    CQuexSimulationData sim;
-    const io::ReadError simResult = sim.ReadDesignData(design);
-    std::cout << "== " << label << "\n";
-    std::cout << "SimData read: " << static_cast<int>(simResult) << (simResult == 0 ? "" : " (keys missing)")
-              << "\n";
-
-    RecordingMessageManager messages;
-    MessageManagerScope scope(messages);
-
-    CQuexDesignDataMgr designData;
-    StoredGeometry geometry;
-    CMaterialDefinitionMgr materials;
-    CQuexBoundaryMgr boundaries(&geometry.Model(), &materials);
-    boundaries.SetDesignDataMgr(&designData);
-    CQuexSolveSetupMgr setups;
-    setups.SetDesignDataMgr(&designData);
-    setups.SetBoundaryMgr(&boundaries);
-    CQuexDomainMgr domains;
-    setups.SetDomainMgr(&domains);
-    designData.GetQuexDesignSettings().SetContext(nullptr, &boundaries, &materials, &domains);
-
-    SimDataManagers managers;
-    managers.designData = &designData;
-    managers.geometry = &geometry;
-    managers.material = &materials;
-    managers.boundary = &boundaries;
-    managers.solveSetup = &setups;
-    const io::ReadError managersResult = sim.ReadManagerBlocks(nullptr, managers);
-    std::cout << "managers read: " << static_cast<int>(managersResult) << "\n";
-    std::cout << "geometry: " << geometry.BoxCount() << " boxes\n";
-    for (const AString& e : geometry.Errors())
-    {
-        std::cout << "geometry: " << e << "\n";
-    }
-    std::cout << "solution type: "
-              << CQuexDesignDataMgr::GetSolutionTypeNames().at(static_cast<size_t>(std::clamp(
-                     designData.GetSolutionType(), solutiontype::kDrivenModal, solutiontype::kTransient)))
-              << "\n";
-    std::cout << "materials: " << materials.GetNumMaterials()
-              << ", boundaries: " << boundaries.GetBoundaryCount() << ", setups: " << setups.GetNumSetups()
-              << "\n";
-
-    const bool boundariesOK = boundaries.ValidateBoundaries(nullptr, nullptr, 0, 100);
-    const bool setupsOK = setups.Validate(nullptr, nullptr);
-    for (const MessageRecord& record : messages.Records())
-    {
-        std::cout << "message: " << record << "\n";
-    }
-    std::cout << "validation: " << (boundariesOK && setupsOK ? "passed" : "failed") << "\n";
-
-    // The boundaries are written back by their records when every boundary of the block has
-    // one (kinds without records are kept only as the stored block).
-    bool boundariesRoundTrip = true;
-    if (const io::CBlock* stored = design.FindBlock("BoundaryManager"))
-    {
-        const io::CBlock* list = stored->FindBlock("Boundaries");
-        size_t count = 0;
-        for (const io::CBlock_item& item : list ? *list : io::CBlock())
-        {
-            count += item.IsBlock() ? 1 : 0;
-        }
-        if (count > 0 && count == boundaries.GetBoundaryCount())
-        {
-            io::CBlock written(stored->GetName());
-            boundaries.Write(written);
-            boundariesRoundTrip = written == *stored;
-            std::cout << "boundaries written back: " << (boundariesRoundTrip ? "identical" : "different")
-                      << "\n";
-            if (!boundariesRoundTrip && std::getenv("QXSIMDATA_SHOW_BOUNDARIES"))
-            {
-                std::cerr << written.ToText();
-            }
-        }
-        else
-        {
-            std::cout << "boundaries written back: not checked (" << boundaries.GetBoundaryCount() << " of "
-                      << count << " have records)\n";
-        }
-    }
-
-    for (const CSolveSetup* setup : setups.GetSetups())
+void PrintSweeps(CSimDataSession& session)
+{
+    for (const CSolveSetup* setup : session.GetSetupMgr().GetSetups())
     {
         const auto* driven = dynamic_cast<const CDrivenSetup*>(setup);
         if (!driven)
@@ -219,42 +124,153 @@ int RunFile(const std::filesystem::path& path, bool check, const std::filesystem
             std::cout << "\n";
         }
     }
+}
 
-    io::CBlock written(design.GetName());
-    sim.WriteDesignData(written);
-    const AString out = written.ToText();
-    if (outDir)
+// Writes text to target through a temporary file in the same folder, renamed into place.
+bool WriteThroughTemporary(const std::filesystem::path& target, const std::string& text, std::string& error)
+{
+    std::filesystem::path temp = target;
+    temp += ".qxsimdata-tmp";
     {
-        const std::filesystem::path target = *outDir / path.filename();
-        std::ofstream file(target, std::ios::binary);
-        file << out;
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.flush();
         if (!file)
         {
-            std::cerr << label << ": cannot write " << target.string() << "\n";
-            return 1;
+            error = "cannot write " + temp.string();
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
         }
     }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec)
+    {
+        error = "cannot rename " + temp.string() + " to " + target.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+int RunFile(const std::filesystem::path& path, bool check, const std::filesystem::path* outDir)
+{
+    const std::string label = path.string();
+    std::string text;
+    std::string error;
+    if (!ReadFile(path, text, error))
+    {
+        std::cerr << label << ": " << error << "\n";
+        return kFileFailed;
+    }
+    io::CBlock design;
+    AString parseError;
+    if (!io::CBlock::FromText(text, design, &parseError))
+    {
+        std::cerr << label << ": malformed design block: " << parseError << "\n";
+        return kFileFailed;
+    }
+    if (!design.FindBlock("SimData"))
+    {
+        std::cerr << label << ": no \"SimData\" block in '" << design.GetName() << "'\n";
+        return kFileFailed;
+    }
+
+    RecordingMessageManager messages;
+    MessageManagerScope scope(messages);
+    CSimDataSession session;
+    const io::ReadError readResult = session.Read(design);
+    std::cout << "== " << label << "\n";
+    std::cout << "SimData read: " << static_cast<int>(session.GetSimDataResult())
+              << ReadResultText(session.GetSimDataResult()) << "\n";
+    std::cout << "managers read: " << static_cast<int>(session.GetManagersResult())
+              << ReadResultText(session.GetManagersResult()) << "\n";
+    const int solutionType = session.GetDesignDataMgr().GetSolutionType();
+    std::cout << "solution type: "
+              << CQuexDesignDataMgr::GetSolutionTypeNames().at(static_cast<size_t>(
+                     std::clamp(solutionType, solutiontype::kDrivenModal, solutiontype::kTransient)))
+              << "\n";
+    std::cout << "materials: " << session.GetMaterialMgr().GetNumMaterials()
+              << ", boundaries: " << session.GetBoundaryMgr().GetBoundaryCount()
+              << " (kept as read: " << session.GetBoundaryMgr().GetNumKeptBoundaryBlocks() << ")"
+              << ", setups: " << session.GetSetupMgr().GetNumSetups() << "\n";
+    std::cout << "geometry: " << session.GetGeometryBoxCount() << " boxes\n";
+    for (const AString& e : session.GetGeometryErrors())
+    {
+        std::cout << "geometry: " << e << "\n";
+    }
+
+    const bool valid = session.Validate();
+    int errors = 0;
+    int warnings = 0;
+    const MessageLib& lib = MessageLib::Default();
+    for (const OrvaneMessage& m : messages.Messages())
+    {
+        errors += m.GetSeverity() == kErrorMessage ? 1 : 0;
+        warnings += m.GetSeverity() == kWarningMessage ? 1 : 0;
+        std::cout << GetSeverityName(m.GetSeverity()) << ": " << m.GetFormattedMessageText(&lib) << " ["
+                  << m.GetGroup() << ", " << m.GetTextId() << ", " << m.GetMessageId() << "]\n";
+    }
+    PrintSweeps(session);
+
+    int status = kReady;
+    if (readResult < 0)
+    {
+        // A value that could not be read was dropped: the design is not what the file says.
+        status = kFileFailed;
+    }
+    if (errors > 0 || !valid)
+    {
+        // A check that failed with information only (the transient termination checks) fails
+        // validation all the same.
+        status = Worse(status, kValidationErrors);
+        std::cout << "summary: " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+                  << (warnings == 1 ? " warning" : " warnings") << (errors == 0 ? ", validation failed" : "")
+                  << "\n";
+    }
+    else if (status == kFileFailed)
+    {
+        std::cout << "summary: read failed, " << warnings << (warnings == 1 ? " warning" : " warnings")
+                  << "\n";
+    }
+    else
+    {
+        std::cout << "summary: ready to solve"
+                  << (warnings ? AString::Fmt(", %d warnings", warnings) : AString()) << "\n";
+    }
+
+    const AString out = session.Write().ToText();
     if (check)
     {
-        if (!boundariesRoundTrip)
-        {
-            std::cerr << label << ": the boundaries written back by their records differ from the file\n";
-            return 1;
-        }
         if (out != text)
         {
-            std::cerr << label << ": the blocks written back differ from the file\n";
-            return 1;
+            std::cerr << label << ": the blocks written back through the managers differ from the file\n";
+            return kFileFailed;
         }
         std::cout << "round trip: identical\n";
     }
-    return 0;
+    if (outDir)
+    {
+        if (!WriteThroughTemporary(*outDir / path.filename(), out, error))
+        {
+            std::cerr << label << ": " << error << "\n";
+            return kFileFailed;
+        }
+    }
+    return status;
+}
+
+void Usage()
+{
+    std::cerr << "usage: qxsimdata [--check] [--out DIR [--overwrite]] FILE...\n";
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool check = false;
+    bool overwrite = false;
     std::optional<std::filesystem::path> outDir;
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i)
@@ -264,29 +280,65 @@ int main(int argc, char** argv)
         {
             check = true;
         }
+        else if (arg == "--overwrite")
+        {
+            overwrite = true;
+        }
         else if (arg == "--out" && i + 1 < argc)
         {
             outDir = argv[++i];
         }
+        else if (arg == "--")
+        {
+            for (++i; i < argc; ++i)
+            {
+                files.emplace_back(argv[i]);
+            }
+        }
         else if (!arg.empty() && arg[0] == '-')
         {
-            std::cerr << "usage: qxsimdata [--check] [--out DIR] FILE...\n";
-            return 2;
+            Usage();
+            return kBadUsage;
         }
         else
         {
             files.emplace_back(arg);
         }
     }
-    if (files.empty())
+    if (files.empty() || (overwrite && !outDir))
     {
-        std::cerr << "usage: qxsimdata [--check] [--out DIR] FILE...\n";
-        return 2;
+        Usage();
+        return kBadUsage;
     }
-    int status = 0;
+    if (outDir)
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*outDir, ec))
+        {
+            std::cerr << "qxsimdata: --out " << outDir->string() << " is not a folder\n";
+            return kBadUsage;
+        }
+        // A target that is one of the inputs (the same file, whatever the path) is refused
+        // before anything is read or written, unless asked for.
+        for (const auto& f : files)
+        {
+            const std::filesystem::path target = *outDir / f.filename();
+            for (const auto& input : files)
+            {
+                if (!overwrite && std::filesystem::exists(target, ec) &&
+                    std::filesystem::equivalent(target, input, ec))
+                {
+                    std::cerr << "qxsimdata: " << target.string()
+                              << " is an input file; give --overwrite to replace it\n";
+                    return kBadUsage;
+                }
+            }
+        }
+    }
+    int status = kReady;
     for (const auto& f : files)
     {
-        status |= RunFile(f, check, outDir ? &*outDir : nullptr);
+        status = Worse(status, RunFile(f, check, outDir ? &*outDir : nullptr));
     }
     return status;
 }

@@ -426,6 +426,13 @@ io::ReadError CNetworkData::Read(const io::CBlock& block)
         const io::CBlock_item* item = block.FindItem(s.key);
         if (!item)
             continue;
+        if (!MatrixItemHoldsSize(item, n, m_Solution))
+        {
+            delete *s.matrix;
+            *s.matrix = nullptr;
+            block.ResetFound();
+            return io::kNotMade;
+        }
         if (!*s.matrix)
             *s.matrix = new ComplexMatrix(n, n);
         else if ((*s.matrix)->num_rows() != n || (*s.matrix)->num_cols() != n)

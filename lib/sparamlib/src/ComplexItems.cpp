@@ -182,6 +182,27 @@ bool ReadStoredMatrixItem(ComplexMatrix& m, const io::CBlock_item* item, int exp
     return true;
 }
 
+bool MatrixItemHoldsSize(const io::CBlock_item* item, int n, const CNetworkDataSolution* solution)
+{
+    if (!item || !item->IsBlock() || n <= 0)
+        return false;
+    const io::CBlock& block = *item->AsBlock();
+    long long rows = 1, cols = 0;
+    block.Query("m", rows);
+    block.Query("n", cols);
+    block.ResetFound();
+    const long long stored = solution ? solution->GetStoredMatrixSize() : n;
+    const bool sizeFits = (rows == n && cols == n) || (rows == stored && cols == stored);
+    if (!sizeFits)
+        return false;
+    // Every element is in the text: a small block can never declare a large matrix.
+    long long held = 0;
+    for (const io::CBlock_item& row : block)
+        if (const io::CBlock* r = row.AsBlock())
+            held += static_cast<long long>(r->Size());
+    return held >= rows * cols;
+}
+
 bool ReadOwnedVectorMember(const io::CBlock& block, const char* key, ComplexVector*& member, int n,
                            const CNetworkDataSolution* solution)
 {
@@ -205,6 +226,12 @@ bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, ComplexMatr
     const io::CBlock_item* item = block.FindItem(key);
     if (!item)
         return true;
+    if (!MatrixItemHoldsSize(item, n, solution))
+    {
+        delete member;
+        member = nullptr;
+        return false;
+    }
     if (!member)
         member = new ComplexMatrix(n, n);
     else if (member->num_rows() != n || member->num_cols() != n)

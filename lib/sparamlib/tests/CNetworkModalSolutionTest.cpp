@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using sparam::Complex;
 
 namespace
@@ -241,4 +243,28 @@ TEST(NetworkModalSolution, TerminalFormSetupGivesTerminalCopy)
     EXPECT_NE(dynamic_cast<CNetworkTerminalData*>(copy), nullptr);
     EXPECT_EQ(copy->GetSolution(), &sol);
     EXPECT_EQ(sol.GetPostprocessedData(1e9, 0.0, false, false), copy);
+}
+
+TEST(NetworkModalSolution, DeclaredSizesAreCheckedAgainstTheTextBeforeAllocating)
+{
+    // About 20 KB declaring 4,096 ports and 100 points whose matrices hold no element: each
+    // point is refused on its text, nothing of 4,096 x 4,096 is allocated.
+    constexpr int kPorts = 4096;
+    AString text = "$begin 'SolutionData'\n$begin 'Ports'\n";
+    for (int i = 0; i < kPorts; ++i)
+        text += AString::Fmt("E(MatrixIndex=%d)\n", i);
+    text += "$end 'Ports'\n$begin 'Frequencies'\n";
+    for (int k = 0; k < 100; ++k)
+        text += AString::Fmt(
+            "$begin 'P%d'\nFrequency=%d\n$begin 'SMatrix'\nm=%d\nn=%d\n$end 'SMatrix'\n$end 'P%d'\n", k,
+            k + 1, kPorts, kPorts, k);
+    text += "$end 'Frequencies'\n$end 'SolutionData'\n";
+    io::CBlock block;
+    ASSERT_TRUE(io::CBlock::FromText(text, block));
+    const auto start = std::chrono::steady_clock::now();
+    CNetworkModalSolution sol;
+    sol.Read(block);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sol.GetMatrixSize(), static_cast<unsigned>(kPorts));
+    EXPECT_LT(seconds, 2.0);
 }

@@ -42,6 +42,7 @@
 #include "designdata/design/CQuexDesignDataMgr.h"
 #include "designdata/design/CQuexDomainMgr.h"
 #include "designdata/design/CQuexSimulationInstruction.h"
+#include "designdata/design/CSimDataSession.h"
 #include "designdata/design/DesignDataMessages.h"
 #include "designdata/design/EMDesignDataInfo.h"
 #include "designdata/design/IInterrogationManager.h"

@@ -6,6 +6,8 @@
 #include "designdata/boundaries/CGlobalBoundData.h"
 #include "designdata/boundaries/CSolverBoundaryMgr.h"
 
+#include <limits>
+
 io::ReadError CBoundaryMgr::DoProductDataExchange(io::CBlock&, bool)
 {
     return io::kNoError;
@@ -13,16 +15,30 @@ io::ReadError CBoundaryMgr::DoProductDataExchange(io::CBlock&, bool)
 
 bool CBoundaryMgr::WriteBoundaries(io::CBlock& boundariesBlock) const
 {
+    // Kept blocks go back where they were read: after as many boundaries as came before them.
+    auto kept = m_KeptBoundaryBlocks.begin();
+    size_t written = 0;
     for (const CBoundary* b : m_BoundaryList)
     {
+        for (; kept != m_KeptBoundaryBlocks.end() && kept->after <= written; ++kept)
+        {
+            boundariesBlock.AddBlock(kept->block);
+        }
         b->Write(boundariesBlock.AddBlock(b->GetName()));
+        ++written;
+    }
+    for (; kept != m_KeptBoundaryBlocks.end(); ++kept)
+    {
+        boundariesBlock.AddBlock(kept->block);
     }
     return true;
 }
 
 io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& boundariesBlock)
 {
-    io::ReadError result = io::kNoError;
+    m_KeptBoundaryBlocks.clear();
+    size_t made = 0;
+    io::CReadError result;
     for (const io::CBlock_item& item : boundariesBlock)
     {
         const io::CBlock* sub = item.AsBlock();
@@ -31,16 +47,23 @@ io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& boundariesBlock)
             continue; // the next-identifier value
         }
         AString typeName;
-        if (io::DoDataExchange(const_cast<io::CBlock&>(*sub), true, "BoundType", typeName) != io::kNoError)
-        {
-            result = io::kMissing;
-            continue;
-        }
+        const io::ReadError typeRead =
+            io::DoDataExchange(const_cast<io::CBlock&>(*sub), true, "BoundType", typeName);
+        sub->ResetFound();
         std::unique_ptr<CBoundary> boundary =
-            CreateBoundary(GetBoundaryTypeByName(typeName), nullptr, AString());
+            typeRead == io::kNoError ? CreateBoundary(GetBoundaryTypeByName(typeName), nullptr, AString())
+                                     : nullptr;
         if (!boundary)
         {
-            result = io::kNotMade;
+            // No record for this kind (or no kind): the block is kept and written back as read.
+            result += typeRead == io::kNoError ? io::kNotMade : typeRead;
+            m_KeptBoundaryBlocks.push_back({made, *sub});
+            long keptID = 0;
+            if (sub->Query("ID", keptID) && keptID > 0 && keptID <= std::numeric_limits<id::ID>::max())
+            {
+                NoteUsedID(static_cast<id::ID>(keptID));
+            }
+            sub->ResetFound();
             continue;
         }
         boundary->SetName(sub->GetName());
@@ -49,11 +72,9 @@ io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& boundariesBlock)
         {
             return status;
         }
-        if (status > 0)
-        {
-            result = status;
-        }
+        result += status;
         SyncRelatedBoundaries(AddBoundary(std::move(boundary), nullptr), nullptr);
+        ++made;
     }
     return result;
 }
@@ -104,12 +125,8 @@ io::ReadError CBoundaryMgr::DoDataExchange(io::CBlock& block, bool reading)
     if (io::CBlock* product = block.FindBlock("ProductSpecificData"))
     {
         const io::ReadError productResult = DoProductDataExchange(*product, true);
-        // A failed boundary read (negative) stands: the product data's answer must not hide
-        // that boundaries after the failure were dropped.
-        if (result >= 0)
-        {
-            result = productResult;
-        }
+        // The worst result wins: the product data's answer never hides a boundary's.
+        result = io::WorseReadError(result, productResult);
     }
     return GetReadStatus() < 0 && result >= 0 ? GetReadStatus() : result;
 }

@@ -502,8 +502,7 @@ int CQuexDesignSettingsData::GetSolutionType() const
 
 bool CQuexDesignSettingsData::IsTransientDesign() const
 {
-    const int type = GetSolutionType();
-    return type == 3 || type == 4;
+    return solutiontype::IsTransientSolution(GetSolutionType());
 }
 
 bool CQuexDesignSettingsData::SupportsThermalFeedback() const

@@ -16,14 +16,6 @@ std::vector<AString>& AllowedRoots()
     return roots;
 }
 
-void Keep(int& code, io::ReadError r)
-{
-    if (r != io::kNoError)
-    {
-        code = r;
-    }
-}
-
 // Reading takes the sub-block named like member out of block; writing appends member.
 void ExchangeSubBlock(io::CBlock& block, bool reading, io::CBlock& member)
 {
@@ -80,18 +72,17 @@ SimulationDataBase::~SimulationDataBase() = default;
 
 io::ReadError SimulationDataBase::DoDataExchange(io::CBlock& block, bool reading)
 {
-    m_ErrorCode = 0;
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "Local", m_Local));
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "ServerMachine", m_ServerMachine));
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "ServerDir", m_ServerDir));
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "ProductV", m_ProductV));
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "CanSolveDistributed", m_CanSolveDistributed));
-    Keep(m_ErrorCode,
-         io::DoDataExchange(block, reading, "DistributedSolveCapacity", m_DistributedSolveCapacity));
+    io::CReadError code;
+    code += io::DoDataExchange(block, reading, "Local", m_Local);
+    code += io::DoDataExchange(block, reading, "ServerMachine", m_ServerMachine);
+    code += io::DoDataExchange(block, reading, "ServerDir", m_ServerDir);
+    code += io::DoDataExchange(block, reading, "ProductV", m_ProductV);
+    code += io::DoDataExchange(block, reading, "CanSolveDistributed", m_CanSolveDistributed);
+    code += io::DoDataExchange(block, reading, "DistributedSolveCapacity", m_DistributedSolveCapacity);
     std::int32_t soft = static_cast<std::int32_t>(m_MemLimitSoftKBytes);
     std::int32_t hard = static_cast<std::int32_t>(m_MemLimitHardKBytes);
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "MemLimitSoftKBytes", soft));
-    Keep(m_ErrorCode, io::DoDataExchange(block, reading, "MemLimitHardKBytes", hard));
+    code += io::DoDataExchange(block, reading, "MemLimitSoftKBytes", soft);
+    code += io::DoDataExchange(block, reading, "MemLimitHardKBytes", hard);
     m_MemLimitSoftKBytes = soft;
     m_MemLimitHardKBytes = hard;
     if (reading)
@@ -99,18 +90,15 @@ io::ReadError SimulationDataBase::DoDataExchange(io::CBlock& block, bool reading
         if (!IsPlainMachineName(m_ServerMachine))
         {
             m_ServerMachine.clear();
-            m_ErrorCode = 1;
+            code += io::kNotMade;
         }
         if (!IsAllowedDirectory(m_ServerDir))
         {
             m_ServerDir.clear();
-            m_ErrorCode = 1;
+            code += io::kNotMade;
         }
     }
-    if (m_ErrorCode != 0)
-    {
-        m_ErrorCode = 1;
-    }
+    m_ErrorCode = code.IsOK() ? 0 : 1;
     return static_cast<io::ReadError>(m_ErrorCode);
 }
 
@@ -258,11 +246,11 @@ bool SimulationDataBase::IsPlainFileName(const AString& name)
 
 io::ReadError SimulationData::DoDataExchange(io::CBlock& block, bool reading)
 {
-    int code = SimulationDataBase::DoDataExchange(block, reading);
-    Keep(code, io::DoDataExchange(block, reading, "ApplyMeshOpsOnly", m_ApplyMeshOpsOnly));
-    Keep(code, io::DoDataExchange(block, reading, "InitialMeshOnly", m_InitialMeshOnly));
-    Keep(code, io::DoDataExchange(block, reading, "BorrowMesh", m_BorrowMesh));
-    m_ErrorCode = code != 0 ? 1 : 0;
+    io::CReadError code(SimulationDataBase::DoDataExchange(block, reading));
+    code += io::DoDataExchange(block, reading, "ApplyMeshOpsOnly", m_ApplyMeshOpsOnly);
+    code += io::DoDataExchange(block, reading, "InitialMeshOnly", m_InitialMeshOnly);
+    code += io::DoDataExchange(block, reading, "BorrowMesh", m_BorrowMesh);
+    m_ErrorCode = code.IsOK() ? 0 : 1;
     return static_cast<io::ReadError>(m_ErrorCode);
 }
 
@@ -313,23 +301,23 @@ void CQuexSimulationDataBase::SetFwsOptions(bool doOutput, bool hspice, bool psp
 
 io::ReadError CQuexSimulationDataBase::DoDataExchange(io::CBlock& block, bool reading)
 {
-    int code = SimulationData::DoDataExchange(block, reading);
-    Keep(code, io::DoDataExchange(block, reading, "DoFwsOutput", m_DoFwsOutput));
-    Keep(code, io::DoDataExchange(block, reading, "DoFwsHspice", m_DoFwsHspice));
-    Keep(code, io::DoDataExchange(block, reading, "DoFwsPspice", m_DoFwsPspice));
-    Keep(code, io::DoDataExchange(block, reading, "DoFwsSpectre", m_DoFwsSpectre));
-    Keep(code, io::DoDataExchange(block, reading, "DoFwsStateSpace", m_DoFwsStateSpace));
-    Keep(code, io::DoDataExchange(block, reading, "DoFwsGarvic", m_DoFwsGarvic));
-    Keep(code, io::DoDataExchange(block, reading, "FwsEnforcePassivity", m_FwsEnforcePassivity));
-    Keep(code, io::DoDataExchange(block, reading, "FwsUseCommonGround", m_FwsUseCommonGround));
-    Keep(code, io::DoDataExchange(block, reading, "FwsErrorTolerance", m_FwsErrorTolerance));
-    Keep(code, io::DoDataExchange(block, reading, "FwsMaxPoles", m_FwsMaxPoles));
-    Keep(code, io::DoDataExchange(block, reading, "FwsOutputBaseFileName", m_FwsOutputBaseFileName));
-    Keep(code, io::DoDataExchange(block, reading, "NumPorts", m_NumPorts));
+    io::CReadError code(SimulationData::DoDataExchange(block, reading));
+    code += io::DoDataExchange(block, reading, "DoFwsOutput", m_DoFwsOutput);
+    code += io::DoDataExchange(block, reading, "DoFwsHspice", m_DoFwsHspice);
+    code += io::DoDataExchange(block, reading, "DoFwsPspice", m_DoFwsPspice);
+    code += io::DoDataExchange(block, reading, "DoFwsSpectre", m_DoFwsSpectre);
+    code += io::DoDataExchange(block, reading, "DoFwsStateSpace", m_DoFwsStateSpace);
+    code += io::DoDataExchange(block, reading, "DoFwsGarvic", m_DoFwsGarvic);
+    code += io::DoDataExchange(block, reading, "FwsEnforcePassivity", m_FwsEnforcePassivity);
+    code += io::DoDataExchange(block, reading, "FwsUseCommonGround", m_FwsUseCommonGround);
+    code += io::DoDataExchange(block, reading, "FwsErrorTolerance", m_FwsErrorTolerance);
+    code += io::DoDataExchange(block, reading, "FwsMaxPoles", m_FwsMaxPoles);
+    code += io::DoDataExchange(block, reading, "FwsOutputBaseFileName", m_FwsOutputBaseFileName);
+    code += io::DoDataExchange(block, reading, "NumPorts", m_NumPorts);
     if (reading && !IsPlainFileName(m_FwsOutputBaseFileName))
     {
         m_FwsOutputBaseFileName.clear();
-        code = 1;
+        code += io::kNotMade;
     }
     if (!m_DoFwsOutput)
     {
@@ -346,7 +334,7 @@ io::ReadError CQuexSimulationDataBase::DoDataExchange(io::CBlock& block, bool re
         ExchangeList(block, reading, "PortModes", m_PortModes);
     }
     ExchangeList(block, reading, "PortTerminals", m_PortTerminals);
-    m_ErrorCode = code != 0 ? 1 : 0;
+    m_ErrorCode = code.IsOK() ? 0 : 1;
     return static_cast<io::ReadError>(m_ErrorCode);
 }
 
@@ -365,18 +353,18 @@ CQuexSimulationData::CQuexSimulationData(const CQuexSimulationData& o)
 
 io::ReadError CQuexSimulationData::DoDataExchange(io::CBlock& block, bool reading)
 {
-    int code = CQuexSimulationDataBase::DoDataExchange(block, reading);
-    Keep(code, io::DoDataExchange(block, reading, "ConfigureFastSweepFields", m_ConfigureFastSweepFields));
-    Keep(code, io::DoDataExchange(block, reading, "ConfigureFastSweepName", m_ConfigureFastSweepName));
-    Keep(code, io::DoDataExchange(block, reading, "ConfigureFastSweepFreq", m_ConfigureFastSweepFreq));
-    Keep(code, io::DoDataExchange(block, reading, "Status", m_Status));
-    Keep(code, io::DoDataExchange(block, reading, "EigenMaxInternalPasses", m_EigenMaxInternalPasses));
+    io::CReadError code(CQuexSimulationDataBase::DoDataExchange(block, reading));
+    code += io::DoDataExchange(block, reading, "ConfigureFastSweepFields", m_ConfigureFastSweepFields);
+    code += io::DoDataExchange(block, reading, "ConfigureFastSweepName", m_ConfigureFastSweepName);
+    code += io::DoDataExchange(block, reading, "ConfigureFastSweepFreq", m_ConfigureFastSweepFreq);
+    code += io::DoDataExchange(block, reading, "Status", m_Status);
+    code += io::DoDataExchange(block, reading, "EigenMaxInternalPasses", m_EigenMaxInternalPasses);
     if (!m_DoFwsOutput)
     {
         ExchangeSubBlock(block, reading, m_DomainManager);
     }
     ExchangeSubBlock(block, reading, m_SolveSetupHlper);
-    m_ErrorCode = code != 0 ? 1 : 0;
+    m_ErrorCode = code.IsOK() ? 0 : 1;
     return static_cast<io::ReadError>(m_ErrorCode);
 }
 

@@ -43,6 +43,7 @@ bool CEntityIDList::Assign(const CEntityIDList& other)
         copy.push_back(entity->Clone());
     }
     m_Entities = std::move(copy);
+    m_FunctionForm = other.m_FunctionForm;
     return true;
 }
 
@@ -129,15 +130,23 @@ void CEntityIDList::Write(io::CBlock& block, bool) const
     for (const KindKey& kk : kKindKeys)
     {
         io::CBlock_vec* vec = nullptr;
+        io::CBlock_func* func = nullptr;
         for (const auto& e : m_Entities)
         {
-            if (e->GetEntityType() == kk.type)
+            if (e->GetEntityType() != kk.type)
             {
-                if (!vec)
-                {
-                    vec = &block.AddVec(kk.key);
-                }
-                vec->Add(static_cast<long long>(e->GetID()));
+                continue;
+            }
+            const long long entityID = static_cast<long long>(e->GetID());
+            if (m_FunctionForm)
+            {
+                func = func ? func : &block.AddFunc(kk.key);
+                func->AddValue(entityID);
+            }
+            else
+            {
+                vec = vec ? vec : &block.AddVec(kk.key);
+                vec->Add(entityID);
             }
         }
     }
@@ -147,24 +156,39 @@ io::ReadError CEntityIDList::Read(const io::CBlock& block, bool)
 {
     io::CReadError result;
     std::vector<std::unique_ptr<CEntityID>> entities;
+    bool functionForm = false;
     for (const KindKey& kk : kKindKeys)
     {
-        const io::CBlock_vec* vec = block.FindVec(kk.key);
-        if (!vec)
+        if (const io::CBlock_vec* vec = block.FindVec(kk.key))
         {
-            continue;
+            for (const io::CScalar& s : vec->GetValues())
+            {
+                id::ID entityID = id::invalidID;
+                if (!s.Query(entityID))
+                {
+                    result += io::kBadValue;
+                    continue;
+                }
+                entities.push_back(std::make_unique<CEntityID>(kk.type, entityID));
+            }
         }
-        for (const io::CScalar& s : vec->GetValues())
+        else if (const io::CBlock_func* func = block.FindFunc(kk.key))
         {
-            id::ID entityID = id::invalidID;
-            if (!s.Query(entityID))
+            // The function form, Faces(7, 9): every argument must be an identifier.
+            functionForm = true;
+            std::vector<id::ID> ids;
+            if (func->QueryUnamedValues(ids) != func->Size())
             {
                 result += io::kBadValue;
-                continue;
             }
-            entities.push_back(std::make_unique<CEntityID>(kk.type, entityID));
+            for (id::ID entityID : ids)
+            {
+                entities.push_back(std::make_unique<CEntityID>(kk.type, entityID));
+            }
         }
     }
+    block.ResetFound();
     m_Entities = std::move(entities);
+    m_FunctionForm = functionForm;
     return result;
 }

@@ -122,13 +122,13 @@ void CDrivenSetup::CopyFrom(const MUndoableObject* other)
     SetPortsOnly(driven->m_PortsOnly, false);
     m_PortAccuracy = driven->m_PortAccuracy;
     m_SetPortMinMaxTri = driven->m_SetPortMinMaxTri;
-    m_PortMinTri = driven->GetPortMinTri();
-    m_PortMaxTri = driven->GetPortMaxTri();
+    m_PortMinTri = driven->m_PortMinTri;
+    m_PortMaxTri = driven->m_PortMaxTri;
     m_UseABCOnPort = driven->m_UseABCOnPort;
     m_SaveRadFieldsOnly = driven->m_SaveRadFieldsOnly;
     m_SaveAnyFields = driven->m_SaveAnyFields;
     m_UseMaxTetIncrease = driven->m_UseMaxTetIncrease;
-    m_MaxTetIncrease = driven->GetMaxTetIncrease();
+    m_MaxTetIncrease = driven->m_MaxTetIncrease;
     m_EnableSolverDomains = driven->m_EnableSolverDomains;
     m_ZephLink = driven->m_ZephLink;
     if (driven->m_ZephLink)
@@ -142,6 +142,8 @@ void CDrivenSetup::CopyFrom(const MUndoableObject* other)
     m_VariablesForDerivatives = driven->m_VariablesForDerivatives;
     m_NoAdditionalRefinementOnImport = driven->m_NoAdditionalRefinementOnImport;
     m_DerivativesOnlyForLastPass = driven->m_DerivativesOnlyForLastPass;
+    m_ReadPortKeys = driven->m_ReadPortKeys;
+    m_ReadDeltaS = driven->m_ReadDeltaS;
 }
 
 void CDrivenSetup::SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const
@@ -243,19 +245,13 @@ void CDrivenSetup::SetUseMatrixConv(bool use)
     }
 }
 
-bool CDrivenSetup::SetPortsOnly(bool portsOnly, bool refresh)
+bool CDrivenSetup::SetPortsOnly(bool portsOnly, bool refresh, IOrvaneCommand* command)
 {
     const bool changed = portsOnly != m_PortsOnly;
     m_PortsOnly = portsOnly;
     if (refresh && changed)
     {
-        for (CSolutionSweep* sweep : m_Sweeps.GetSweeps())
-        {
-            if (auto* driven = dynamic_cast<CDrivenSweep*>(sweep))
-            {
-                driven->SetInterpolationDefaults();
-            }
-        }
+        RefreshSweeps(command);
     }
     return changed;
 }
@@ -378,6 +374,8 @@ void CDrivenSetup::FillSolverSetup(CQuexSolverSolveSetup* solverSetup) const
     solverSetup->Name = GetName();
     solverSetup->SetupID = GetID();
     solverSetup->PercentRefinement = m_PercentRefinement;
+    // A ports-only solve makes no adaptive pass; the setup keeps its own pass count.
+    solverSetup->MaximumPasses = m_PortsOnly ? 0 : m_MaximumPasses;
     solverSetup->MaxTetIncrease = GetMaxTetIncrease();
     solverSetup->Frequency = m_Frequency.GetValue();
     solverSetup->PortAccuracy = m_PortAccuracy;
@@ -484,6 +482,5 @@ bool CDrivenSetup::Update(IOrvaneCommand* command)
             info->AddEditedElement(GetID());
         }
     }
-    CQuexSolveSetup::Update(command);
-    return true;
+    return CQuexSolveSetup::Update(command);
 }

@@ -10,12 +10,29 @@
 #include "designdata/sweeps/CFrequencySweep.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
 const char* const kOriginKeys[6] = {"ZephLinkOriginX",   "ZephLinkOriginY",     "ZephLinkOriginZ",
                                     "ZephLinkOriginPhi", "ZephLinkOriginTheta", "ZephLinkOriginPsi"};
 } // namespace
+
+CDrivenSetup::ConvergenceKeys CDrivenSetup::ExchangeConvergenceKeys(const io::CBlock& block, bool reading)
+{
+    if (reading)
+    {
+        m_ReadPortKeys = block.FindValue("PortsOnly") != nullptr;
+        m_ReadDeltaS = block.FindValue("MaxDeltaS") != nullptr;
+        block.ResetFound();
+    }
+    ConvergenceKeys keys;
+    keys.portKeys = HasPorts() || m_ReadPortKeys;
+    keys.deltaS = keys.portKeys || IsFssIncidentWaveSetup() || m_ReadDeltaS;
+    return keys;
+}
 
 int CDrivenSetup::ExchangeSweeps(io::CBlock& block, bool reading)
 {
@@ -43,7 +60,15 @@ int CDrivenSetup::ExchangeSweeps(io::CBlock& block, bool reading)
 
 int CDrivenSetup::ReadSweeps(io::CBlock& sweepsBlock)
 {
-    int answer = io::kNoError;
+    io::CReadError answer;
+    // Sweeps of the setup before this read, by lower-case name: a block naming one updates it.
+    std::unordered_map<std::string, CSolutionSweep*> before;
+    for (CSolutionSweep* sweep : m_Sweeps.GetSweeps())
+    {
+        AString lower = sweep->GetName();
+        before.emplace(std::string(lower.MakeLower()), sweep);
+    }
+    CSweepsContainer::UniqueNamer names(m_Sweeps);
     for (io::CBlock_item& item : sweepsBlock)
     {
         io::CBlock* sub = item.AsBlock();
@@ -53,26 +78,18 @@ int CDrivenSetup::ReadSweeps(io::CBlock& sweepsBlock)
         }
         AString solver; // old key, not used
         io::DoDataExchange(*sub, true, "Solver", solver);
-        CSolutionSweep* sweep = CreateSweep(sub->GetName());
-        const int result = sweep->DoDataExchange(*sub, true);
-        if (result < 0)
+        std::unique_ptr<CSolutionSweep> sweep(CreateSweep(AString()));
+        sweep->SetName(sub->GetName());
+        // A sweep whose values do not all read is kept: validation names what it could not take.
+        answer += sweep->DoDataExchange(*sub, true);
+        AString lower = sub->GetName();
+        if (auto it = before.find(std::string(lower.MakeLower())); it != before.end())
         {
-            delete sweep;
-            return result;
+            it->second->CopyFrom(sweep.get());
+            continue;
         }
-        if (CSolutionSweep* existing = m_Sweeps.GetSweep(sweep->GetName()))
-        {
-            existing->CopyFrom(sweep);
-            delete sweep;
-        }
-        else
-        {
-            AddSweep(sweep);
-        }
-        if (result != io::kNoError)
-        {
-            answer = result;
-        }
+        sweep->SetName(names.Take(sub->GetName()));
+        AddSweep(sweep.release());
     }
     return answer;
 }
@@ -83,8 +100,12 @@ bool CDrivenSetup::WriteSweeps(io::CBlock& sweepsBlock) const
     {
         io::CBlock sub(sweep->GetName());
         sweep->SetIsInScripting(IsInScripting());
-        sweep->DoDataExchange(sub, false);
+        const io::ReadError written = sweep->DoDataExchange(sub, false);
         sweepsBlock.AddBlock(std::move(sub));
+        if (written < 0)
+        {
+            return false;
+        }
     }
     return true;
 }
@@ -111,8 +132,9 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     }
     // Frequency and the convergence targets of the design.
     result += io::DoDataExchange(block, reading, "Frequency", m_Frequency);
-    const bool ports = HasPorts();
-    if (ports || IsFssIncidentWaveSetup())
+    const ConvergenceKeys keys = ExchangeConvergenceKeys(block, reading);
+    const bool ports = keys.portKeys;
+    if (keys.deltaS)
     {
         if (ports)
         {
@@ -138,7 +160,9 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         return finish();
     }
-    if (m_PortsOnly)
+    // A ports-only setup makes no adaptive pass: an older block's pass count is converted once
+    // on reading. Writing never changes the setup.
+    if (reading && m_PortsOnly)
     {
         m_MaximumPasses = 0;
     }
@@ -189,7 +213,7 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     }
     // Integral-equation link, output-variable expressions, derivatives, import refinement.
     ExchangeZephLink(block, reading, result);
-    m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper());
+    result.AddFailure(m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper()));
     ExchangeDerivatives(block, reading);
     io::DoDataExchange(block, reading, "NoAdditionalRefinementOnImport", m_NoAdditionalRefinementOnImport);
     block.ResetFound();
@@ -198,11 +222,12 @@ io::ReadError CDrivenSetup::DoDataExchange(io::CBlock& block, bool reading)
     {
         return finish();
     }
+    // A sweep that does not read stays in the list (validation reports it); the keys after
+    // the sweeps are read all the same.
     const int sweeps = ExchangeSweeps(block, reading);
     if (sweeps < 0)
     {
         result += sweeps;
-        return finish();
     }
     // Derivatives of the last pass only.
     const io::ReadError lastPass =

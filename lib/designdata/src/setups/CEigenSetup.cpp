@@ -129,7 +129,7 @@ io::ReadError CEigenSetup::DoDataExchange(io::CBlock& block, bool reading)
         RecordError(result);
         return result;
     }
-    m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper());
+    result.AddFailure(m_ExpressionCache.Exchange(block, reading, IsInScripting(), GetScriptHelper()));
     block.ResetFound();
 
     ClearReadStatus();

@@ -152,13 +152,13 @@ void CQuexSolveSetup::CopyFrom(const MUndoableObject* other)
     m_DoLambdaRefine = quex->m_DoLambdaRefine;
     m_DoMaterialLambda = quex->m_DoMaterialLambda;
     m_SetLambdaTarget = quex->m_SetLambdaTarget;
-    m_Target = quex->GetLambdaTarget();
+    m_Target = quex->m_Target; // the stored value: a copy writes what the source writes
     m_BasisOrder = quex->m_BasisOrder;
     m_UseIterativeSolver = quex->m_UseIterativeSolver;
     m_IterativeResidual = quex->m_IterativeResidual;
     m_DependentOnSetup = quex->m_DependentOnSetup;
     m_UseMaxTetIncrease = quex->m_UseMaxTetIncrease;
-    m_MaxTetIncrease = quex->GetMaxTetIncrease();
+    m_MaxTetIncrease = quex->m_MaxTetIncrease;
 }
 
 void CQuexSolveSetup::SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const
@@ -308,7 +308,8 @@ io::ReadError CQuexSolveSetup::ExchangeQuexGroup(io::CBlock& block, bool reading
     }
     else if (m_DependentOnSetup != id::invalidID)
     {
-        BK_ASSERT_MSG(false, "QUEX V12 no longer has the feature 'Dependent setup'");
+        // The dependency between setups is no feature any more; a value an older design file
+        // holds is written back as read, so that nothing of the file is lost.
         RecordError(io::DoDataExchange(block, false, "DependentOnSetup", m_DependentOnSetup));
     }
 

@@ -88,10 +88,42 @@ CTransientSweep* CTransientSetup::GetTransientSweep() const
 
 void CTransientSetup::RetireSweep(CSolutionSweep* sweep)
 {
+    // An earlier removal of the same sweep no longer owns it: the sweep came back into the list
+    // through another record and leaves it now through this one.
+    std::erase_if(m_RetiredSweeps,
+                  [sweep](RetiredSweep& retired)
+                  {
+                      if (retired.sweep != sweep)
+                      {
+                          return false;
+                      }
+                      retired.removal->SetOwnsObjects(false);
+                      return true;
+                  });
     CSweepsContainer& sweeps = GetSweepsContainer();
     std::unique_ptr<CSweepsContainer::SweepListDeltaState> removal(sweeps.CreateListDeltaState(true));
     sweeps.RemoveSweep(sweep, removal.get());
     m_RetiredSweeps.push_back({std::move(removal), sweep});
+}
+
+CSolutionSweep* CTransientSetup::ReviveSweep(id::ID sweepID)
+{
+    if (!id::IsValid(sweepID))
+    {
+        return nullptr;
+    }
+    const CSweepsContainer::SweepList& inList = GetSweepsContainer().GetSweeps();
+    for (auto it = m_RetiredSweeps.begin(); it != m_RetiredSweeps.end(); ++it)
+    {
+        CSolutionSweep* sweep = it->sweep;
+        if (sweep->GetID() == sweepID && std::find(inList.begin(), inList.end(), sweep) == inList.end())
+        {
+            it->removal->SetOwnsObjects(false);
+            m_RetiredSweeps.erase(it);
+            return sweep;
+        }
+    }
+    return nullptr;
 }
 
 size_t CTransientSetup::GetNumRetiredSweeps() const
@@ -106,44 +138,52 @@ void CTransientSetup::CopySweepsFrom(const CSolveSetup* other)
     {
         return;
     }
-    const CSweepsContainer::SweepList& sources = theSetup->GetSweepsContainer().GetSweeps();
-    const CSolutionSweep* source = sources.empty() ? nullptr : sources.front();
-
-    // The setup's own transient sweep takes the copy in place: undo records that name it (a
-    // snapshot of the sweep, an earlier list edit) keep naming the sweep the setup holds.
+    // The list becomes the source's list, sweep for sweep. A sweep this setup holds (or retired
+    // earlier) with the source sweep's ID takes its settings in place, so that undo records
+    // naming it keep naming the sweep the setup holds; a source sweep without one is copied.
     CSweepsContainer& sweeps = GetSweepsContainer();
-    CTransientSweep* keep = nullptr;
-    if (source && dynamic_cast<const CTransientSweep*>(source) && !sweeps.GetSweeps().empty())
-    {
-        keep = dynamic_cast<CTransientSweep*>(sweeps.GetSweeps().front());
-    }
     const std::vector<CSolutionSweep*> current(sweeps.GetSweeps().begin(), sweeps.GetSweeps().end());
-    for (CSolutionSweep* sweep : current)
+    std::vector<CSolutionSweep*> order;
+    for (const CSolutionSweep* source : theSetup->GetSweepsContainer().GetSweeps())
     {
-        if (sweep != keep)
+        if (!source)
         {
-            RetireSweep(sweep);
+            continue;
         }
-    }
-    if (!source)
-    {
-        return;
-    }
-    if (keep)
-    {
-        keep->CopySettingsFrom(source);
-        keep->SetSetup(this);
-        keep->SetID(source->GetID());
+        CSolutionSweep* target = nullptr;
         if (id::IsValid(source->GetID()))
         {
-            sweeps.NoteUsedID(source->GetID());
+            for (CSolutionSweep* held : current)
+            {
+                if (held->GetID() == source->GetID() &&
+                    std::find(order.begin(), order.end(), held) == order.end())
+                {
+                    target = held;
+                    break;
+                }
+            }
         }
-        return;
+        if (!target)
+        {
+            target = ReviveSweep(source->GetID());
+        }
+        if (!target)
+        {
+            target = CreateSweep(AString());
+        }
+        target->CopySettingsFrom(source);
+        target->SetSetup(this);
+        target->SetID(source->GetID());
+        order.push_back(target);
     }
-    CSolutionSweep* copy = CreateSweep(AString());
-    copy->CopySettingsFrom(source);
-    copy->SetID(source->GetID());
-    AddSweep(copy);
+    for (CSolutionSweep* held : current)
+    {
+        if (std::find(order.begin(), order.end(), held) == order.end())
+        {
+            RetireSweep(held);
+        }
+    }
+    sweeps.ArrangeSweeps(order);
 }
 
 // --- comparison ----------------------------------------------------------------------------------
@@ -276,19 +316,12 @@ bool CTransientSetup::IsValid(const VariableValues* values)
 io::ReadError CTransientSetup::DoDataExchange(io::CBlock& block, bool reading)
 {
     ClearReadStatus();
-    io::ReadError status = io::kNoError;
-    auto record = [&](io::ReadError r)
-    {
-        if (r != io::kNoError)
-        {
-            status = r;
-        }
-    };
+    io::CReadError status;
     auto finish = [&]()
     {
         ClearReadStatus();
         RecordError(status);
-        return status;
+        return status.Get();
     };
 
     if (reading)
@@ -296,42 +329,42 @@ io::ReadError CTransientSetup::DoDataExchange(io::CBlock& block, bool reading)
         SetDefaults();
     }
     const io::ReadError platform = CSolveSetup::DoDataExchange(block, reading);
+    status += platform;
     if (platform < 0)
     {
-        record(platform);
         return finish();
     }
 
     FloatValue frequency = GetSolutionFrequency();
-    record(io::DoDataExchange(block, reading, "Frequency", frequency));
+    status += io::DoDataExchange(block, reading, "Frequency", frequency);
     if (reading)
     {
         SetFrequency(frequency);
     }
-    if (HasPorts() || IsFssIncidentWaveSetup())
+    if (ExchangeConvergenceKeys(block, reading).deltaS)
     {
         double delta = GetMaxDeltaS();
-        record(io::DoDataExchange(block, reading, "MaxDeltaS", delta));
+        status += io::DoDataExchange(block, reading, "MaxDeltaS", delta);
         SetMaxDeltaS(delta);
     }
     else
     {
         double delta = GetMaxDeltaE();
-        record(io::DoDataExchange(block, reading, "MaxDeltaE", delta));
+        status += io::DoDataExchange(block, reading, "MaxDeltaE", delta);
         SetMaxDeltaE(delta);
     }
     int passes = GetMaxPasses();
-    record(io::DoDataExchange(block, reading, "MaximumPasses", passes));
+    status += io::DoDataExchange(block, reading, "MaximumPasses", passes);
     if (reading)
     {
         m_MaximumPasses = passes;
     }
 
-    ExchangeEMGroup(block, reading);
+    status += ExchangeEMGroup(block, reading);
     const io::ReadError product = ExchangeQuexGroup(block, reading);
+    status += product;
     if (product < 0)
     {
-        record(product);
         return finish();
     }
     bool noRefinement = GetNoAdditionalRefinementOnImport();
@@ -339,43 +372,63 @@ io::ReadError CTransientSetup::DoDataExchange(io::CBlock& block, bool reading)
     SetNoAdditionalRefinementOnImport(noRefinement);
     block.ResetFound();
 
-    if (reading && ExchangeSweeps(block, true) == io::kNoError)
+    if (!reading)
     {
+        // Writing only writes: a setup without a transient sweep writes none.
+        if (CTransientSweep* sweep = GetTransientSweep())
+        {
+            io::CBlock sub(kTransientSweepName);
+            sweep->SetIsInScripting(IsInScripting());
+            status += sweep->DoDataExchange(sub, false);
+            block.AddBlock(std::move(sub));
+        }
         return finish();
+    }
+    status += ReadTransientSweep(block);
+    return finish();
+}
+
+io::ReadError CTransientSetup::ReadTransientSweep(io::CBlock& block)
+{
+    io::CBlock* sub = block.FindBlock(kTransientSweepName);
+    const bool oldSweeps = !sub && block.FindBlock("Sweeps") != nullptr;
+    block.ResetFound();
+    io::CReadError status;
+    if (oldSweeps)
+    {
+        // Older blocks keep the sweep in a "Sweeps" list: read once and converted, the first
+        // transient sweep becomes the sweep "Transient" (written in the current form).
+        status += ExchangeSweeps(block, true);
+        if (!GetSweep(AString(kTransientSweepName)))
+        {
+            if (CTransientSweep* first = GetTransientSweep())
+            {
+                first->SetName(kTransientSweepName);
+            }
+        }
+        if (GetTransientSweep())
+        {
+            return status;
+        }
     }
     auto* sweep = dynamic_cast<CTransientSweep*>(GetSweep(AString(kTransientSweepName)));
     if (!sweep)
     {
-        CSolutionSweep* made = CreateSweep(kTransientSweepName);
-        AddSweep(made);
-        sweep = dynamic_cast<CTransientSweep*>(made);
+        // A transient setup always holds its sweep: one the block lacks is made with the
+        // defaults and the read answers 2.
+        sweep = static_cast<CTransientSweep*>(CreateSweep(kTransientSweepName));
+        AddSweep(sweep);
     }
-    if (!BK_ASSERT(sweep))
+    if (!sub)
     {
-        record(io::kBadValue);
-        return finish();
+        status += io::kMissing;
+        return status;
     }
     sweep->SetIsInScripting(IsInScripting());
-    if (reading)
+    status += sweep->DoDataExchange(*sub, true);
+    if (id::IsValid(sweep->GetID()))
     {
-        io::CBlock* sub = block.FindBlock(kTransientSweepName);
-        block.ResetFound();
-        if (!sub)
-        {
-            status = io::kMissing;
-            return finish();
-        }
-        record(sweep->DoDataExchange(*sub, true));
-        if (id::IsValid(sweep->GetID()))
-        {
-            GetSweepsContainer().NoteUsedID(sweep->GetID());
-        }
+        GetSweepsContainer().NoteUsedID(sweep->GetID());
     }
-    else
-    {
-        io::CBlock sub(kTransientSweepName);
-        sweep->DoDataExchange(sub, false);
-        block.AddBlock(std::move(sub));
-    }
-    return finish();
+    return status;
 }

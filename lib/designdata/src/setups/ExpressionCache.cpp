@@ -235,6 +235,8 @@ io::ReadError ExpressionCache::Exchange(io::CBlock& block, bool reading, bool sc
             }
             return io::kNoError;
         }
+        // An item whose keys do not read is kept as far as it read; the failure is answered.
+        io::CReadError result;
         for (io::CBlock_item& child : *cacheBlock)
         {
             io::CBlock* itemBlock = child.AsBlock();
@@ -243,7 +245,7 @@ io::ReadError ExpressionCache::Exchange(io::CBlock& block, bool reading, bool sc
                 continue;
             }
             ExpressionCacheItem item(helper, UseRelativeConvergence, MaxConvergenceDelta);
-            item.Exchange(*itemBlock, true, scriptForm);
+            result.AddFailure(item.Exchange(*itemBlock, true, scriptForm));
             if (item.TraceID == id::invalidID)
             {
                 if (!IsNameValid(item.Title))
@@ -269,23 +271,24 @@ io::ReadError ExpressionCache::Exchange(io::CBlock& block, bool reading, bool sc
         {
             helper->OnUseCacheForRead(UseCacheFor);
         }
-        return io::kNoError;
+        return result;
     }
 
+    io::CReadError written;
     if (!m_Items.empty())
     {
         io::CBlock& cacheBlock = block.AddBlock("ExpressionCache");
         for (ExpressionCacheItem& item : m_Items)
         {
             io::CBlock& itemBlock = cacheBlock.AddBlock("CacheItem");
-            item.Exchange(itemBlock, false, scriptForm);
+            written.AddFailure(item.Exchange(itemBlock, false, scriptForm));
         }
         io::DoDataExchange(block, false, "UsingNumSolveSteps", UsingNumSolveSteps);
         io::DoDataExchange(block, false, "ConstantDelta", ConstantDelta);
         io::DoDataExchange(block, false, "NumberSolveSteps", NumberSolveSteps);
     }
     ExchangeStringList(block, false, "UseCacheFor", UseCacheFor);
-    return io::kNoError;
+    return written;
 }
 
 ExpressionCacheItem* ExpressionCache::FindItem(const AString& title)

@@ -432,8 +432,10 @@ bool CDrivenSweep::PostFrequencyDependenceWarnings()
 io::ReadError CDrivenSweep::DoDataExchange(io::CBlock& block, bool reading)
 {
     ClearReadStatus();
+    // A value of the base that did not read stops nothing: the interpolation keys are read all
+    // the same, so that writing back loses none of them.
     io::ReadError status = CFrequencySweep::DoDataExchange(block, reading);
-    if (status == io::kBadValue || GetType() != kInterpolating)
+    if (GetType() != kInterpolating)
     {
         return status;
     }
@@ -461,14 +463,19 @@ io::ReadError CDrivenSweep::DoDataExchange(io::CBlock& block, bool reading)
         {
             if (const io::CBlock* sub = block.FindBlock(m_pMatrixConvData->GetItemName()))
             {
-                m_pMatrixConvData->DoDataExchange(const_cast<io::CBlock&>(*sub), true);
+                const io::ReadError matrix =
+                    m_pMatrixConvData->DoDataExchange(const_cast<io::CBlock&>(*sub), true);
+                if (matrix < 0)
+                {
+                    RecordError(matrix);
+                }
             }
         }
         else
         {
             m_pMatrixConvData->SetIsInScripting(IsInScripting());
             io::CBlock& sub = block.AddBlock(m_pMatrixConvData->GetItemName());
-            m_pMatrixConvData->DoDataExchange(sub, false);
+            record(m_pMatrixConvData->DoDataExchange(sub, false));
             m_pMatrixConvData->SetIsInScripting(false);
         }
     }

@@ -278,26 +278,27 @@ bool CFrequencySweep::ValidateInterpolation(bool checkPointCount)
 io::ReadError CFrequencySweep::DoDataExchange(io::CBlock& block, bool reading)
 {
     ClearReadStatus();
-    auto record = [this](io::ReadError r)
-    {
-        if (r != io::kNoError)
-        {
-            RecordError(r);
-        }
-    };
+    auto record = [this](io::ReadError r) { RecordError(r); };
 
+    // A value that does not read is kept for validation to report; the keys after it are still
+    // read, so that nothing else of the block is lost.
     record(CSolutionSweep::DoDataExchange(block, reading));
     {
         int type = m_Type;
-        record(io::DoDataExchangeEnum(block, reading, "Type", type, GetTypeNames()));
-        if (reading)
+        io::ReadError r = io::DoDataExchangeEnum(block, reading, "Type", type, GetTypeNames());
+        if (reading && r == io::kNoError && (type < 0 || type >= static_cast<int>(GetTypeNames().size())))
+        {
+            r = io::kBadEnum;
+        }
+        if (reading && r == io::kNoError)
         {
             m_Type = type;
         }
-    }
-    if (GetReadStatus() == io::kBadValue)
-    {
-        return io::kBadValue;
+        if (reading)
+        {
+            NoteUnreadValue(block, "Type", r);
+        }
+        record(r);
     }
 
     switch (GetSetupType())

@@ -10,6 +10,7 @@
 #include "setupregistry/CSolveSetup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 const std::vector<AString>& CSolutionSweep::GetSetupTypeNames()
@@ -199,11 +200,8 @@ void CSolutionSweep::GetSweepValues(FloatValueList& values) const
         }
         const std::size_t limit = GetExpansionLimit();
         std::size_t n = static_cast<std::size_t>(m_Count);
-        if (n > limit)
-        {
-            BK_ASSERT_MSG(false, "sweep point count within the expansion limit");
-            n = limit;
-        }
+        // A count beyond the maximum (validation reports it) expands only to the limit.
+        n = std::min(n, limit);
         const double start = m_Start.GetValue();
         const double step = m_Step.GetValue();
         values.reserve(values.size() + n);
@@ -240,10 +238,11 @@ bool CSolutionSweep::IsValid()
     {
         return true;
     }
+    const bool read = CheckReadValues();
     const bool a = IsValidForSetup();
     const bool b = IsDefinitionValid();
     CheckValueUnits();
-    return a && b;
+    return read && a && b;
 }
 
 bool CSolutionSweep::IsStartStopOrderValid(double stop, double start)
@@ -298,6 +297,11 @@ bool CSolutionSweep::IsDefinitionValid()
         {
             AddOrvaneMessage(kErrorMessage, ddmsg::kSweepListEmpty);
             return false;
+        }
+        if (m_ValueList.size() > static_cast<std::size_t>(std::max<std::int32_t>(GetMaxPointCount(), 0)))
+        {
+            AddOrvaneMessage(kErrorMessage, ddmsg::kSweepTooManyPoints, {maxText});
+            ok = false;
         }
         ok = IsStartValueValid(m_ValueList.front().GetValue()) && ok;
         std::size_t last = m_ValueList.size() - 1;
@@ -404,7 +408,7 @@ void CSolutionSweep::FillSolverSweep(CSolverSweep* solverSweep) const
 // ---- Block exchange ------------------------------------------------------------------------
 
 io::ReadError CSolutionSweep::ExchangeValueList(io::CBlock& block, bool reading, const AString& key,
-                                                FloatValueList& list)
+                                                FloatValueList& list) const
 {
     if (!reading)
     {
@@ -422,13 +426,21 @@ io::ReadError CSolutionSweep::ExchangeValueList(io::CBlock& block, bool reading,
     }
     io::ReadError status = io::kNoError;
     list.clear();
+    // The same cap as every expansion: a list longer than the sweep can solve is refused
+    // after its first GetExpansionLimit() values, so memory stays bounded.
+    const std::size_t limit = GetExpansionLimit();
     for (const io::CBlock_item& arg : *func)
     {
+        if (list.size() >= limit)
+        {
+            return io::kBadValue;
+        }
         const io::CBlock_value* value = arg.AsValue();
         FloatValue v(Units::kNoUnits);
-        if (!value || !value->GetName().empty() || !v.SetValueText(value->ToText(), Units::kNoUnits))
+        if (!value || !value->GetName().empty() || !v.SetValueText(value->ToText(), Units::kNoUnits) ||
+            !std::isfinite(v.GetValue()))
         {
-            status = io::kNotMade;
+            status = io::kBadValue;
             continue;
         }
         list.push_back(std::move(v));
@@ -445,6 +457,11 @@ io::ReadError CSolutionSweep::ExchangeSweepValue(io::CBlock& block, bool reading
     }
     FloatValue read(Units::kNoUnits);
     const io::ReadError r = io::DoDataExchange(block, true, key, read);
+    if (r == io::kNoError && !std::isfinite(read.GetValue()))
+    {
+        // 1/0 and the like: no sweep value.
+        return io::kBadValue;
+    }
     if (r == io::kNoError)
     {
         member = read;
@@ -452,22 +469,60 @@ io::ReadError CSolutionSweep::ExchangeSweepValue(io::CBlock& block, bool reading
     return r;
 }
 
+void CSolutionSweep::NoteUnreadValue(const io::CBlock& block, const AString& key, io::ReadError result)
+{
+    if (result >= 0)
+    {
+        return;
+    }
+    AString text;
+    if (const io::CBlock_value* value = block.FindValue(key))
+    {
+        text = value->ToText();
+    }
+    else if (const io::CBlock_func* func = block.FindFunc(key))
+    {
+        for (const io::CBlock_item& arg : *func)
+        {
+            const io::CBlock_value* value = arg.AsValue();
+            text += (text.empty() ? "" : ", ") + (value ? value->ToText() : AString("?"));
+        }
+    }
+    block.ResetFound();
+    m_UnreadValues.push_back({key, text});
+}
+
+bool CSolutionSweep::CheckReadValues() const
+{
+    for (const UnreadValue& unread : m_UnreadValues)
+    {
+        AddOrvaneMessage(kErrorMessage, ddmsg::kSweepValueUnreadable, {unread.key, unread.text});
+    }
+    return m_UnreadValues.empty();
+}
+
 io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
 {
     ClearReadStatus();
-    auto record = [this](io::ReadError r)
+    if (reading)
     {
-        if (r != io::kNoError)
+        m_UnreadValues.clear();
+    }
+    auto record = [this](io::ReadError r) { RecordError(r); };
+    // A present value that does not read is recorded and kept for validation to report.
+    auto recordKey = [&](const AString& key, io::ReadError r)
+    {
+        record(r);
+        if (reading)
         {
-            RecordError(r);
+            NoteUnreadValue(block, key, r);
         }
     };
 
     if (!IsInScripting())
     {
         long sweepID = m_ID;
-        const io::ReadError r = io::DoDataExchange(block, reading, "ID", sweepID);
-        record(r);
+        io::ReadError r = io::DoDataExchange(block, reading, "ID", sweepID);
         if (reading && r == io::kNoError)
         {
             if (sweepID >= std::numeric_limits<id::ID>::min() &&
@@ -477,9 +532,10 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
             }
             else
             {
-                RecordError(io::kBadValue);
+                r = io::kBadValue;
             }
         }
+        recordKey("ID", r);
     }
     {
         const io::ReadError r = io::DoDataExchange(block, reading, "IsEnabled", m_IsEnabled);
@@ -490,32 +546,45 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
     }
     {
         int setupType = m_SetupType;
-        record(io::DoDataExchangeEnum(block, reading, "SetupType", setupType, GetSetupTypeNames()));
-        m_SetupType = setupType;
-    }
-    if (GetReadStatus() == io::kBadValue)
-    {
-        return io::kBadValue;
+        io::ReadError r = io::DoDataExchangeEnum(block, reading, "SetupType", setupType, GetSetupTypeNames());
+        if (reading && r == io::kNoError && (setupType < kLinearStep || setupType > kLogScale))
+        {
+            r = io::kBadEnum; // a number that names no setup type
+        }
+        if (r == io::kNoError)
+        {
+            m_SetupType = setupType;
+        }
+        recordKey("SetupType", r);
     }
 
-    // StartValue/StopValue, or the older StartFreq/StopFreq when reading finds a fault so far.
+    // StartValue/StopValue, or the older StartFreq/StopFreq for a key that is missing. A value
+    // that is present but does not read is reported, never replaced by the older key's.
     auto exchangeRange = [&]()
     {
-        record(ExchangeSweepValue(block, reading, "StartValue", m_Start));
-        record(ExchangeSweepValue(block, reading, "StopValue", m_Stop));
-        if (reading && GetReadStatus() != io::kNoError)
+        io::ReadError start = ExchangeSweepValue(block, reading, "StartValue", m_Start);
+        io::ReadError stop = ExchangeSweepValue(block, reading, "StopValue", m_Stop);
+        if (reading && start == io::kMissing)
         {
-            ClearReadStatus();
-            record(ExchangeSweepValue(block, true, "StartFreq", m_Start));
-            record(ExchangeSweepValue(block, true, "StopFreq", m_Stop));
+            start = ExchangeSweepValue(block, true, "StartFreq", m_Start);
         }
+        if (reading && stop == io::kMissing)
+        {
+            stop = ExchangeSweepValue(block, true, "StopFreq", m_Stop);
+        }
+        recordKey(start == io::kMissing || !reading || block.FindValue("StartValue") ? "StartValue"
+                                                                                     : "StartFreq",
+                  start);
+        recordKey(stop == io::kMissing || !reading || block.FindValue("StopValue") ? "StopValue" : "StopFreq",
+                  stop);
+        block.ResetFound();
     };
 
     switch (m_SetupType)
     {
     case kLinearStep:
         exchangeRange();
-        record(ExchangeSweepValue(block, reading, "StepSize", m_Step));
+        recordKey("StepSize", ExchangeSweepValue(block, reading, "StepSize", m_Step));
         if (reading)
         {
             SetLinearStep(m_Start, m_Stop, m_Step);
@@ -528,13 +597,16 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
         }
         else
         {
+            // The older "FrequencyList" only when there is no "ValueList".
             FloatValueList copy = m_ValueList;
-            record(ExchangeValueList(block, true, "ValueList", copy));
-            if (GetReadStatus() != io::kNoError)
+            AString key = "ValueList";
+            io::ReadError r = ExchangeValueList(block, true, key, copy);
+            if (r == io::kMissing)
             {
-                ClearReadStatus();
-                record(ExchangeValueList(block, true, "FrequencyList", copy));
+                key = "FrequencyList";
+                r = ExchangeValueList(block, true, key, copy);
             }
+            recordKey(key, r);
             SetSinglePoints(copy);
         }
         break;
@@ -542,16 +614,16 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
     {
         exchangeRange();
         long count = m_Count;
-        const io::ReadError r = io::DoDataExchange(block, reading, "Count", count);
-        record(r);
+        io::ReadError r = io::DoDataExchange(block, reading, "Count", count);
         if (reading)
         {
             if (r == io::kNoError && (count < std::numeric_limits<std::int32_t>::min() ||
                                       count > std::numeric_limits<std::int32_t>::max()))
             {
-                RecordError(io::kBadValue);
+                r = io::kBadValue;
                 count = m_Count;
             }
+            recordKey("Count", r);
             SetLinearCount(m_Start, m_Stop, static_cast<std::int32_t>(count));
         }
         break;
@@ -560,22 +632,23 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool reading)
     {
         exchangeRange();
         long samples = m_SamplesPerDecade;
-        const io::ReadError r = io::DoDataExchange(block, reading, "SamplesPerDecade", samples);
-        record(r);
+        io::ReadError r = io::DoDataExchange(block, reading, "SamplesPerDecade", samples);
         if (reading)
         {
             if (r == io::kNoError && (samples < std::numeric_limits<std::int32_t>::min() ||
                                       samples > std::numeric_limits<std::int32_t>::max()))
             {
-                RecordError(io::kBadValue);
+                r = io::kBadValue;
                 samples = m_SamplesPerDecade;
             }
+            recordKey("SamplesPerDecade", r);
             SetLogScale(m_Start, m_Stop, static_cast<std::int32_t>(samples));
         }
         break;
     }
     default:
-        BK_ASSERT_MSG(false, "!\"Unexpected setup type in I/O\"");
+        // Reading keeps the setup type within the four; a type set otherwise writes no range.
+        RecordError(io::kBadEnum);
         break;
     }
     return GetReadStatus();

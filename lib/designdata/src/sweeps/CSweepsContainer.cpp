@@ -60,6 +60,18 @@ void CSweepsContainer::RemoveSweep(CSolutionSweep* sweep, SweepListDeltaState* d
     }
 }
 
+void CSweepsContainer::ArrangeSweeps(const std::vector<CSolutionSweep*>& order)
+{
+    m_Sweeps.assign(order.begin(), order.end());
+    for (CSolutionSweep* sweep : m_Sweeps)
+    {
+        if (sweep && id::IsValid(sweep->GetID()))
+        {
+            NoteUsedID(sweep->GetID());
+        }
+    }
+}
+
 CSweepsContainer::SweepListDeltaState* CSweepsContainer::CreateListDeltaState(bool done)
 {
     return new SweepListDeltaState(m_Sweeps, done, true);
@@ -134,6 +146,51 @@ void CSweepsContainer::GetAllNames(std::vector<AString>& names) const
         if (sweep)
         {
             names.push_back(sweep->GetName());
+        }
+    }
+}
+
+namespace
+{
+std::string LowerCase(const AString& name)
+{
+    AString lower = name;
+    lower.MakeLower();
+    return std::string(lower);
+}
+} // namespace
+
+CSweepsContainer::UniqueNamer::UniqueNamer(const CSweepsContainer& sweeps)
+{
+    for (const CSolutionSweep* sweep : sweeps.GetSweeps())
+    {
+        if (sweep)
+        {
+            m_Used.insert(LowerCase(sweep->GetName()));
+        }
+    }
+}
+
+AString CSweepsContainer::UniqueNamer::Take(const AString& name)
+{
+    if (!name.empty() && m_Used.insert(LowerCase(name)).second)
+    {
+        return name;
+    }
+    std::size_t stemLength = name.size();
+    while (stemLength > 0 && name[stemLength - 1] >= '0' && name[stemLength - 1] <= '9')
+    {
+        --stemLength;
+    }
+    const AString stem = name.substr(0, stemLength);
+    long long& next = m_Next.try_emplace(LowerCase(stem), 1).first->second;
+    for (;; ++next)
+    {
+        const AString candidate = stem + AString(std::to_string(next));
+        if (m_Used.insert(LowerCase(candidate)).second)
+        {
+            ++next;
+            return candidate;
         }
     }
 }

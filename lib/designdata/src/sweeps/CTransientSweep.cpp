@@ -14,6 +14,7 @@
 #include "designdata/sweeps/CSolverSweep.h"
 
 #include <cmath>
+#include <limits>
 
 CTransientSweep::CTransientSweep() : CSolutionSweep(Units::kTime, false)
 {
@@ -112,15 +113,26 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
         status = io::DoDataExchange(block, reading, "ID", sweepID);
         if (reading && status == io::kNoError)
         {
-            SetID(static_cast<id::ID>(sweepID));
+            if (sweepID >= std::numeric_limits<id::ID>::min() &&
+                sweepID <= std::numeric_limits<id::ID>::max())
+            {
+                SetID(static_cast<id::ID>(sweepID));
+            }
+            else
+            {
+                status = io::kBadValue;
+            }
         }
     }
     if (reading)
     {
         const CQuexDesignDataMgr* design = GetDesignDataMgr();
         const int solutionType = design ? design->GetSolutionType() : -1;
-        BK_ASSERT_MSG(solutiontype::IsTransientSolution(solutionType),
-                      "IsTransientSolution( designMgr->GetSolutionType() )");
+        if (design && !solutiontype::IsTransientSolution(solutionType))
+        {
+            // A transient sweep in a design that solves no transient: the file is refused.
+            status = io::kBadValue;
+        }
         m_IsTransientNetwork = solutionType == solutiontype::kTransientNetwork;
     }
     // Absent keys keep their values; a present key that does not read is reported.
@@ -145,6 +157,11 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
                 }
                 for (long v : ids)
                 {
+                    if (v < std::numeric_limits<id::ID>::min() || v > std::numeric_limits<id::ID>::max())
+                    {
+                        bad += io::kBadValue;
+                        continue;
+                    }
                     m_FieldListIDs.push_back(static_cast<id::ID>(v));
                 }
             }
@@ -158,28 +175,49 @@ io::ReadError CTransientSweep::DoDataExchange(io::CBlock& block, bool reading)
             }
         }
     }
-    if (reading || !m_FieldListIDs.empty() || m_SaveFields.SaveRadFields || m_SaveFields.SaveFDRadFields)
+    // Without field lists the save count, start and delta are off: a read settles that once,
+    // a write writes it without changing the sweep.
+    auto settleSaveFields = [this](TransientSaveFieldsSettings& settings)
     {
-        bad.AddFailure(m_SaveFields.DoDataExchange(block, reading));
+        if (m_FieldListIDs.empty())
+        {
+            settings.UseSaveCount = false;
+            settings.UseSaveStart = false;
+            settings.UseSaveDelta = false;
+        }
+    };
+    if (reading)
+    {
+        bad.AddFailure(m_SaveFields.DoDataExchange(block, true));
+        settleSaveFields(m_SaveFields);
     }
-    if (m_FieldListIDs.empty())
+    else if (!m_FieldListIDs.empty() || m_SaveFields.SaveRadFields || m_SaveFields.SaveFDRadFields)
     {
-        m_SaveFields.UseSaveCount = false;
-        m_SaveFields.UseSaveStart = false;
-        m_SaveFields.UseSaveDelta = false;
+        TransientSaveFieldsSettings written = m_SaveFields;
+        settleSaveFields(written);
+        bad.AddFailure(written.DoDataExchange(block, false));
     }
     if (!IsInScripting())
     {
-        BuildTimeExcitations(m_Excitations);
-        bad.AddFailure(ExchangeTimeExcitations(block, reading, "Excitations", m_Excitations, false));
+        // The excitations follow the design's boundaries: a read takes the block's list over
+        // the built one; a write writes the list built now without keeping it.
+        if (reading)
+        {
+            BuildTimeExcitations(m_Excitations);
+            bad.AddFailure(ExchangeTimeExcitations(block, true, "Excitations", m_Excitations, false));
+        }
+        else
+        {
+            TimeExcitationList excitations;
+            BuildTimeExcitations(excitations);
+            bad.AddFailure(ExchangeTimeExcitations(block, false, "Excitations", excitations, false));
+        }
     }
     bad.AddFailure(m_Termination.DoDataExchange(block, reading));
-    if (!bad.IsOK())
-    {
-        status = bad;
-    }
-    RecordError(status);
-    return status;
+    io::CReadError result(status);
+    result += bad;
+    RecordError(result);
+    return result;
 }
 
 void CTransientSweep::Update(IOrvaneCommand* command)
@@ -239,7 +277,7 @@ bool CTransientSweep::CheckFieldLists()
     }
     if (problem)
     {
-        AddOrvaneMessage(0, ddmsg::kTransientFieldListKinds);
+        AddOrvaneMessage(kWarningMessage, ddmsg::kTransientFieldListKinds);
     }
     return true;
 }
@@ -267,7 +305,8 @@ bool CTransientSweep::CheckBoundaryKinds()
         case boundarykind::kLayeredImpedance:
         case boundarykind::kRobin:
         case boundarykind::kScreeningImpedance:
-            AddOrvaneMessage(1, ddmsg::kTransientUnsupportedBoundary, {data->GetTypeName(), b->GetName()});
+            AddOrvaneMessage(kErrorMessage, ddmsg::kTransientUnsupportedBoundary,
+                             {data->GetTypeName(), b->GetName()});
             ok = false;
             break;
         default:
@@ -286,9 +325,10 @@ bool CTransientSweep::CheckFerriteMaterials()
 bool CTransientSweep::CheckTerminationSettings(const TransientTerminationSettings& s)
 {
     bool ok = true;
+    // The termination checks are information: they fail the check without being errors.
     auto post = [&](const MessageCode& code, const std::vector<AString>& extra = {})
     {
-        AddOrvaneMessage(1, code, extra);
+        AddOrvaneMessage(kInfoMessage, code, extra);
         ok = false;
     };
     const double maxTime = s.MaxTime.GetValue();
@@ -332,7 +372,7 @@ bool CTransientSweep::CheckFrequencyDependence()
     const CQuexBoundaryMgr* boundaries = GetBoundaryMgr();
     if (boundaries && boundaries->UsesIntrinsicVariable(val::kIntrinsicFreq))
     {
-        AddOrvaneMessage(1, ddmsg::kTransientFrequencyDependent);
+        AddOrvaneMessage(kErrorMessage, ddmsg::kTransientFrequencyDependent);
         return true;
     }
     return false;
@@ -353,8 +393,8 @@ bool CTransientSweep::IsValid()
         MessageCode code;
         if (!m_TimeProfile.Validate(extra, code))
         {
-            // A broken profile stops the solve: posted as an error.
-            AddOrvaneMessage(1, code, extra);
+            // Information; the check fails all the same.
+            AddOrvaneMessage(kInfoMessage, code, extra);
             ok = false;
         }
     }
@@ -374,7 +414,7 @@ bool CTransientSweep::IsValid()
     }
     if (list.empty() || !anyProfile)
     {
-        AddOrvaneMessage(1, ddmsg::kTransientNoExcitation, extra);
+        AddOrvaneMessage(kInfoMessage, ddmsg::kTransientNoExcitation, extra);
         result = false;
     }
     CheckFrequencyDependence();

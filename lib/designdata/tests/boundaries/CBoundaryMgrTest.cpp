@@ -144,7 +144,10 @@ TEST_F(BoundaryMgrFixture, ReadCodes)
          ManagerBlock({{"Dup", "Perfect E"}, {"Dup", "Perfect E"}}, false),
          io::kNoError,
          {"Dup", "Dup"}},
-        {"product block answers last", ManagerBlock({{"A", "Warp Drive"}}, true), io::kNoError, {}},
+        {"the worst result wins over the product block",
+         ManagerBlock({{"A", "Warp Drive"}}, true),
+         io::kNotMade,
+         {}},
     };
     for (const ReadCase& c : cases)
     {
@@ -153,6 +156,26 @@ TEST_F(BoundaryMgrFixture, ReadCodes)
         io::CBlock block = c.block;
         EXPECT_EQ(mgr.DoDataExchange(block, true), c.expected);
         EXPECT_EQ(Names(mgr), c.names);
+    }
+
+    // A kind without a record is kept as its block and written back at its place, unchanged.
+    {
+        TestBoundaryMgr kept;
+        io::CBlock block = ManagerBlock({{"B", "Perfect E"}, {"A", "Warp Drive"}, {"C", "Perfect E"}}, false);
+        ASSERT_EQ(kept.DoDataExchange(block, true), io::kNotMade);
+        EXPECT_EQ(kept.GetNumKeptBoundaryBlocks(), 1u);
+        io::CBlock written("BoundaryMgr");
+        kept.Write(written);
+        const io::CBlock* boundaries = written.FindBlock("Boundaries");
+        ASSERT_TRUE(boundaries);
+        std::vector<AString> order;
+        for (const io::CBlock_item& item : *boundaries)
+            if (item.AsBlock())
+                order.push_back(item.AsBlock()->GetName());
+        EXPECT_EQ(order, (std::vector<AString>{"B", "A", "C"}));
+        ASSERT_TRUE(boundaries->FindBlock("A"));
+        EXPECT_EQ(boundaries->FindBlock("A")->ToText(),
+                  block.FindBlock("Boundaries")->FindBlock("A")->ToText());
     }
 
     // A boundary without "ID" takes the next identifier of the restored server.

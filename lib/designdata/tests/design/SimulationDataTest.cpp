@@ -2,6 +2,7 @@
 #include "designdata/design/SimulationData.h"
 #include "basekit/sys/Environment.h"
 #include "designdata/design/CQuexDesignDataMgr.h"
+#include "designdata/design/CSimDataSession.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(SimulationDataTest, WrittenRecordReadsBackWithoutError)
     a.m_PortModes = {2, 1};
     a.m_BoundaryManager.Add("Key", 5);
     io::CBlock block("SimData");
-    a.DoDataExchange(block, false);
+    ASSERT_EQ(a.DoDataExchange(block, false), 0);
     CQuexSimulationData b;
     ASSERT_EQ(b.DoDataExchange(block, true), 0);
     EXPECT_EQ(b.m_ServerMachine, "node7");
@@ -115,7 +116,7 @@ TEST_F(SimulationDataTest, WrittenRecordReadsBackWithoutError)
     EXPECT_EQ(b.m_PortModes, (std::vector<int>{2, 1}));
     EXPECT_TRUE(b.m_BoundaryManager == a.m_BoundaryManager);
     // Reading again replaces the lists instead of appending.
-    b.DoDataExchange(block, true);
+    EXPECT_EQ(b.DoDataExchange(block, true), 0);
     EXPECT_EQ(b.m_PortNames.size(), 2u);
 }
 
@@ -126,7 +127,7 @@ TEST_F(SimulationDataTest, FwsOutputLeavesOutManagerBlocksAndPortModes)
     a.m_PortNames = {"P1"};
     a.m_PortModes = {3};
     io::CBlock block("SimData");
-    a.DoDataExchange(block, false);
+    EXPECT_EQ(a.DoDataExchange(block, false), 0);
     for (const char* name : {"SolveSetupManager", "BoundaryManager", "GeometryManager", "DesignDataManager",
                              "MaterialManager", "MeshSetupManager", "DomainManager", "PortModes"})
     {
@@ -137,9 +138,9 @@ TEST_F(SimulationDataTest, FwsOutputLeavesOutManagerBlocksAndPortModes)
 
     CQuexSimulationData b;
     b.m_PortModes = {9};
-    b.DoDataExchange(block, true);
+    EXPECT_EQ(b.DoDataExchange(block, true), 0);
     EXPECT_EQ(b.m_PortModes, std::vector<int>{9});
-    b.ReadManagerBlocks(nullptr, Managers());
+    EXPECT_EQ(b.ReadManagerBlocks(nullptr, Managers()), io::kNoError); // nothing to read
     b.WriteManagerBlocks(Managers());
     EXPECT_TRUE(log.empty());
 }
@@ -147,7 +148,7 @@ TEST_F(SimulationDataTest, FwsOutputLeavesOutManagerBlocksAndPortModes)
 TEST_F(SimulationDataTest, ManagersAreReadInTheFixedOrder)
 {
     CQuexSimulationData data;
-    data.ReadManagerBlocks(nullptr, Managers());
+    EXPECT_GE(data.ReadManagerBlocks(nullptr, Managers()), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"read design 1", "read geometry method 1", "read design 2",
                                              "read material", "read boundary", "read domain", "read helper",
                                              "read mesh", "read setups"}));
@@ -212,7 +213,7 @@ TEST(SimulationDataNames, RequestNamesThatWouldEscapeAreDropped)
         a.m_ServerDir = c.dir;
         a.m_FwsOutputBaseFileName = c.file;
         io::CBlock block("SimData");
-        a.DoDataExchange(block, false);
+        EXPECT_EQ(a.DoDataExchange(block, false), 0); // writing checks nothing
         CQuexSimulationData b;
         EXPECT_EQ(b.DoDataExchange(block, true) == 0, c.ok) << c.machine << " " << c.dir << " " << c.file;
         if (!c.ok)
@@ -224,7 +225,7 @@ TEST(SimulationDataNames, RequestNamesThatWouldEscapeAreDropped)
     SimulationDataBase::SetAllowedRoots({});
 }
 
-TEST(SimulationDataExamples, EveryExampleRoundTripsToIdenticalText)
+TEST(SimulationDataExamples, EveryExampleRoundTripsToIdenticalTextThroughTheManagers)
 {
     for (const char* name : {"waveguide_driven.txt", "pulse_transient.txt"})
     {
@@ -234,14 +235,15 @@ TEST(SimulationDataExamples, EveryExampleRoundTripsToIdenticalText)
         s << in.rdbuf();
         io::CBlock design;
         ASSERT_TRUE(io::CBlock::FromText(s.str(), design)) << name;
-        CQuexSimulationData data;
-        EXPECT_EQ(data.ReadDesignData(design), 0) << name;
-        CQuexDesignDataMgr designData;
-        SimDataManagers m;
-        m.designData = &designData;
-        EXPECT_EQ(data.ReadManagerBlocks(nullptr, m), 0) << name;
-        io::CBlock written(design.GetName());
-        data.WriteDesignData(written);
-        EXPECT_EQ(written.ToText(), s.str()) << name;
+        // Written back by the managers' own writers, not copied from the blocks read.
+        CSimDataSession session;
+        EXPECT_GE(session.Read(design), 0) << name;
+        EXPECT_EQ(session.GetSimDataResult(), io::kNoError) << name;
+        EXPECT_EQ(session.GetSetupMgr().GetNumSetups(), 1) << name;
+        EXPECT_EQ(session.GetBoundaryMgr().GetNumKeptBoundaryBlocks() +
+                      session.GetBoundaryMgr().GetBoundaryCount(),
+                  3u)
+            << name;
+        EXPECT_EQ(session.Write().ToText(), s.str()) << name;
     }
 }

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 
 using namespace designdata_test;
@@ -185,12 +187,20 @@ TEST_F(DrivenSetupTest, KeysFollowTheDesign)
     ASSERT_TRUE(oldName->GetMatrixConvData());
     EXPECT_EQ(oldName->GetMatrixConvData()->GetEntryCount(), 1);
 
-    // Without ports (and outside the periodic set-up) only MaxDeltaE.
+    // Without ports (and outside the periodic set-up) only MaxDeltaE, unless the block was
+    // written with ports the design does not interpret (yet): then the keys read are kept.
     m_Boundaries.m_Ports = false;
-    auto noPorts = ReadBack(Parse("$begin 'S'\nMaxDeltaS=0.5 MaxDeltaE=0.3 UseMatrixConv=true\n$end 'S'\n"));
+    auto noPorts = ReadBack(Parse("$begin 'S'\nMaxDeltaE=0.3 UseMatrixConv=true\n$end 'S'\n"));
     EXPECT_EQ(noPorts->GetMaxDeltaS(), 0.0);
     EXPECT_EQ(noPorts->GetMaxDeltaE(), 0.3);
     EXPECT_FALSE(noPorts->GetUseMatrixConv());
+    auto uninterpreted =
+        ReadBack(Parse("$begin 'S'\nPortsOnly=false MaxDeltaS=0.5 UseMatrixConv=false\n$end 'S'\n"));
+    EXPECT_EQ(uninterpreted->GetMaxDeltaS(), 0.5);
+    const AString kept = Text(*uninterpreted);
+    EXPECT_NE(kept.find("PortsOnly=false"), AString::npos);
+    EXPECT_NE(kept.find("MaxDeltaS=0.5"), AString::npos);
+    EXPECT_EQ(kept.find("MaxDeltaE"), AString::npos);
     const AString written = Text(*m_Setup);
     EXPECT_EQ(written.find("MaxDeltaS"), AString::npos);
     EXPECT_EQ(written.find("UseMatrixConv"), AString::npos);
@@ -228,6 +238,31 @@ TEST_F(DrivenSetupTest, SweepsOfTheSameNameBecomeSeparateSweeps)
     EXPECT_EQ(copy->GetSweepsContainer().GetSweeps().back()->GetName(), "Sweep1");
 }
 
+TEST_F(DrivenSetupTest, ManySweepsOfOneNameReadInNearLinearTime)
+{
+    // 100,000 sweeps named alike: each gets its own name in one pass (seconds, not hours).
+    constexpr int kSweeps = 100000;
+    AddSweep("S", CFrequencySweep::kDiscrete);
+    io::CBlock block = Parse(Text(*m_Setup));
+    io::CBlock* sweeps = block.FindBlock("Sweeps");
+    ASSERT_TRUE(sweeps);
+    const io::CBlock one = *sweeps->FindBlock("S");
+    for (int i = 1; i < kSweeps; ++i)
+        sweeps->AddBlock(one);
+    const auto start = std::chrono::steady_clock::now();
+    auto copy = ReadBack(block);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(copy->GetNumSweeps(), kSweeps);
+    EXPECT_EQ(copy->GetSweepsContainer().GetSweeps().back()->GetName(), AString::Fmt("S%d", kSweeps - 1));
+    m_Rec.Clear();
+    EXPECT_TRUE(copy->GetSweepsContainer().HasUniqueSweepNames());
+    // About 2 s in the normal build, 12 s under the sanitizers; the quadratic naming it
+    // replaces took hours.
+    EXPECT_LT(seconds, 60.0);
+    RecordProperty("ReadSeconds", AString::Fmt("%.2f", seconds));
+    std::printf("read %d same-named sweeps in %.2f s\n", kSweeps, seconds);
+}
+
 TEST_F(DrivenSetupTest, CloneLeavesSweepsAndCopySweepsFromAddsThem)
 {
     AddSweep("A", CFrequencySweep::kDiscrete);
@@ -238,8 +273,12 @@ TEST_F(DrivenSetupTest, CloneLeavesSweepsAndCopySweepsFromAddsThem)
     auto* copy = dynamic_cast<CDrivenSetup*>(clone.get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetNumSweeps(), 0);
+    EXPECT_EQ(copy->GetPortMinTri(), m_Setup->GetPortMinTri());
+    EXPECT_EQ(Text(*copy), Text(*m_Setup).substr(0, Text(*m_Setup).find("$begin 'Sweeps'")) +
+                               Text(*copy).substr(Text(*copy).find("$begin 'Sweeps'")));
+    // The copy holds the stored triangle counts, not the basis order's defaults.
     copy->SetSetPortMinMaxTri(true);
-    EXPECT_EQ(copy->GetPortMinTri(), 60);
+    EXPECT_EQ(copy->GetPortMinTri(), 100);
     copy->CopySweepsFrom(m_Setup);
     EXPECT_EQ(copy->GetNumSweeps(), 2);
 }
@@ -508,6 +547,43 @@ TEST_F(DrivenSetupTest, PortsOnlyRefreshesSweepsOnlyOnChange)
     EXPECT_FALSE(m_Setup->SetPortsOnly(false, true));
     EXPECT_TRUE(m_Setup->SetPortsOnly(true, true));
     EXPECT_FALSE(m_Setup->SetPortsOnly(true, true));
+}
+
+TEST_F(DrivenSetupTest, PortsOnlyRefreshIsUndoneWithItsCommand)
+{
+    CDrivenSweep* sweep = AddSweep("Sweep", CFrequencySweep::kInterpolating);
+    sweep->SetEnforcePassivity(true);
+    const AString before = Text(*m_Setup);
+    {
+        OrvaneCommand command("Ports only");
+        command.AddObjectToUndo(m_Setup);
+        ASSERT_TRUE(m_Setup->SetPortsOnly(true, true, &command));
+        m_Setup->SetMaximumPasses(0);
+        EXPECT_FALSE(sweep->GetEnforcePassivity());
+        ASSERT_TRUE(command.Undo());
+        EXPECT_TRUE(sweep->GetEnforcePassivity());
+        EXPECT_EQ(Text(*m_Setup), before);
+        ASSERT_TRUE(command.Redo());
+        EXPECT_FALSE(sweep->GetEnforcePassivity());
+    }
+}
+
+TEST_F(DrivenSetupTest, WritingAPortsOnlySetupChangesNothing)
+{
+    m_Setup->SetPortsOnly(true);
+    ASSERT_EQ(m_Setup->GetMaximumPasses(), 6);
+    const AString first = Text(*m_Setup);
+    EXPECT_EQ(Text(*m_Setup), first);
+    EXPECT_EQ(m_Setup->GetMaximumPasses(), 6);
+    EXPECT_NE(first.find("MaximumPasses=6"), std::string::npos);
+    // The solver copy makes no adaptive pass.
+    CQuexSolverSolveSetup solver;
+    m_Setup->FillSolverSetup(&solver);
+    EXPECT_EQ(solver.MaximumPasses, 0);
+    m_Setup->SetPortsOnly(false);
+    CQuexSolverSolveSetup adaptive;
+    m_Setup->FillSolverSetup(&adaptive);
+    EXPECT_EQ(adaptive.MaximumPasses, 6);
 }
 
 } // namespace

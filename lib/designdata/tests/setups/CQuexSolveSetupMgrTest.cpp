@@ -221,7 +221,7 @@ TEST_F(SetupMgrTest, TransientAndTransientNetworkSwitchTheSweepFlags)
 
     m_Design.SetSolutionType(solutiontype::kTransientNetwork);
     auto toNetwork = SolutionTypeCommand();
-    m_Mgr.Update(toNetwork.get());
+    EXPECT_TRUE(m_Mgr.Update(toNetwork.get()));
     ASSERT_EQ(m_Mgr.GetNumSetups(), 1);
     EXPECT_TRUE(sweep->IsTransientNetwork());
     EXPECT_TRUE(sweep->GetSaveFieldsSettings().SaveFDRadFields);
@@ -232,7 +232,7 @@ TEST_F(SetupMgrTest, TransientAndTransientNetworkSwitchTheSweepFlags)
 
     m_Design.SetSolutionType(solutiontype::kTransient);
     auto back = SolutionTypeCommand();
-    m_Mgr.Update(back.get());
+    EXPECT_TRUE(m_Mgr.Update(back.get()));
     EXPECT_FALSE(sweep->IsTransientNetwork());
     EXPECT_FALSE(sweep->GetSaveFieldsSettings().SaveFDRadFields);
 
@@ -255,14 +255,14 @@ TEST_F(SetupMgrTest, LastRadiationBoundaryGoneClearsRadiatedFieldSaving)
 
     // With a radiation boundary left nothing changes.
     AddBoundary(boundarykind::kRadiation, "Rad1");
-    m_Mgr.Update(&boundaryEdit);
+    EXPECT_TRUE(m_Mgr.Update(&boundaryEdit));
     EXPECT_TRUE(sweep->GetSaveFieldsSettings().SaveRadFields);
     EXPECT_FALSE(boundaryEdit.GetInfo(id::kSolveSetupInfo));
 
     m_Boundaries.DeleteAllBoundaries();
     OrvaneCommand deleteRadiation("Delete boundary");
     deleteRadiation.AddInfo(id::kBoundaryInfo, new OrvaneCommandInfo(1, 8));
-    m_Mgr.Update(&deleteRadiation);
+    EXPECT_TRUE(m_Mgr.Update(&deleteRadiation));
     EXPECT_FALSE(sweep->GetSaveFieldsSettings().SaveRadFields);
     EXPECT_FALSE(sweep->GetSaveFieldsSettings().SaveFDRadFields);
     auto* info = dynamic_cast<CSolveSetupCmdInfo*>(deleteRadiation.GetInfo(id::kSolveSetupInfo));

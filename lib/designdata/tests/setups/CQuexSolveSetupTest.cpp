@@ -109,7 +109,7 @@ TEST_F(SetupFixture, LegacyBasisOrderKeys)
         CEigenSetup setup;
         setup.SetDefaults();
         io::CBlock block = Parse((AString("$begin 'S'\n") + c.keys + "\n$end 'S'\n").c_str());
-        setup.DoDataExchange(block, true);
+        EXPECT_GE(setup.DoDataExchange(block, true), 0);
         EXPECT_EQ(setup.GetBasisOrder(), c.basisOrder) << c.keys;
         EXPECT_EQ(setup.GetSetLambdaTarget(), c.setLambdaTarget) << c.keys;
     }
@@ -137,7 +137,7 @@ TEST_F(SetupFixture, MeshLinkReading)
     io::CBlock legacy = Parse("$begin 'S'\nExternalMesh=true SourceProject='old.qx' SourceDesign='E' "
                               "SourceSoln='x'\n$end 'S'\n");
     CEigenSetup old;
-    old.DoDataExchange(legacy, true);
+    EXPECT_GE(old.DoDataExchange(legacy, true), 0);
     EXPECT_TRUE(old.GetHasMeshLink());
     EXPECT_EQ(old.GetMeshLink().Link.GetSourceProject(), "old.qx");
 }
@@ -249,24 +249,26 @@ TEST_F(SetupFixture, LegacyConvergenceOutputVariable)
     CEigenSetup other;
     other.SetManager(&m_Mgr);
     io::CBlock unknown = Parse("$begin 'S'\nUseConvOutputVariable=true ConvOutvar='Nope'\n$end 'S'\n");
-    other.DoDataExchange(unknown, true);
+    EXPECT_GE(other.DoDataExchange(unknown, true), 0);
     EXPECT_TRUE(m_Rec.HasMessage(kErrorMessage, ddmsg::kConvergenceVariableUnknown));
     EXPECT_TRUE(other.GetExpressionCache()->GetItems().empty());
 }
 
-TEST_F(SetupFixture, DependentOnSetupIsWrittenOnlyWhenSetAndAsserts)
+TEST_F(SetupFixture, DependentOnSetupIsWrittenOnlyWhenSetWithoutAsserting)
 {
     io::CBlock plain("S");
     m_Setup->Write(plain);
     EXPECT_FALSE(plain.Contains("DependentOnSetup"));
 
+    // A value an older file holds goes back as read; outside input never meets an assertion.
     m_Setup->SetDependentOnSetup(5);
     diag::AssertionCapture asserts;
     io::CBlock legacy("S");
     m_Setup->Write(legacy);
-    EXPECT_TRUE(asserts.Contains("QUEX V12 no longer has the feature 'Dependent setup'"));
+    EXPECT_TRUE(asserts.Empty());
+    EXPECT_TRUE(legacy.Contains("DependentOnSetup"));
     CEigenSetup copy;
-    copy.DoDataExchange(legacy, true);
+    EXPECT_GE(copy.DoDataExchange(legacy, true), 0);
     EXPECT_EQ(copy.GetDependentOnSetup(), 5);
     EXPECT_TRUE(copy.HasLink());
 }
@@ -458,8 +460,10 @@ TEST_F(SetupFixture, EigenDefaults)
     EXPECT_EQ(m_Setup->GetSolutionFrequency().GetUnits(), Units::kNoUnits);
 }
 
-TEST_F(SetupFixture, CopyStoresEffectiveTargetAndTetLimit)
+TEST_F(SetupFixture, CopyKeepsStoredTargetAndTetLimit)
 {
+    // A copy (an undo snapshot) holds the stored values, so that it writes what the source
+    // writes; the effective values agree as well.
     m_Setup->SetBasisOrder(0);
     m_Setup->SetTarget(0.7);
     m_Setup->SetUseMaxTetIncrease(false);
@@ -467,11 +471,13 @@ TEST_F(SetupFixture, CopyStoresEffectiveTargetAndTetLimit)
     std::unique_ptr<MUndoableObject> clone(m_Setup->Clone());
     auto* copy = dynamic_cast<CEigenSetup*>(clone.get());
     ASSERT_TRUE(copy);
-    EXPECT_DOUBLE_EQ(copy->GetTarget(), 0.1);
+    EXPECT_DOUBLE_EQ(copy->GetTarget(), 0.7);
+    EXPECT_DOUBLE_EQ(copy->GetLambdaTarget(), m_Setup->GetLambdaTarget());
+    EXPECT_EQ(copy->GetMaxTetIncrease(), m_Setup->GetMaxTetIncrease());
     EXPECT_EQ(copy->GetNumModes(), m_Setup->GetNumModes());
 
     copy->SetUseMaxTetIncrease(true);
-    EXPECT_EQ(copy->GetMaxTetIncrease(), 1000000);
+    EXPECT_EQ(copy->GetMaxTetIncrease(), 55);
 
     diag::AssertionCapture asserts;
     struct Other : CSolveSetup

@@ -301,3 +301,93 @@ TEST_F(TransientSetupTest, SweepChangesAreReportedAsEdited)
     EXPECT_FALSE(asserts.Empty());
     EXPECT_FALSE(none.GetCommandInfoForSweeps());
 }
+
+TEST_F(TransientSetupTest, UndoAndRedoOfAFrequencyEditKeepEverySweep)
+{
+    CTransientSweep* first = AddSweep();
+    CSolutionSweep* second = m_Setup->CreateSweep("Second");
+    m_Setup->AddSweep(second);
+    const std::vector<CSolutionSweep*> before(m_Setup->GetSweepsContainer().GetSweeps().begin(),
+                                              m_Setup->GetSweepsContainer().GetSweeps().end());
+    io::CBlock original("Setup1");
+    m_Setup->Write(original);
+    {
+        OrvaneCommand edit("Edit frequency");
+        edit.AddObjectToUndo(m_Setup);
+        m_Setup->SetFrequency(FloatValue(5e9, Units::kGHz));
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE(edit.Undo());
+            EXPECT_DOUBLE_EQ(m_Setup->GetSolutionFrequency().GetValue(), 1e9);
+            ASSERT_TRUE(edit.Redo());
+            EXPECT_DOUBLE_EQ(m_Setup->GetSolutionFrequency().GetValue(), 5e9);
+            const std::vector<CSolutionSweep*> now(m_Setup->GetSweepsContainer().GetSweeps().begin(),
+                                                   m_Setup->GetSweepsContainer().GetSweeps().end());
+            EXPECT_EQ(now, before); // the same sweeps, owned once
+        }
+        ASSERT_TRUE(edit.Undo());
+    }
+    EXPECT_EQ(m_Setup->GetTransientSweep(), first);
+    EXPECT_EQ(m_Setup->GetNumRetiredSweeps(), 0u);
+    io::CBlock after("Setup1");
+    m_Setup->Write(after);
+    EXPECT_EQ(after.ToText(), original.ToText());
+}
+
+TEST_F(TransientSetupTest, WritingOnlyWritesAndOldSweepsConvertOnceOnReading)
+{
+    // No transient sweep: writing twice gives the same text and adds none.
+    io::CBlock one("Setup1");
+    m_Setup->Write(one);
+    io::CBlock two("Setup1");
+    m_Setup->Write(two);
+    EXPECT_EQ(one.ToText(), two.ToText());
+    EXPECT_EQ(m_Setup->GetNumSweeps(), 0);
+    EXPECT_FALSE(one.FindBlock("Transient"));
+
+    // An old "Sweeps" list: its sweep keeps its settings and is written as "Transient".
+    CTransientSweep* sweep = AddSweep();
+    sweep->SetName("Old");
+    sweep->SetID(5);
+    sweep->GetTerminationSettings().TerminateOnMaximum = true;
+    io::CBlock old("Setup1");
+    m_Setup->Write(old);
+    io::CBlock* sub = old.FindBlock("Transient");
+    ASSERT_TRUE(sub);
+    io::CBlock sweeps("Sweeps");
+    io::CBlock renamed = *sub;
+    renamed.SetName("Old");
+    sweeps.AddBlock(renamed);
+    old.Remove("Transient");
+    old.AddBlock(sweeps);
+    auto* read = static_cast<CTransientSetup*>(m_Mgr.CreateSetup(2, "Setup2"));
+    EXPECT_GE(read->DoDataExchange(old, true), 0);
+    ASSERT_EQ(read->GetNumSweeps(), 1);
+    ASSERT_TRUE(read->GetTransientSweep());
+    EXPECT_EQ(read->GetTransientSweep()->GetName(), "Transient");
+    EXPECT_EQ(read->GetTransientSweep()->GetID(), 5);
+    EXPECT_TRUE(read->GetTransientSweep()->GetTerminationSettings().TerminateOnMaximum);
+    io::CBlock converted("Setup2");
+    read->Write(converted);
+    ASSERT_TRUE(converted.FindBlock("Transient"));
+    EXPECT_FALSE(converted.FindBlock("Sweeps"));
+    io::CBlock again("Setup2");
+    read->Write(again);
+    EXPECT_EQ(again.ToText(), converted.ToText());
+}
+
+TEST_F(TransientSetupTest, SweepIDsOutOfRangeAreRefused)
+{
+    auto* setup = static_cast<CTransientSetup*>(m_Mgr.CreateSetup(2, "Setup2"));
+    for (const char* id : {"4294967297", "-4294967297"})
+    {
+        io::CBlock block;
+        ASSERT_TRUE(
+            io::CBlock::FromText(AString("$begin 'Setup2'\nFrequency='2GHz'\n$begin 'Transient'\nID=") + id +
+                                     "\n$end 'Transient'\n$end 'Setup2'\n",
+                                 block));
+        EXPECT_EQ(setup->DoDataExchange(block, true), io::kBadValue) << id;
+        ASSERT_TRUE(setup->GetTransientSweep());
+        EXPECT_GT(setup->GetTransientSweep()->GetID(), 0) << id;
+    }
+}

@@ -99,10 +99,10 @@ TEST(ExpressionCacheTest, EmptyCacheWritesOnlyUseCacheFor)
 {
     ExpressionCache cache;
     io::CBlock block("Setup");
-    cache.Exchange(block, false, false, nullptr);
+    EXPECT_GE(cache.Exchange(block, false, false, nullptr), 0);
     EXPECT_EQ(block.Size(), 0u);
     cache.UseCacheFor = {"Pass"};
-    cache.Exchange(block, false, false, nullptr);
+    EXPECT_GE(cache.Exchange(block, false, false, nullptr), 0);
     ASSERT_EQ(block.Size(), 1u);
     EXPECT_TRUE(block.FindFunc("UseCacheFor"));
 }
@@ -117,7 +117,7 @@ TEST(ExpressionCacheTest, RoundTripKeepsItemsAndDefaultsFillNonConvergenceItems)
     cache.GetItems()[0].TraceID = 3;
     cache.UseCacheFor = {"a", "b"};
     io::CBlock block("Setup");
-    cache.Exchange(block, false, false, nullptr);
+    EXPECT_GE(cache.Exchange(block, false, false, nullptr), 0);
     const io::CBlock* items = block.FindBlock("ExpressionCache");
     ASSERT_TRUE(items);
     ASSERT_EQ(items->Size(), 2u);
@@ -155,7 +155,7 @@ TEST(ExpressionCacheTest, ReadingDropsInvalidTitlesAndKeepsTheLastOfTheSameTitle
     FakeScriptHelper helper;
     {
         ExpressionCache cache;
-        cache.Exchange(block, true, false, &helper);
+        EXPECT_GE(cache.Exchange(block, true, false, &helper), 0);
         ASSERT_EQ(cache.GetItems().size(), 1u);
         EXPECT_EQ(cache.GetItems()[0].Expression, "3");
         EXPECT_EQ(cache.GetItems()[0].TraceID, 101); // second trace handed out
@@ -208,7 +208,7 @@ TEST(ExpressionCacheTest, ScriptFormAndContextOwnership)
         ASSERT_TRUE(block.FindBlock("ExpressionContext"));
 
         ExpressionCacheItem back(&helper);
-        back.Exchange(block, true, true);
+        EXPECT_GE(back.Exchange(block, true, true), 0);
         EXPECT_EQ(back.ReportType, 7u);
         EXPECT_EQ(back.Context, 55);
         ExpressionCacheItem copy = back;
@@ -219,7 +219,7 @@ TEST(ExpressionCacheTest, ScriptFormAndContextOwnership)
     diag::AssertionCapture asserts;
     ExpressionCacheItem orphan;
     io::CBlock block;
-    orphan.Exchange(block, false, true);
+    EXPECT_GE(orphan.Exchange(block, false, true), 0);
     EXPECT_TRUE(asserts.Contains("mScriptHelper"));
 }
 

@@ -219,12 +219,12 @@ TEST(FrequencySweepTest, SaveFieldsListIsFittedAndRadFieldsWrittenOnlyWhenSpecif
                              "Type='Discrete'\nSaveFieldsList(true, false, true)\n$end 'S'\n",
                              block));
     CFrequencySweep sweep;
-    sweep.DoDataExchange(block, true);
+    EXPECT_GE(sweep.DoDataExchange(block, true), 0);
     std::vector<bool> flags;
     sweep.GetSaveFieldsList(flags);
     EXPECT_EQ(flags, (std::vector<bool>{true, false, true, false, false}));
     io::CBlock written;
-    sweep.DoDataExchange(written, false);
+    EXPECT_GE(sweep.DoDataExchange(written, false), 0);
     EXPECT_FALSE(written.FindValue("SaveRadFields"));
 
     block.FindFunc("SaveFieldsList")->Clear();
@@ -234,12 +234,12 @@ TEST(FrequencySweepTest, SaveFieldsListIsFittedAndRadFieldsWrittenOnlyWhenSpecif
     }
     block.Add("SaveRadFields", false);
     CFrequencySweep seven;
-    seven.DoDataExchange(block, true);
+    EXPECT_GE(seven.DoDataExchange(block, true), 0);
     flags.clear();
     seven.GetSaveFieldsList(flags);
     EXPECT_EQ(flags.size(), 5u);
     io::CBlock again;
-    seven.DoDataExchange(again, false);
+    EXPECT_GE(seven.DoDataExchange(again, false), 0);
     bool rad = true;
     EXPECT_TRUE(again.Query("SaveRadFields", rad));
     EXPECT_FALSE(rad);
@@ -316,7 +316,7 @@ TEST_F(DrivenSweepTest, CloneBlockRoundTripAndSolverView)
     EXPECT_EQ(copy->GetMatrixConvData()->GetEntryCount(), 1);
 
     io::CBlock block("Sweep1");
-    sweep.DoDataExchange(block, false);
+    EXPECT_GE(sweep.DoDataExchange(block, false), 0);
     EXPECT_TRUE(block.FindBlock("InterpolationBasisConvergence"));
     CDrivenSweep back(m_Setup);
     EXPECT_EQ(back.DoDataExchange(block, true), io::kNoError);

@@ -273,7 +273,7 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
     m_Sweep.SetID(7);
     m_Sweep.SetLinearStep(GHz(1), GHz(2), GHz(0.5));
     io::CBlock block("Sweep1");
-    m_Sweep.DoDataExchange(block, false);
+    EXPECT_GE(m_Sweep.DoDataExchange(block, false), 0);
     CFrequencySweep back;
     EXPECT_EQ(back.DoDataExchange(block, true), io::kNoError);
     EXPECT_EQ(back.GetID(), 7);
@@ -289,7 +289,7 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
     EXPECT_EQ(old.DoDataExchange(legacy, true), io::kNoError);
     EXPECT_EQ(Numbers(old), (std::vector<double>{1e9, 1.5e9, 2e9}));
     io::CBlock written;
-    old.DoDataExchange(written, false);
+    EXPECT_GE(old.DoDataExchange(written, false), 0);
     EXPECT_TRUE(written.FindValue("StartValue"));
     EXPECT_FALSE(written.FindValue("StartFreq"));
 
@@ -299,14 +299,14 @@ TEST_F(SweepTest, BlockRoundTripAndLegacyKeys)
                              "Type='Discrete'\nSaveFieldsList(true)\n$end 'S'\n",
                              list));
     CFrequencySweep points;
-    // The fallback to the older key also clears the earlier misses (no ID).
-    EXPECT_EQ(points.DoDataExchange(list, true), io::kNoError);
+    // The older key is read; the missing ID is still reported.
+    EXPECT_EQ(points.DoDataExchange(list, true), io::kMissing);
     EXPECT_EQ(Numbers(points), (std::vector<double>{1e9, 3e9, 2e9}));
     std::vector<bool> flags;
     points.GetSaveFieldsList(flags);
     EXPECT_EQ(flags, (std::vector<bool>{true, false, false}));
     io::CBlock rewritten;
-    points.DoDataExchange(rewritten, false);
+    EXPECT_GE(points.DoDataExchange(rewritten, false), 0);
     EXPECT_TRUE(rewritten.FindFunc("ValueList"));
     EXPECT_FALSE(rewritten.FindFunc("FrequencyList"));
 }
@@ -324,6 +324,23 @@ TEST_F(SweepTest, ReadingBadInputStaysConsistent)
     EXPECT_EQ(sweep.GetCount(),
               ComputeLinearStepCount(sweep.GetStopValue().GetValue(), sweep.GetStartValue().GetValue(),
                                      sweep.GetStepValue().GetValue()));
+}
+
+TEST_F(SweepTest, SinglePointsShareTheCapOfEveryOtherKind)
+{
+    // A list far beyond the maximum (10000) is cut just past it and refused; validation names
+    // the maximum as for the other kinds.
+    AString text = "$begin 'S'\nID=1\nSetupType='SinglePoints'\nValueList(";
+    for (int i = 0; i < 30000; ++i)
+        text += AString::Fmt(i ? ", %d" : "%d", i + 1);
+    text += ")\n$end 'S'\n";
+    io::CBlock block;
+    ASSERT_TRUE(io::CBlock::FromText(text, block));
+    EXPECT_EQ(m_Sweep.DoDataExchange(block, true), io::kBadValue);
+    EXPECT_EQ(m_Sweep.GetValueList().size(), 10001u);
+    const std::vector<int> texts = ValidateTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), ddmsg::kSweepTooManyPoints.textId), texts.end());
+    EXPECT_FALSE(m_Valid);
 }
 
 TEST_F(SweepTest, CopyFromTakesTheDefinitionButNotTheID)

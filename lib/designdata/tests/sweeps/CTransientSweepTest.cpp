@@ -181,7 +181,7 @@ TEST_F(TransientSweepTest, TerminationChecks)
             ASSERT_EQ(rec.Count(), 1u);
             const OrvaneMessage m = rec.Messages()[0];
             EXPECT_EQ(m.GetTextId(), c.textId);
-            EXPECT_EQ(m.GetSeverity(), kErrorMessage);
+            EXPECT_EQ(m.GetSeverity(), kInfoMessage); // information, failing the check
             if (c.textId == ddmsg::kTransientSteadyStateOutOfRange.textId)
             {
                 EXPECT_EQ(m.GetArgList().at(2), "-100.000000");
@@ -197,7 +197,7 @@ TEST_F(TransientSweepTest, NoProfiledSourceFailsValidation)
     RecordingMessageManager rec;
     MessageManagerScope scope(rec);
     EXPECT_FALSE(sweep.IsValid());
-    EXPECT_TRUE(rec.HasMessage(kErrorMessage, ddmsg::kTransientNoExcitation));
+    EXPECT_TRUE(rec.HasMessage(kInfoMessage, ddmsg::kTransientNoExcitation));
 
     rec.Clear();
     static_cast<SourceData*>(boundaries.GetBoundaryList().front()->GetBoundData())->hasProfile = true;
@@ -210,7 +210,7 @@ TEST_F(TransientSweepTest, BlockRoundTripAndRenamedPortUpdate)
     Add(boundarykind::kWavePort, "P1");
     io::CBlock block("Transient");
     sweep.SetID(3);
-    sweep.DoDataExchange(block, false);
+    EXPECT_GE(sweep.DoDataExchange(block, false), 0);
     EXPECT_TRUE(block.Contains("Excitations"));
     EXPECT_FALSE(block.Contains("ListsForFields"));
     EXPECT_FALSE(block.Contains("UseSaveCount"));
@@ -219,7 +219,19 @@ TEST_F(TransientSweepTest, BlockRoundTripAndRenamedPortUpdate)
     back.SetSetup(setup);
     EXPECT_EQ(back.DoDataExchange(block, true), io::kNoError);
     EXPECT_EQ(back.GetID(), 3);
-    EXPECT_FALSE(back.DiffersFrom(&sweep));
+    // The excitations written are the ones built from the boundaries at the time; writing
+    // keeps nothing of them in the sweep written.
+    TimeExcitationList built;
+    sweep.BuildTimeExcitations(built);
+    EXPECT_EQ(back.GetStoredExcitations(), built);
+    EXPECT_TRUE(sweep.GetStoredExcitations().empty());
+    io::CBlock again("Transient");
+    EXPECT_GE(sweep.DoDataExchange(again, false), 0);
+    EXPECT_EQ(again.ToText(), block.ToText());
+    CTransientSweep other;
+    other.SetSetup(setup);
+    EXPECT_EQ(other.DoDataExchange(again, true), io::kNoError);
+    EXPECT_FALSE(back.DiffersFrom(&other));
     EXPECT_FALSE(back.IsTransientNetwork());
 
     io::CBlock noID("Transient");

@@ -41,6 +41,10 @@ bool ReadStoredMatrixItem(sparam::ComplexMatrix& m, const io::CBlock_item* item,
                           const CNetworkDataSolution* solution,
                           sparam::ComplexMatrix** extraOutput = nullptr);
 
+// Checked on the text before a matrix of size n is allocated for item: the item declares n x n
+// (or the solution's stored size) and holds every element of it.
+bool MatrixItemHoldsSize(const io::CBlock_item* item, int n, const CNetworkDataSolution* solution);
+
 // Reads the item named key of block, when present, into an owned member of size n (allocated or
 // resized first) with the stored-size fallback above. A read that fails deletes the member and
 // answers false; an absent item leaves the member as it is and answers true.

@@ -82,8 +82,11 @@ public:
     AString GetItemName() const override { return "BoundaryMgr"; }
     io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     virtual io::ReadError DoProductDataExchange(io::CBlock& block, bool reading);
+    // A boundary whose kind has no record here is kept as its block and written back unchanged
+    // at its place (answer 1 for it); reading again replaces the kept blocks.
     [[nodiscard]] io::ReadError ReadBoundaries(const io::CBlock& boundariesBlock);
     [[nodiscard]] bool WriteBoundaries(io::CBlock& boundariesBlock) const;
+    size_t GetNumKeptBoundaryBlocks() const { return m_KeptBoundaryBlocks.size(); }
     virtual void SetupSolverBoundaries(CSolverBoundaryMgr& solverMgr);
 
     // --- hooks
@@ -218,4 +221,13 @@ protected:
     IGeometryManager* m_pGeometryMgr = nullptr;
     IMaterialDefinitionMgr* m_pMaterialMgr = nullptr;
     std::map<int, AString> m_BoundaryTypeNames;
+
+private:
+    // A boundary block of a kind without a record, and how many boundaries were read before it.
+    struct KeptBoundaryBlock
+    {
+        size_t after;
+        io::CBlock block;
+    };
+    std::vector<KeptBoundaryBlock> m_KeptBoundaryBlocks;
 };

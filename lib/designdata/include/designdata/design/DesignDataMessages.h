@@ -435,4 +435,10 @@ inline constexpr MessageCode kSweepValuesBelowMinimum{kSweepGroup, 127, 30013};
 // Warning: sweep values in other units.
 inline constexpr MessageCode kSweepValuesForeignUnits{kSweepGroup, 128, 30014};
 
+// --- values a design file holds that could not be read (the record keeps its previous value)
+// A sweep value (args: setup, sweep, key, the text).
+inline constexpr MessageCode kSweepValueUnreadable{kSweepGroup, 190, 30040};
+// A boundary value (args: boundary, key, the text).
+inline constexpr MessageCode kBoundaryValueUnreadable{kRecordGroup, 19001, 5901};
+
 } // namespace ddmsg

@@ -37,8 +37,9 @@ class ISimDataGeometryManager
 {
 public:
     virtual ~ISimDataGeometryManager() = default;
-    virtual io::ReadError ReadManagerBlock(const io::CBlock& block, const VariableValues* values,
-                                           CDataExchangeContext& context) = 0;
+    [[nodiscard]] virtual io::ReadError ReadManagerBlock(const io::CBlock& block,
+                                                         const VariableValues* values,
+                                                         CDataExchangeContext& context) = 0;
     virtual void WriteManagerBlock(io::CBlock& block, CDataExchangeContext& context) const = 0;
 };
 
@@ -64,7 +65,7 @@ public:
     ~SimulationDataBase() override;
 
     AString GetItemName() const override { return "SimData"; }
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     void SetServerInfo(bool local, const AString& machine, const AString& productVersion,
                        const AString& serverDir);
@@ -98,7 +99,7 @@ class SimulationData : public SimulationDataBase
 public:
     SimulationData() = default;
     SimulationData(const SimulationData& other) = default;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     void SetSolveInfo(bool local, const AString& machine, const AString& productVersion, bool initialMeshOnly,
                       bool applyMeshOpsOnly, bool borrowMesh, const AString& serverDir,
                       bool canSolveDistributed, int capacity);
@@ -113,7 +114,7 @@ class CQuexSimulationDataBase : public SimulationData
 public:
     CQuexSimulationDataBase();
     CQuexSimulationDataBase(const CQuexSimulationDataBase& other);
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     void SetFwsOptions(bool doOutput, bool hspice, bool pspice, bool spectre, bool stateSpace, bool garvic,
                        bool enforcePassivity, bool commonGround, double errorTolerance, int maxPoles,
                        const AString& baseFileName);
@@ -146,7 +147,7 @@ class CQuexSimulationData : public CQuexSimulationDataBase
 public:
     CQuexSimulationData();
     CQuexSimulationData(const CQuexSimulationData& other);
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
     void SetSolveInfo(bool local, const AString& machine, const AString& productVersion, bool initialMeshOnly,
                       bool applyMeshOpsOnly, bool borrowMesh, bool configureFastSweepFields,
                       double fastSweepFreq, const AString& fastSweepName, bool canSolveDistributed,
@@ -157,12 +158,13 @@ public:
     // Hands the stored blocks to the managers in the fixed order (nothing with DoFwsOutput):
     // design data (first phase), geometry, design data (second phase), materials, boundaries,
     // domains, output-variable helper, mesh setup, solve setups. Answers the worst result.
-    io::ReadError ReadManagerBlocks(const VariableValues* values, const SimDataManagers& managers);
+    [[nodiscard]] io::ReadError ReadManagerBlocks(const VariableValues* values,
+                                                  const SimDataManagers& managers);
     // "SimData" and, beside it, the stored manager blocks ("DomainManager" empty when
     // PREVENT_UIDOMAIN_SOLVE is set).
     void WriteDesignData(io::CBlock& block) const;
     // Reads "SimData" (answered; 2 when absent) and takes the manager blocks beside it.
-    io::ReadError ReadDesignData(const io::CBlock& block);
+    [[nodiscard]] io::ReadError ReadDesignData(const io::CBlock& block);
 
     bool m_ConfigureFastSweepFields = false;
     AString m_ConfigureFastSweepName;

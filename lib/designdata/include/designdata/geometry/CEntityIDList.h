@@ -9,8 +9,9 @@
 // vector item per kind that has entries, in the order "Objects" (bodies), "Faces", "Edges",
 // "Vertices", e.g. Faces[2: 12, 14]. Reading keeps the order within each kind and takes the
 // kinds in that order; a vector element that is not an integer gives kBadValue and is
-// skipped. An empty list writes nothing, so a block with none of the four items reads as an
-// empty list (kNoError).
+// skipped. The function form, Faces(12, 14), reads the same way (an argument that is not an
+// integer gives kBadValue); a list read in that form is written back in it. An empty list
+// writes nothing, so a block with none of the four items reads as an empty list (kNoError).
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
@@ -128,4 +129,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<CEntityID>> m_Entities;
+    bool m_FunctionForm = false; // read as Faces(7, 9): written so again
 };

@@ -19,10 +19,10 @@ public:
 
     // CSolveSetup.
     void SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const override;
-    bool IsValid(const VariableValues* values) override;
+    [[nodiscard]] bool IsValid(const VariableValues* values) override;
     void CopyFrom(const MUndoableObject* other) override;
     // The adaptive group only.
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     virtual bool DoesAdaptivePasses() const { return true; }
 
@@ -44,7 +44,7 @@ public:
     bool IsValidPercentRefinement() const;
 
 protected:
-    io::ReadError ExchangeAdaptiveGroup(io::CBlock& block, bool reading);
+    [[nodiscard]] io::ReadError ExchangeAdaptiveGroup(io::CBlock& block, bool reading);
     // The pass defaults of a new setup: maximumPasses, at least one pass and one converged
     // pass, 30 % refinement.
     void SetPassDefaults(int maximumPasses)

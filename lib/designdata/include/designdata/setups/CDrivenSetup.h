@@ -12,7 +12,7 @@
 //   incident-wave set-up; MaxDeltaE otherwise
 //   $begin 'ConvergenceMatrix'         with UseMatrixConv (read also as
 //   $end 'ConvergenceMatrix'           'InterpolationBasisConvergence')
-//   MaximumPasses ... PercentRefinement (0 passes with PortsOnly)
+//   MaximumPasses ... PercentRefinement (read as 0 with PortsOnly; written as held)
 //   IsEnabled, MeshLink
 //   BasisOrder ... MaxTetIncrease
 //   PortAccuracy, UseABCOnPort, SetPortMinMaxTri, PortMinTri, PortMaxTri   with ports
@@ -56,10 +56,10 @@ public:
     void SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const override;
     int GetSetupType() const override { return kSetupType; }
     void SetDefaults() override;
-    bool IsValid(const VariableValues* values) override;
-    bool Update(IOrvaneCommand* command) override;
+    [[nodiscard]] bool IsValid(const VariableValues* values) override;
+    [[nodiscard]] bool Update(IOrvaneCommand* command) override;
     void CopyFrom(const MUndoableObject* other) override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     // EMSolveSetup / EMSolveSetupSweepsAccess / CAdaptiveSetup / CQuexSolveSetup.
     bool HasLink() const override;
@@ -94,30 +94,42 @@ public:
     bool HasFastSweep() const;
 
     // Block parts of the sweeps: 1 without a "Sweeps" block, negative on a fatal sweep.
-    int ExchangeSweeps(io::CBlock& block, bool reading);
-    int ReadSweeps(io::CBlock& sweepsBlock);
-    bool WriteSweeps(io::CBlock& sweepsBlock) const;
+    [[nodiscard]] int ExchangeSweeps(io::CBlock& block, bool reading);
+
+    // Which convergence keys the block uses: the port keys (PortsOnly, UseMatrixConv, the port
+    // options) with ports, MaxDeltaS with ports or in the periodic incident-wave set-up,
+    // MaxDeltaE otherwise. Reading notes the keys the block holds, so that a design whose
+    // ports are not interpreted (yet) writes back the keys it was read with.
+    struct ConvergenceKeys
+    {
+        bool portKeys = false;
+        bool deltaS = false;
+    };
+    ConvergenceKeys ExchangeConvergenceKeys(const io::CBlock& block, bool reading);
+    [[nodiscard]] int ReadSweeps(io::CBlock& sweepsBlock);
+    [[nodiscard]] bool WriteSweeps(io::CBlock& sweepsBlock) const;
 
     // The solver-side hand-over.
     void FillSolverSetup(CQuexSolverSolveSetup* solverSetup) const;
 
     // Checks of IsValid, each usable on its own.
-    bool CheckPortsOnlyPasses() const;
-    bool CheckFrequency() const;
-    bool CheckDeltas() const;
-    bool CheckMatrixConv() const;
-    bool CheckPortOptions() const;
-    bool CheckZephLink() const;
-    bool CheckZephLinkSource() const;
-    bool CheckSweeps();
+    [[nodiscard]] bool CheckPortsOnlyPasses() const;
+    [[nodiscard]] bool CheckFrequency() const;
+    [[nodiscard]] bool CheckDeltas() const;
+    [[nodiscard]] bool CheckMatrixConv() const;
+    [[nodiscard]] bool CheckPortOptions() const;
+    [[nodiscard]] bool CheckZephLink() const;
+    [[nodiscard]] bool CheckZephLinkSource() const;
+    [[nodiscard]] bool CheckSweeps();
 
     // Stores the flag; switching it on creates the matrix convergence data when missing.
     void SetUseMatrixConv(bool use);
     bool GetUseMatrixConv() const { return m_UseMatrixConv; }
     CMatrixConvData* GetMatrixConvData() const { return m_pMatrixConvData.get(); }
     // Stores PortsOnly; with refresh and a change the driven sweeps re-apply their
-    // interpolation defaults. Answers whether the value changed.
-    bool SetPortsOnly(bool portsOnly, bool refresh = false);
+    // interpolation defaults, each registered for undo on command when one is given.
+    // Answers whether the value changed.
+    bool SetPortsOnly(bool portsOnly, bool refresh = false, IOrvaneCommand* command = nullptr);
     bool GetPortsOnly() const { return m_PortsOnly; }
 
     // PortMinTri / PortMaxTri when SetPortMinMaxTri, else the basis order's defaults.
@@ -200,6 +212,8 @@ private:
     double m_TwoWayLinkConvDeltaForZeph = 0.02;
     int m_TwoWayLinkMaxNumIterations = 10;
     bool m_DerivativesOnlyForLastPass = false;
+    bool m_ReadPortKeys = false; // the block read held "PortsOnly"
+    bool m_ReadDeltaS = false;   // the block read held "MaxDeltaS"
     std::vector<AString> m_VariablesForDerivatives;
     std::vector<int> m_VariableFlagsForDerivatives;
 };

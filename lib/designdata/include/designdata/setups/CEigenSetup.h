@@ -26,9 +26,9 @@ public:
     void SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const override;
     int GetSetupType() const override { return kSetupType; }
     void SetDefaults() override;
-    bool IsValid(const VariableValues* values) override;
+    [[nodiscard]] bool IsValid(const VariableValues* values) override;
     void CopyFrom(const MUndoableObject* other) override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     bool HasExpressionCache() const override { return true; }
     // MinimumFrequency's SI number without display units.

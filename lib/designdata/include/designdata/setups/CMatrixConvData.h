@@ -28,7 +28,7 @@ public:
     ~CMatrixConvData() override = default;
 
     AString GetItemName() const override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     void CopyFrom(const CMatrixConvData& other);
     bool operator==(const CMatrixConvData& other) const;
@@ -37,7 +37,7 @@ public:
     // Drops entries whose ports no longer exist; nothing to check against yet.
     void PruneEntries() {}
     // Without entries and without an all-entries flag: error ddmsg::kMatrixConvNoEntries, false.
-    bool IsValid() const;
+    [[nodiscard]] bool IsValid() const;
 
     bool m_AllEntries = true;
     bool m_AllDiagEntries = false;

@@ -43,17 +43,17 @@ public:
 
     // CSolveSetup.
     void SetupHasChanged(const CSolveSetup* other, CSolveSetupCmdInfo* info) const override;
-    bool IsValid(const VariableValues* values) override;
-    bool Update(IOrvaneCommand* command) override;
+    [[nodiscard]] bool IsValid(const VariableValues* values) override;
+    [[nodiscard]] bool Update(IOrvaneCommand* command) override;
     void CopyFrom(const MUndoableObject* other) override;
     // The product group only.
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     // EMSolveSetup.
     bool HasLink() const override;
     AString GetEnabledKeyName() const override { return "IsEnabled"; }
     bool HasPorts() const override;
-    bool ReadLegacyMeshLink(io::CBlock& block) override;
+    [[nodiscard]] bool ReadLegacyMeshLink(io::CBlock& block) override;
 
     // LinkableDesignData: CollectLinks and AppendDataLinks.
     void AddDataLinkOwners(std::map<int, int>& owners) const override { CollectLinks(owners); }
@@ -77,9 +77,9 @@ public:
     void SetDependentOnSetup(id::ID setupID) { m_DependentOnSetup = setupID; }
 
     // Checks of IsValid, each usable on its own.
-    bool CheckLambdaTarget() const;
-    bool CheckLinks() const;
-    bool CheckMaxTetIncrease() const;
+    [[nodiscard]] bool CheckLambdaTarget() const;
+    [[nodiscard]] bool CheckLinks() const;
+    [[nodiscard]] bool CheckMaxTetIncrease() const;
     void WarnElectricallyLargeModel(const VariableValues* values) const;
     void WarnFrequencyUnits() const;
 
@@ -114,7 +114,7 @@ public:
     void SetMaxTetIncrease(int limit) { m_MaxTetIncrease = limit; }
 
 protected:
-    io::ReadError ExchangeQuexGroup(io::CBlock& block, bool reading);
+    [[nodiscard]] io::ReadError ExchangeQuexGroup(io::CBlock& block, bool reading);
     // The CQuexSolveSetup part of the defaults that driven and eigenmode setups share.
     void SetQuexDefaults(double target);
 

@@ -58,12 +58,12 @@ public:
     // Keeps the setups in line with a changed solution type and clears the radiated-field
     // saving of transient sweeps when the last radiation boundary goes, all undoable on the
     // command; then the platform's update of every setup.
-    bool Update(IOrvaneCommand* command) override;
+    [[nodiscard]] bool Update(IOrvaneCommand* command) override;
     // The platform's checks, then the product rules (antenna array, link to the integral
     // equation edition); false when any fails. Every finding is posted once.
-    bool Validate(const VariableValues* values, IProgressMonitor* progress,
-                  int flags = kValidateAll) override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] bool Validate(const VariableValues* values, IProgressMonitor* progress,
+                                int flags = kValidateAll) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     // The setup type the solution type calls for: 1 for eigenmode (2), 2 for the transient
     // types (3, 4), 0 otherwise.

@@ -41,6 +41,8 @@ public:
     AString Name;
     id::ID SetupID = id::invalidID;
     double PercentRefinement = 0.0;
+    // Adaptive passes the solver makes (0 for a ports-only solve).
+    int MaximumPasses = 0;
     int MaxTetIncrease = 0;
     // Hertz: a driven setup's adaptive frequency, an eigenmode setup's minimum frequency.
     double Frequency = 0.0;

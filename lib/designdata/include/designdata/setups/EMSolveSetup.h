@@ -49,7 +49,7 @@ public:
     // cache only when HasExpressionCache.
     void CopyFrom(const MUndoableObject* other) override;
     // The EM group only (see the file comment); answers the record's read status.
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     virtual bool IsEnabled() const { return m_IsEnabled; }
     // Whether the setup takes data from another design. Here: the mesh link.
@@ -58,7 +58,7 @@ public:
     virtual bool HasExpressionCache() const { return false; }
     virtual bool HasPorts() const { return false; }
     // Reads an old form of the mesh link from the setup's own block; true when one was read.
-    virtual bool ReadLegacyMeshLink(io::CBlock& block);
+    [[nodiscard]] virtual bool ReadLegacyMeshLink(io::CBlock& block);
 
     // CSolveSetup: the setup uses a data link while HasLink.
     bool UsesDataLink() const override { return HasLink(); }
@@ -76,7 +76,7 @@ public:
 
 protected:
     // The EM group itself (DoDataExchange forwards to it).
-    io::ReadError ExchangeEMGroup(io::CBlock& block, bool reading);
+    [[nodiscard]] io::ReadError ExchangeEMGroup(io::CBlock& block, bool reading);
 
     ExpressionCache m_ExpressionCache;
     bool m_IsEnabled = true;

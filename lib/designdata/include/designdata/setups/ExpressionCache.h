@@ -44,7 +44,7 @@ public:
     bool operator==(const ExpressionCacheItem& other) const;
     bool operator!=(const ExpressionCacheItem& other) const { return !(*this == other); }
 
-    io::ReadError Exchange(io::CBlock& block, bool reading, bool scriptForm);
+    [[nodiscard]] io::ReadError Exchange(io::CBlock& block, bool reading, bool scriptForm);
 
     // Change between two passes: 0 when nearly equal, NaN when previous is zero, otherwise the
     // relative change in percent or the absolute change.
@@ -70,8 +70,8 @@ public:
     ExpressionCache();
 
     // Always answers 0.
-    io::ReadError Exchange(io::CBlock& block, bool reading, bool scriptForm,
-                           IExpressionCacheScriptHelper* helper);
+    [[nodiscard]] io::ReadError Exchange(io::CBlock& block, bool reading, bool scriptForm,
+                                         IExpressionCacheScriptHelper* helper);
 
     ExpressionCacheItem* FindItem(const AString& title);
     const ExpressionCacheItem* FindItem(const AString& title) const;
@@ -83,7 +83,7 @@ public:
 
     // Posts ddmsg::kOutputVariableInvalid for an item the script interface rejects and
     // ddmsg::kConvergenceDeltaNotPositive for a convergence item without a positive delta.
-    bool Validate(const AString& setupName, IExpressionCacheScriptHelper* helper) const;
+    [[nodiscard]] bool Validate(const AString& setupName, IExpressionCacheScriptHelper* helper) const;
 
     void GetAllNames(std::vector<AString>& names) const override;
 

@@ -25,18 +25,18 @@ public:
 
     MUndoableObject* Clone() const override;
     void CopyFrom(const MUndoableObject* other) override;
-    bool IsValid() override;
+    [[nodiscard]] bool IsValid() override;
     void CopySettingsFrom(const CSolutionSweep* other) override;
     void SetSetup(CSolveSetup* setup) override;
     void SetDefaults() override;
     std::int32_t GetMaxPointCount() const override { return 25000; }
     double GetMinimumValue() const override { return 0.001; }
     void FillSolverSweep(CSolverSweep* solverSweep) const override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
-    bool ValidateType() override;
-    bool ValidateInterpolation(bool checkPointCount) override;
-    bool ValidateSaveFields() override;
+    [[nodiscard]] bool ValidateType() override;
+    [[nodiscard]] bool ValidateInterpolation(bool checkPointCount) override;
+    [[nodiscard]] bool ValidateSaveFields() override;
     bool PostFrequencyDependenceWarnings() override;
     void SetInterpolationDefaults() override;
 

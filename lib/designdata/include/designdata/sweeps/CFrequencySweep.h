@@ -30,20 +30,20 @@ public:
 
     // CSolutionSweep.
     void CopyFrom(const MUndoableObject* other) override;
-    bool IsValid() override;
+    [[nodiscard]] bool IsValid() override;
     bool DiffersFrom(const CSolutionSweep* other) const override;
     void SetDefaults() override;
     bool IsValidForSetup() override;
     bool IsStartValueValid(double start) override;
     std::int32_t GetMaxPointCount() const override { return 10000; }
     double GetMinimumValue() const override { return 100000.0; }
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     virtual void SetType(std::int32_t type) { m_Type = type; }
-    virtual bool ValidateType() { return true; }
-    virtual bool ValidateInterpolation(bool checkPointCount);
-    virtual bool ValidateSaveFields();
-    virtual bool ValidateExtrapolationToDC();
+    [[nodiscard]] virtual bool ValidateType() { return true; }
+    [[nodiscard]] virtual bool ValidateInterpolation(bool checkPointCount);
+    [[nodiscard]] virtual bool ValidateSaveFields();
+    [[nodiscard]] virtual bool ValidateExtrapolationToDC();
     // Base: false, no message.
     virtual bool PostFrequencyDependenceWarnings() { return false; }
     // Base: nothing.

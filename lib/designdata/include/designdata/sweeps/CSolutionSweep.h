@@ -63,7 +63,7 @@ public:
     void Assign(const MUndoableObject* other) override;
 
     virtual void CopyFrom(const MUndoableObject* other);
-    virtual bool IsValid();
+    [[nodiscard]] virtual bool IsValid();
     // Base: nothing.
     virtual void CopySettingsFrom(const CSolutionSweep* other);
     virtual CSolveSetup* GetSetup() const;
@@ -84,7 +84,7 @@ public:
 
     // io::CStreamio_block_object.
     AString GetItemName() const override { return m_Name; }
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     // Definition setters (each keeps the invariants of its setup type).
     void SetLinearStep(const FloatValue& start, const FloatValue& stop, const FloatValue& step);
@@ -121,16 +121,23 @@ public:
     const FloatValueList& GetValueList() const { return m_ValueList; }
 
     // Exchanges a value list as the function item key (unnamed values in order). Reading a
-    // missing item leaves the list and answers 2; an argument that does not read is skipped
-    // and makes the answer 1.
-    static io::ReadError ExchangeValueList(io::CBlock& block, bool reading, const AString& key,
-                                           FloatValueList& list);
+    // missing item leaves the list and answers 2; an argument that does not read (or is not a
+    // finite number) is skipped and makes the answer -1; a list longer than GetExpansionLimit()
+    // is cut there and answers -1.
+    [[nodiscard]] io::ReadError ExchangeValueList(io::CBlock& block, bool reading, const AString& key,
+                                                  FloatValueList& list) const;
 
 protected:
     // Value exchange of sweep values: writes the value text; reads into a value without
     // display units, so a bare number stays a number without a unit type.
-    static io::ReadError ExchangeSweepValue(io::CBlock& block, bool reading, const AString& key,
-                                            FloatValue& member);
+    // A value that reads but is not a finite number (1/0) answers -1 and leaves member.
+    [[nodiscard]] static io::ReadError ExchangeSweepValue(io::CBlock& block, bool reading, const AString& key,
+                                                          FloatValue& member);
+    // Keeps key and its text for validation when result is a failure (negative).
+    void NoteUnreadValue(const io::CBlock& block, const AString& key, io::ReadError result);
+    // Posts ddmsg::kSweepValueUnreadable (setup, sweep, key, text) for every value the last read
+    // could not take; false when there was one.
+    [[nodiscard]] bool CheckReadValues() const;
     // Most values an expansion of this sweep produces: GetMaxPointCount() + 1, within the hard
     // ceiling. One more than the maximum, so that an over-long definition still shows as such.
     std::size_t GetExpansionLimit() const;
@@ -153,4 +160,11 @@ private:
     FloatValue m_Step;
     std::int32_t m_Count = 10;
     std::int32_t m_SamplesPerDecade = 0;
+    // Values the last read found present but could not take: key and text.
+    struct UnreadValue
+    {
+        AString key;
+        AString text;
+    };
+    std::vector<UnreadValue> m_UnreadValues;
 };

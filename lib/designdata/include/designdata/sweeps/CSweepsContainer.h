@@ -14,6 +14,9 @@
 #include "designdata/sweeps/CSolutionSweep.h"
 
 #include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CSweepsContainer : public MUndoableObject, public OrvaneNameServer, public OrvaneIDServer
@@ -32,6 +35,11 @@ public:
     // Takes the sweep out of the list (not deleted: delta, or the caller, owns it).
     virtual void RemoveSweep(CSolutionSweep* sweep, SweepListDeltaState* delta);
 
+    // Makes order the whole list, in that order. Sweeps of the list that order leaves out are
+    // taken out (not deleted: the caller owns them); sweeps new to the list are owned from now
+    // on and keep their IDs (the counter rises above them). No undo record: for undo snapshots.
+    void ArrangeSweeps(const std::vector<CSolutionSweep*>& order);
+
     // A new undo record over the list that owns the sweeps it keeps out of it; the caller owns it.
     SweepListDeltaState* CreateListDeltaState(bool done);
 
@@ -42,6 +50,21 @@ public:
     bool IsSweepNameUnique(const AString& name, const CSolutionSweep* ignore) const;
     // False, with the error ddmsg::kDuplicateSweepName, when two sweeps have exactly the same name.
     bool HasUniqueSweepNames() const;
+
+    // Unique names for many sweeps named at once (reading a block): a name stays when neither a
+    // sweep of the list nor an earlier name of the batch has it (ignoring case), else it becomes
+    // its stem (trailing digits dropped) with the next free number. Near-linear in the number
+    // of names, however many share one.
+    class UniqueNamer
+    {
+    public:
+        explicit UniqueNamer(const CSweepsContainer& sweeps);
+        AString Take(const AString& name);
+
+    private:
+        std::unordered_set<std::string> m_Used;            // lower case
+        std::unordered_map<std::string, long long> m_Next; // lower-case stem -> number to try
+    };
 
     void GetAllNames(std::vector<AString>& names) const override;
     int GetNumSweeps() const { return static_cast<int>(m_Sweeps.size()); }

@@ -27,7 +27,7 @@ public:
     ~CTimeExcitation() override = default;
 
     AString GetItemName() const override { return "TimeExcitation"; }
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     bool operator==(const CTimeExcitation& other) const;
     bool operator!=(const CTimeExcitation& other) const { return !(*this == other); }
@@ -57,5 +57,5 @@ int FindTimeExcitation(const TimeExcitationList& list, id::ID excitationID, int 
 // Writing: a sub-block key with one "TimeExcitation" sub-block per excitation. Reading: when
 // present the list is replaced by the sub-blocks read in order (the worst result); when
 // absent the list stays and the answer is 2.
-io::ReadError ExchangeTimeExcitations(io::CBlock& block, bool reading, const AString& key,
-                                      TimeExcitationList& list, bool scripting);
+[[nodiscard]] io::ReadError ExchangeTimeExcitations(io::CBlock& block, bool reading, const AString& key,
+                                                    TimeExcitationList& list, bool scripting);

@@ -37,14 +37,14 @@ public:
 
     MUndoableObject* Clone() const override;
     void CopyFrom(const MUndoableObject* other) override;
-    bool IsValid() override;
+    [[nodiscard]] bool IsValid() override;
     void CopySettingsFrom(const CSolutionSweep* other) override { CopyFrom(other); }
     void SetSetup(CSolveSetup* setup) override;
     void Update(IOrvaneCommand* command) override;
     bool DiffersFrom(const CSolutionSweep* other) const override;
     bool IsStartValueValid(double) override { return true; }
     void FillSolverSweep(CSolverSweep* solverSweep) const override;
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
     TimeExcitationList GetTimeExcitations() const { return m_Excitations; }
     // Fills out from the boundaries (see CTransientSweepExcitations.cpp) and carries new
@@ -54,10 +54,10 @@ public:
     // the map is empty.
     void GetFieldListsByKind(std::map<int, std::vector<id::ID>>& out) const;
 
-    bool CheckFieldLists();
-    bool CheckBoundaryKinds();
-    bool CheckFerriteMaterials();
-    bool CheckTerminationSettings(const TransientTerminationSettings& settings);
+    [[nodiscard]] bool CheckFieldLists();
+    [[nodiscard]] bool CheckBoundaryKinds();
+    [[nodiscard]] bool CheckFerriteMaterials();
+    [[nodiscard]] bool CheckTerminationSettings(const TransientTerminationSettings& settings);
     bool CheckFrequencyDependence();
 
     bool IsTransientNetwork() const { return m_IsTransientNetwork; }

@@ -25,7 +25,7 @@ struct TransientTerminationSettings
     FloatValue MinimumDurationInSeconds{1e-10, Units::kNs};
     double MinimumDurationInPeriods = 20.0;
 
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading);
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading);
     bool operator==(const TransientTerminationSettings& o) const;
     bool operator!=(const TransientTerminationSettings& o) const { return !(*this == o); }
 };
@@ -56,7 +56,7 @@ struct TransientSaveFieldsSettings
     bool SaveFDRadFields = false;
     std::vector<FloatValue> SaveFDRadFieldsFrequencies;
 
-    io::ReadError DoDataExchange(io::CBlock& block, bool reading);
+    [[nodiscard]] io::ReadError DoDataExchange(io::CBlock& block, bool reading);
     bool operator==(const TransientSaveFieldsSettings& o) const;
     bool operator!=(const TransientSaveFieldsSettings& o) const { return !(*this == o); }
 };
