@@ -202,6 +202,7 @@ QxStatus CQxDrivenSolver::Bind()
     };
 
     const double k0 = omega / kC0;
+    std::map<int, Complex> wallAdmittance;
     m_Walls.clear();
     for (const QxBoundary& b : p.boundaries)
     {
@@ -218,6 +219,8 @@ QxStatus CQxDrivenSolver::Bind()
         else if (b.kind == QxBoundaryKind::kImpedance)
             w.inverseZs = 1.0 / b.impedance;
         w.radiation = b.kind == QxBoundaryKind::kRadiation;
+        if (!w.radiation)
+            wallAdmittance[m_Mesh.FaceTag(b.group)] = w.inverseZs;
         m_Walls.push_back(std::move(w));
     }
     m_Ports.clear();
@@ -242,14 +245,10 @@ QxStatus CQxDrivenSolver::Bind()
         if (!st.Ok())
             return BadProblem("port \"" + port.name + "\": " + st.message);
         m_WaveFaces.push_back(std::move(faces));
-        // The mode shapes take finite-conductivity and impedance walls as perfect E (their loss
-        // then enters through the 3-D solve only, not the port's gamma).
-        std::set<int> walls = pec;
-        for (const QxBoundary& b : p.boundaries)
-            if (b.kind == QxBoundaryKind::kFiniteConductivity || b.kind == QxBoundaryKind::kImpedance)
-                walls.insert(m_Mesh.FaceTag(b.group));
+        // Finite-conductivity and impedance walls next to the port: their loss enters the
+        // port modes (complex gamma) as it enters the 3-D solve.
         m_ModeSolvers.push_back(
-            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), walls));
+            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), pec, wallAdmittance));
     }
 
     m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
