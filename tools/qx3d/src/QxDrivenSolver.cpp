@@ -2,6 +2,7 @@
 
 #include "qx3d/QxAssembler.h"
 #include "qx3d/QxDirectSolver.h"
+#include "qx3d/QxErrorIndicator.h"
 #include "qx3d/QxFESpace.h"
 #include "qx3d/QxPortModeSolver.h"
 #include "qx3d/QxPostProcessor.h"
@@ -562,5 +563,14 @@ bool CQxDrivenSolver::FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H
         return false;
     return m_Post->FieldsAt(
         m_Solutions.data() + static_cast<std::ptrdiff_t>(excitation) * m_Space->UnknownCount(), p, E, H);
+}
+
+std::vector<double> CQxDrivenSolver::ErrorIndicator() const
+{
+    if (!m_Space || !m_Forms || m_Solutions.empty())
+        return {};
+    const int n = m_Space->UnknownCount();
+    return CQxErrorIndicator(*m_Space, *m_Forms)
+        .Compute(m_Solutions.data(), static_cast<int>(m_Solutions.size()) / n);
 }
 } // namespace qx3d
