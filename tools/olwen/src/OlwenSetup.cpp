@@ -1,5 +1,6 @@
 #include "olwen/OlwenSetup.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,13 +21,32 @@ OlwenStatus COlwenSetup::Read(const std::string& dir, const std::string& name)
 {
     directory = dir;
     setup = name;
-    geometryPath = (std::filesystem::path(dir) / (name + ".brep")).string();
-    bodies.clear();
-    faces.clear();
     const std::string gid = (std::filesystem::path(dir) / (name + ".gid")).string();
     std::ifstream in(gid);
     if (!in)
         return Bad("cannot read the geometry identifiers \"" + gid + "\"");
+    std::ostringstream gidText, satText;
+    gidText << in.rdbuf();
+    // The problem file is optional; only its refinement settings are read.
+    std::ifstream sat((std::filesystem::path(dir) / (name + ".sat")).string());
+    if (sat)
+        satText << sat.rdbuf();
+    return ReadText(gidText.str(), satText.str(), gid);
+}
+
+OlwenStatus COlwenSetup::ReadText(const std::string& gidText, const std::string& satText,
+                                  const std::string& source)
+{
+    const std::string& gid = source;
+    geometryPath = (std::filesystem::path(directory) / (setup + ".brep")).string();
+    geometryOrder = 1;
+    curvatureSegments = 16;
+    initialSize = 0.0;
+    refinePercent = 30.0;
+    maxTetIncrease = 0;
+    bodies.clear();
+    faces.clear();
+    std::istringstream in(gidText);
     std::string line;
     int number = 0;
     std::set<int> bodyIds, faceIds;
@@ -46,7 +66,7 @@ OlwenStatus COlwenSetup::Read(const std::string& dir, const std::string& name)
                 return fail("\"geometry\" needs a file name");
             geometryPath = std::filesystem::path(file).is_absolute()
                                ? file
-                               : (std::filesystem::path(dir) / file).string();
+                               : (std::filesystem::path(directory) / file).string();
         }
         else if (key == "order")
         {
@@ -83,9 +103,8 @@ OlwenStatus COlwenSetup::Read(const std::string& dir, const std::string& name)
     if (bodies.empty())
         return Bad(gid + ": no body is listed");
 
-    // The problem file is optional; only its refinement settings are read.
-    std::ifstream sat((std::filesystem::path(dir) / (name + ".sat")).string());
-    while (sat && std::getline(sat, line))
+    std::istringstream sat(satText);
+    while (std::getline(sat, line))
     {
         std::istringstream ls(line);
         std::string key;

@@ -3,6 +3,8 @@
 
 #include "OlwenTestGeometry.h"
 
+#include "qx3d/QxGmshMesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -86,6 +88,51 @@ TEST(OlwenProgram, BadCommandLinesAndInputs)
     }
     EXPECT_EQ(RunOlwen(dir, "-pv -emi_exec adapt S -input S -output S"), 2);
     EXPECT_NE(Slurp(dir + "/S.g3derr").find("does not match the mesh"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+int RunSolver(const std::string& dir, const std::string& args)
+{
+    const std::string cmd =
+        "cd '" + dir + "' && '" + std::string(QX3D_PROGRAM) + "' " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OlwenProgram, AnAdaptivePassThroughBothPrograms)
+{
+    // The engine's loop: the mesher's initial mesh, the solver's pass with its error indicator,
+    // the mesher's refinement by it, the next pass.
+    constexpr double a = 22.86e-3, b = 10.16e-3, c = 30e-3;
+    const std::string dir = test::FreshDir("loop");
+    test::WriteBoxSetup(dir, "S", a, b, c, "initial_size 0.008\n");
+    {
+        std::ofstream problem(dir + "/S.qxp");
+        problem << "$begin 'QxProblem'\n\tMeshFile='S.msh'\n\tBasisOrder=1\n"
+                << "\tMaterial('Body', Epsr(1, 1, 1), EpsrImag(0, 0, 0), Mur(1, 1, 1), Conductivity=0, "
+                   "LossTangent=0)\n"
+                << "\tBoundary('Walls', Kind='PerfectE')\n"
+                << "\tWavePort('P1', Face='P1', Start(" << a / 2 << ", 0, 0), End(" << a / 2 << ", " << b
+                << ", 0), Modes=1)\n"
+                << "\tWavePort('P2', Face='P2', Start(" << a / 2 << ", 0, " << c << "), End(" << a / 2 << ", "
+                << b << ", " << c << "), Modes=1)\n$end 'QxProblem'\n";
+    }
+    ASSERT_EQ(RunOlwen(dir, "Tessvane -pv -emi_exec init S -output S"), 0);
+    ASSERT_EQ(RunSolver(dir, "-problem S.qxp -solve_adapt -freq 10e9"), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir + "/S.adp"));
+    ASSERT_TRUE(std::filesystem::exists(dir + "/S.matrix"));
+    auto tets = [&dir]
+    {
+        qx3d::CQxMesh mesh;
+        EXPECT_TRUE(qx3d::ReadGmshMeshFile(dir + "/S.msh", mesh).Ok());
+        return mesh.tets.size();
+    };
+    const size_t before = tets();
+    ASSERT_EQ(RunOlwen(dir, "Tessvane -pv -emi_exec adapt S -input S -output S"), 0);
+    const size_t after = tets();
+    EXPECT_NEAR(static_cast<double>(after) / static_cast<double>(before), 1.3, 0.03)
+        << before << " -> " << after;
+    EXPECT_EQ(RunSolver(dir, "-problem S.qxp -solve -freq 10e9"), 0);
     std::filesystem::remove_all(dir);
 }
 } // namespace

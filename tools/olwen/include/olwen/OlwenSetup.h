@@ -35,6 +35,8 @@ class COlwenSetup
 {
 public:
     OlwenStatus Read(const std::string& directory, const std::string& setup);
+    // The two files' texts (the problem file's may be empty); source names the table in messages.
+    OlwenStatus ReadText(const std::string& gidText, const std::string& satText, const std::string& source);
 
     std::string directory;
     std::string setup;
