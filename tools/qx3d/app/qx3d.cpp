@@ -3,14 +3,17 @@
 // above a minimum frequency and writes them as an eigen solution block ("Soln").
 //
 //   qx3d -problem <file> -solve -freq <Hz> [-output <file>] [-prefs <prefs.ini>]
+//   qx3d -problem <file> -solve_adapt -freq <Hz> [-output <file>] [-prefs <prefs.ini>]
 //   qx3d -problem <file> -eigen -modes <N> -minfreq <Hz> [-output <file>] [-prefs <prefs.ini>]
 //
 // Exit status: 0 success; 1 bad command line; 2 bad input (problem, mesh); 3 over the hard
 // memory limit; 4 singular system; 5 solver failure; 6 file error. Nothing is written unless
-// the solve succeeded.
+// the solve succeeded. -solve_adapt also writes the per-element error indicator beside the
+// mesh (the mesh file's name with ".adp"), which the mesher's adapt step refines by.
 
 #include "qx3d/QxDrivenSolver.h"
 #include "qx3d/QxEigenSolver.h"
+#include "qx3d/QxErrorIndicator.h"
 #include "qx3d/QxGmshMesh.h"
 #include "qx3d/QxProblemReader.h"
 
@@ -62,7 +65,8 @@ int Usage(const char* why)
 {
     std::fprintf(
         stderr,
-        "qx3d: %s\nusage: qx3d -problem <file> -solve -freq <Hz> [-output <file>] [-prefs <file>]\n"
+        "qx3d: %s\nusage: qx3d -problem <file> -solve|-solve_adapt -freq <Hz> [-output <file>] [-prefs "
+        "<file>]\n"
         "       qx3d -problem <file> -eigen -modes <N> -minfreq <Hz> [-output <file>] [-prefs <file>]\n",
         why);
     return kExitUsage;
@@ -147,7 +151,7 @@ bool WriteText(const AString& text, const std::string& path, std::string& error)
 int main(int argc, char** argv)
 {
     std::string problemPath, outputPath, prefsPath = "prefs.ini", freqText, modesText, minFreqText;
-    bool solve = false, eigen = false;
+    bool solve = false, eigen = false, adapt = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -160,6 +164,8 @@ int main(int argc, char** argv)
         };
         if (a == "-solve")
             solve = true;
+        else if (a == "-solve_adapt")
+            solve = adapt = true;
         else if (a == "-eigen")
             eigen = true;
         else if (a == "-problem" || a == "-output" || a == "-prefs" || a == "-freq" || a == "-modes" ||
@@ -250,6 +256,14 @@ int main(int argc, char** argv)
         result.unknowns, result.assemblySeconds, result.factorSeconds, result.solveSeconds,
         result.solverKBytes);
     std::string error;
+    if (adapt)
+    {
+        const std::string adpPath = std::filesystem::path(meshPath).replace_extension(".adp").string();
+        st = CQxErrorIndicator::Write(mesh, solver.ErrorIndicator(), adpPath);
+        if (!st.Ok())
+            return Fail(st);
+        std::printf("qx3d: error indicator written to \"%s\"\n", adpPath.c_str());
+    }
     if (!WriteResult(result, outputPath, error))
         return Fail(QxStatus::Error(QxStatusCode::kIoError, error));
     std::printf("qx3d: network data written to \"%s\"\n", outputPath.c_str());

@@ -2,6 +2,7 @@
 
 #include "qx3d/QxAssembler.h"
 #include "qx3d/QxDirectSolver.h"
+#include "qx3d/QxErrorIndicator.h"
 #include "qx3d/QxFESpace.h"
 #include "qx3d/QxPortModeSolver.h"
 #include "qx3d/QxPostProcessor.h"
@@ -202,6 +203,7 @@ QxStatus CQxDrivenSolver::Bind()
     };
 
     const double k0 = omega / kC0;
+    std::map<int, Complex> wallAdmittance;
     m_Walls.clear();
     for (const QxBoundary& b : p.boundaries)
     {
@@ -218,6 +220,8 @@ QxStatus CQxDrivenSolver::Bind()
         else if (b.kind == QxBoundaryKind::kImpedance)
             w.inverseZs = 1.0 / b.impedance;
         w.radiation = b.kind == QxBoundaryKind::kRadiation;
+        if (!w.radiation)
+            wallAdmittance[m_Mesh.FaceTag(b.group)] = w.inverseZs;
         m_Walls.push_back(std::move(w));
     }
     m_Ports.clear();
@@ -242,14 +246,10 @@ QxStatus CQxDrivenSolver::Bind()
         if (!st.Ok())
             return BadProblem("port \"" + port.name + "\": " + st.message);
         m_WaveFaces.push_back(std::move(faces));
-        // The mode shapes take finite-conductivity and impedance walls as perfect E (their loss
-        // then enters through the 3-D solve only, not the port's gamma).
-        std::set<int> walls = pec;
-        for (const QxBoundary& b : p.boundaries)
-            if (b.kind == QxBoundaryKind::kFiniteConductivity || b.kind == QxBoundaryKind::kImpedance)
-                walls.insert(m_Mesh.FaceTag(b.group));
+        // Finite-conductivity and impedance walls next to the port: their loss enters the
+        // port modes (complex gamma) as it enters the 3-D solve.
         m_ModeSolvers.push_back(
-            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), walls));
+            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), pec, wallAdmittance));
     }
 
     m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
@@ -563,5 +563,14 @@ bool CQxDrivenSolver::FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H
         return false;
     return m_Post->FieldsAt(
         m_Solutions.data() + static_cast<std::ptrdiff_t>(excitation) * m_Space->UnknownCount(), p, E, H);
+}
+
+std::vector<double> CQxDrivenSolver::ErrorIndicator() const
+{
+    if (!m_Space || !m_Forms || m_Solutions.empty())
+        return {};
+    const int n = m_Space->UnknownCount();
+    return CQxErrorIndicator(*m_Space, *m_Forms)
+        .Compute(m_Solutions.data(), static_cast<int>(m_Solutions.size()) / n);
 }
 } // namespace qx3d

@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -82,17 +83,28 @@ QxStatus MeshFromGmshModel(CQxMesh& mesh)
         gmsh::model::getPhysicalGroups(groups);
         std::map<int, int> bodyOfVolume; // volume entity -> body tag
         bool any2ndOrder = false, any1stOrder = false;
-        for (const auto& [dim, tag] : groups)
+        for (const auto& [dim, groupTag] : groups)
         {
             if (dim != 2 && dim != 3)
                 continue;
             std::string name;
-            gmsh::model::getPhysicalName(dim, tag, name);
+            gmsh::model::getPhysicalName(dim, groupTag, name);
             if (name.empty())
-                name = std::to_string(tag);
-            (dim == 3 ? mesh.bodyNames : mesh.faceNames)[tag] = name;
+                name = std::to_string(groupTag);
+            // "name#id": one face of a boundary of several faces, each its own group.
+            if (const size_t hash = name.rfind('#');
+                hash != std::string::npos && hash > 0 && hash + 1 < name.size() &&
+                name.find_first_not_of("0123456789", hash + 1) == std::string::npos)
+                name.erase(hash);
+            // Groups of one name (the faces of one boundary, each its own group in the file)
+            // are one group, under the first tag of the name.
+            auto& names = dim == 3 ? mesh.bodyNames : mesh.faceNames;
+            const auto same = std::find_if(names.begin(), names.end(),
+                                           [&name](const auto& entry) { return entry.second == name; });
+            const int tag = same == names.end() ? groupTag : same->first;
+            names[tag] = name;
             std::vector<int> entities;
-            gmsh::model::getEntitiesForPhysicalGroup(dim, tag, entities);
+            gmsh::model::getEntitiesForPhysicalGroup(dim, groupTag, entities);
             for (int ent : entities)
             {
                 if (dim == 3)

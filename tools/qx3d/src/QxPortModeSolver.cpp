@@ -5,6 +5,8 @@
 
 #include "sparamlib/Lapack.h"
 
+#include <arpack/arpack.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -21,6 +23,11 @@ using C2 = std::array<Complex, 2>;
 using M2 = std::array<std::array<Complex, 2>, 2>;
 
 constexpr std::array<std::array<int, 2>, 3> kTriEdges{{{0, 1}, {0, 2}, {1, 2}}};
+// Edge nodes of a second-order tetrahedron in the mesh file's order.
+constexpr std::array<std::array<int, 2>, 6> kTetFileEdges{{{0, 1}, {1, 2}, {2, 0}, {3, 0}, {3, 2}, {3, 1}}};
+// Three-point Gauss rule on [0, 1].
+constexpr std::array<std::array<double, 2>, 3> kGauss3{
+    {{0.1127016653792583, 5.0 / 18.0}, {0.5, 8.0 / 18.0}, {0.8872983346207417, 5.0 / 18.0}}};
 
 double Cross2(const V2& a, const V2& b)
 {
@@ -75,6 +82,8 @@ struct CQxPortModeSolver::Tri
     std::array<int, 3> v{}; // global nodes, ascending
     std::array<V2, 3> g{};  // gradients of the barycentric coordinates
     std::array<V2, 3> P{};  // vertices in the face frame
+    std::array<V2, 3> Q{};  // edge nodes in the face frame (kTriEdges order; midpoints when straight)
+    bool curved = false;    // second-order geometry with an edge node off its midpoint
     double area = 0.0;
     std::array<int, 3> edge{};
     int tet = -1;
@@ -84,9 +93,62 @@ struct CQxPortModeSolver::Tri
     Complex epsN{}, muN{};
 };
 
-CQxPortModeSolver::CQxPortModeSolver(const CQxFESpace& space, int faceTag, const std::set<int>& pecFaceTags)
-    : m_Space(space), m_FaceTag(faceTag), m_Pec(pecFaceTags)
+CQxPortModeSolver::CQxPortModeSolver(const CQxFESpace& space, int faceTag, const std::set<int>& pecFaceTags,
+                                     std::map<int, Complex> wallAdmittance)
+    : m_Space(space), m_FaceTag(faceTag), m_Pec(pecFaceTags), m_Walls(std::move(wallAdmittance))
 {
+}
+
+std::array<double, 2> CQxPortModeSolver::EdgeTangent(const Tri& tr, size_t e, double u) const
+{
+    // x(u) = Pa (1 - u)(1 - 2u) + Pb u (2u - 1) + 4 u (1 - u) Q from vertex a (u = 0) to b.
+    const V2& pa = tr.P[static_cast<size_t>(kTriEdges[e][0])];
+    const V2& pb = tr.P[static_cast<size_t>(kTriEdges[e][1])];
+    const V2& q = tr.Q[e];
+    return {pa[0] * (4.0 * u - 3.0) + pb[0] * (4.0 * u - 1.0) + q[0] * (4.0 - 8.0 * u),
+            pa[1] * (4.0 * u - 3.0) + pb[1] * (4.0 * u - 1.0) + q[1] * (4.0 - 8.0 * u)};
+}
+
+double CQxPortModeSolver::Map(const Tri& tr, const std::array<double, 3>& l, std::array<V2, 3>& g,
+                              V2* x) const
+{
+    if (!tr.curved)
+    {
+        g = tr.g;
+        if (x)
+            for (size_t d = 0; d < 2; ++d)
+                (*x)[d] = l[0] * tr.P[0][d] + l[1] * tr.P[1][d] + l[2] * tr.P[2][d];
+        return 2.0 * tr.area;
+    }
+    // x(l) = sum l_i (2 l_i - 1) P_i + sum 4 l_i l_j Q_ij; D_k = dx/dl_k with the l independent.
+    std::array<V2, 3> D{};
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t d = 0; d < 2; ++d)
+            D[i][d] = (4.0 * l[i] - 1.0) * tr.P[i][d];
+    if (x)
+        *x = {0.0, 0.0};
+    for (size_t e = 0; e < 3; ++e)
+    {
+        const auto i = static_cast<size_t>(kTriEdges[e][0]), j = static_cast<size_t>(kTriEdges[e][1]);
+        for (size_t d = 0; d < 2; ++d)
+        {
+            D[i][d] += 4.0 * l[j] * tr.Q[e][d];
+            D[j][d] += 4.0 * l[i] * tr.Q[e][d];
+            if (x)
+                (*x)[d] += 4.0 * l[i] * l[j] * tr.Q[e][d];
+        }
+    }
+    if (x)
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t d = 0; d < 2; ++d)
+                (*x)[d] += l[i] * (2.0 * l[i] - 1.0) * tr.P[i][d];
+    // Columns dx/dl1, dx/dl2 (l0 = 1 - l1 - l2); the gradients of l1, l2 are the rows of J^-1.
+    const V2 a{D[1][0] - D[0][0], D[1][1] - D[0][1]}, b{D[2][0] - D[0][0], D[2][1] - D[0][1]};
+    const double det = Cross2(a, b);
+    g[1] = {b[1] / det, -b[0] / det};
+    g[2] = {-a[1] / det, a[0] / det};
+    g[0] = {-g[1][0] - g[2][0], -g[1][1] - g[2][1]};
+    return std::abs(det);
 }
 CQxPortModeSolver::~CQxPortModeSolver() = default;
 
@@ -110,6 +172,23 @@ int CQxPortModeSolver::Locate(const Vec3& p, std::array<double, 3>& l) const
             const V2& o = tr.P[(i + 1) % 3];
             b[i] = (q[0] - o[0]) * tr.g[i][0] + (q[1] - o[1]) * tr.g[i][1];
         }
+        if (tr.curved && std::min({b[0], b[1], b[2]}) > -0.5)
+        {
+            // Newton on the curved map from the straight triangle's coordinates.
+            for (int it = 0; it < 20; ++it)
+            {
+                std::array<V2, 3> g;
+                V2 x{};
+                Map(tr, b, g, &x);
+                const V2 r{q[0] - x[0], q[1] - x[1]};
+                const double d1 = g[1][0] * r[0] + g[1][1] * r[1], d2 = g[2][0] * r[0] + g[2][1] * r[1];
+                b[1] += d1;
+                b[2] += d2;
+                b[0] = 1.0 - b[1] - b[2];
+                if (std::abs(d1) + std::abs(d2) < 1e-14)
+                    break;
+            }
+        }
         const double mn = std::min({b[0], b[1], b[2]});
         if (mn > bestMin)
         {
@@ -128,7 +207,9 @@ void CQxPortModeSolver::Evaluate(int m, int t, const std::array<double, 3>& l, C
     std::array<double, 8> curl;
     std::array<double, 6> L;
     std::array<V2, 6> gL;
-    TriBasis(tr.g, l, N, curl, L, gL);
+    std::array<V2, 3> g;
+    Map(tr, l, g, nullptr);
+    TriBasis(g, l, N, curl, L, gL);
     const auto& x = m_Vectors[static_cast<size_t>(m)];
     e = {0.0, 0.0};
     C2 gp{0.0, 0.0};
@@ -229,17 +310,30 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     if (std::abs(Dot(line, n0)) > 1e-6 * Norm(line) || std::abs(Dot(lineStart - m_Origin, n0)) > 1e-6 * size)
         return bad("the integration line does not lie in the port face");
 
-    // Perfect E edges and nodes: those of triangles of perfect E groups.
+    // Perfect E edges and nodes: those of triangles of perfect E groups; edges of walls with a
+    // surface admittance (finite conductivity, impedance) keep their unknowns.
     std::set<std::array<int, 2>> pecEdges;
+    std::map<std::array<int, 2>, Complex> wallEdges;
     std::set<int> pecNodes;
     for (const auto& tr : mesh.tris)
-        if (m_Pec.count(tr.group))
-            for (size_t i = 0; i < 3; ++i)
+    {
+        const bool pec = m_Pec.count(tr.group) > 0;
+        const auto wall = m_Walls.find(tr.group);
+        if (!pec && wall == m_Walls.end())
+            continue;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const int a = tr.v[i], b = tr.v[(i + 1) % 3];
+            const std::array<int, 2> key{std::min(a, b), std::max(a, b)};
+            if (pec)
             {
-                const int a = tr.v[i], b = tr.v[(i + 1) % 3];
-                pecEdges.insert({std::min(a, b), std::max(a, b)});
+                pecEdges.insert(key);
                 pecNodes.insert(a);
             }
+            else
+                wallEdges.emplace(key, wall->second);
+        }
+    }
 
     std::map<std::array<int, 2>, int> edgeId;
     std::map<int, int> nodeId;
@@ -309,6 +403,31 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
         if (f < 0 || m_Space.FaceTetCount(f) != 1)
             return bad("the port face lies inside the volume");
         tr.tet = m_Space.FaceOwner(f).first;
+        // Edge nodes of second-order geometry, from the owning tetrahedron.
+        const CQxMesh::Tet& tet = mesh.tets[static_cast<size_t>(tr.tet)];
+        for (size_t e = 0; e < 3; ++e)
+        {
+            const V2 &pa = tr.P[static_cast<size_t>(kTriEdges[e][0])],
+                     &pb = tr.P[static_cast<size_t>(kTriEdges[e][1])];
+            tr.Q[e] = {0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
+            if (mesh.geometryOrder != 2)
+                continue;
+            const int va = tr.v[static_cast<size_t>(kTriEdges[e][0])],
+                      vb = tr.v[static_cast<size_t>(kTriEdges[e][1])];
+            for (size_t k = 0; k < 6; ++k)
+            {
+                const int x = tet.v[static_cast<size_t>(kTetFileEdges[k][0])],
+                          y = tet.v[static_cast<size_t>(kTetFileEdges[k][1])];
+                if ((x == va && y == vb) || (x == vb && y == va))
+                {
+                    const Vec3& m = node(tet.mid[k]);
+                    const V2 q{Dot(m - m_Origin, m_T1), Dot(m - m_Origin, m_T2)};
+                    if (std::hypot(q[0] - tr.Q[e][0], q[1] - tr.Q[e][1]) > 1e-9 * size)
+                        tr.curved = true;
+                    tr.Q[e] = q;
+                }
+            }
+        }
         const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
         const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
         M2 muT{};
@@ -342,8 +461,9 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
             std::array<double, 8> curl;
             std::array<double, 6> L;
             std::array<V2, 6> gL;
-            TriBasis(tr.g, q.l, N, curl, L, gL);
-            const double w = q.w * tr.area;
+            std::array<V2, 3> g;
+            const double w = q.w * 0.5 * Map(tr, q.l, g, nullptr);
+            TriBasis(g, q.l, N, curl, L, gL);
             std::array<C2, 8> MN, epsN;
             std::array<C2, 6> MgL;
             for (size_t i = 0; i < 8; ++i)
@@ -392,6 +512,51 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
             }
         }
 
+    // Walls with a surface admittance Y: with E = (e_t + n E_z) exp(-gamma s), E_z = -gamma phi,
+    // the wall term j k0 eta0 Y (E_tan . v_tan) of the 3-D form becomes, per unit length,
+    // j k0 eta0 Y (e_tau v_tau - gamma^2 phi psi) on the wall's edge of the cross-section: the
+    // tangential part joins A_tt, the longitudinal one B_zz.
+    for (size_t t = 0; t < m_Tris.size(); ++t)
+    {
+        const Tri& tr = m_Tris[t];
+        for (size_t e = 0; e < 3; ++e)
+        {
+            const auto wall = wallEdges.find(m_Edges[static_cast<size_t>(tr.edge[e])]);
+            if (wall == wallEdges.end() || m_EdgeTris[static_cast<size_t>(tr.edge[e])] != 1)
+                continue;
+            const Complex c = Complex(0.0, k0 * kEta0) * wall->second;
+            for (const auto& [u, wq] : kGauss3)
+            {
+                std::array<double, 3> l{0.0, 0.0, 0.0};
+                l[static_cast<size_t>(kTriEdges[e][0])] = 1.0 - u;
+                l[static_cast<size_t>(kTriEdges[e][1])] = u;
+                const V2 d = EdgeTangent(tr, e, u);
+                const double len = std::hypot(d[0], d[1]);
+                const V2 tau{d[0] / len, d[1] / len};
+                std::array<V2, 8> N;
+                std::array<double, 8> curl;
+                std::array<double, 6> L;
+                std::array<V2, 6> gL;
+                std::array<V2, 3> g;
+                Map(tr, l, g, nullptr);
+                TriBasis(g, l, N, curl, L, gL);
+                const double w = wq * len;
+                for (size_t i = 0; i < 8; ++i)
+                    if (tr.tdof[i] >= 0)
+                        for (size_t j = 0; j < 8; ++j)
+                            if (tr.tdof[j] >= 0)
+                                at(A, tr.tdof[i], tr.tdof[j]) += c * w *
+                                                                 (N[i][0] * tau[0] + N[i][1] * tau[1]) *
+                                                                 (N[j][0] * tau[0] + N[j][1] * tau[1]);
+                for (size_t i = 0; i < 6; ++i)
+                    if (tr.zdof[i] >= 0)
+                        for (size_t j = 0; j < 6; ++j)
+                            if (tr.zdof[j] >= 0)
+                                at(B, tr.zdof[i], tr.zdof[j]) += c * w * L[i] * L[j];
+            }
+        }
+    }
+
     // Reduce to e_t: for gamma^2 != 0 the phi rows give phi = -B_zz^-1 B_zt e_t, which leaves
     //     A_tt e_t = gamma^2 S e_t,  S = B_tt - B_tz B_zz^-1 B_zt
     // (the trivial pairs gamma^2 = 0, e_t = 0 drop out). Its eigenvalues by LAPACK, the
@@ -430,124 +595,217 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
         sparam::lapack::zgemm_(&tr, &no, &nt, &nt, &nz, &minusOne, Bzt.data(), &nz, X.data(), &nz, &one,
                                S.data(), &nt, 1, 1);
     }
-    std::vector<Complex> lambdas(static_cast<size_t>(nt));
+    // The modes asked are the eigenvalues of least real part: gamma^2 = -beta^2 is bounded
+    // below by sigma = -k0^2 max |eps mu|, so they are the ones nearest sigma. A large pencil
+    // goes to shift-and-invert Arnoldi on the dense factorisation of A_tt - sigma S (ARPACK);
+    // a small one to LAPACK's complete eigensolution with inverse iteration for the vectors.
+    double emax = 1.0;
+    for (const Tri& tr : m_Tris)
     {
-        std::vector<Complex> Sf = S, C = Att;
-        std::vector<int> ipiv;
-        if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
-            sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
-            return singular;
-        const char no = 'N';
-        int info = 0, lwork = -1, one = 1;
-        Complex query, dummy;
-        std::vector<double> rwork(static_cast<size_t>(2 * nt));
-        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
-                               &query, &lwork, rwork.data(), &info, 1, 1);
-        lwork = std::max(static_cast<int>(query.real()), 2 * nt);
-        std::vector<Complex> work(static_cast<size_t>(lwork));
-        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
-                               work.data(), &lwork, rwork.data(), &info, 1, 1);
-        if (info != 0)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port eigenproblem failed (LAPACK info " + std::to_string(info) + ")");
+        const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
+        const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
+        for (size_t d = 0; d < 3; ++d)
+            emax = std::max(emax, std::abs(ep[d] * mp[d]));
     }
+    const Complex sigma0 = -1.05 * k02 * emax;
     struct Found
     {
         Complex lambda;
+        std::vector<Complex> y; // e_t
     };
     std::vector<Found> found;
-    for (const Complex lambda : lambdas)
-        if (std::isfinite(lambda.real()) && std::isfinite(lambda.imag()) && std::abs(lambda) >= 1e-6 * k02 &&
-            std::abs(lambda) <= 1e6 * std::max(k02, 1.0 / (size * size)))
-            found.push_back({lambda});
-    std::sort(found.begin(), found.end(),
-              [](const Found& x, const Found& y)
-              {
-                  return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
-                                                            : x.lambda.imag() < y.lambda.imag();
-              });
-    if (static_cast<int>(found.size()) < modes)
-        return QxStatus::Error(QxStatusCode::kSolverFailure, "the port has " + std::to_string(found.size()) +
-                                                                 " modes, " + std::to_string(modes) +
-                                                                 " asked");
-    auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
-    for (int k = 0; k < modes;)
+    auto keep = [&](Complex lambda)
     {
-        // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
-        int end = k + 1;
-        while (end < static_cast<int>(found.size()) &&
-               near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
-            ++end;
-        const int c = end - k;
-        const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
+        return std::isfinite(lambda.real()) && std::isfinite(lambda.imag()) &&
+               std::abs(lambda) >= 1e-6 * k02 && std::abs(lambda) <= 1e6 * std::max(k02, 1.0 / (size * size));
+    };
+    auto byReal = [](const Found& x, const Found& y)
+    {
+        return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
+                                                  : x.lambda.imag() < y.lambda.imag();
+    };
+    const int nev = modes + 2;
+    if (nt > 3 * std::max(2 * nev + 1, nev + 20))
+    {
         std::vector<Complex> K(Att.size());
         for (size_t i = 0; i < K.size(); ++i)
-            K[i] = Att[i] - sigma * S[i];
+            K[i] = Att[i] - sigma0 * S[i];
         std::vector<int> ipiv;
-        if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
+        if (sparam::lapack::getrf(nt, K.data(), ipiv) != 0)
             return singular;
-        std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
-        for (int j = 0; j < c; ++j)
-            for (int i = 0; i < nt; ++i)
-                Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
-        for (int it = 0; it < 4; ++it)
+        const int ncv = std::min(nt, std::max(2 * nev + 1, nev + 20));
+        std::vector<Complex> resid(static_cast<size_t>(nt)),
+            v(static_cast<size_t>(nt) * static_cast<size_t>(ncv)), workd(3 * static_cast<size_t>(nt)),
+            workl(static_cast<size_t>(3 * ncv * ncv + 5 * ncv));
+        std::vector<double> rwork(static_cast<size_t>(ncv));
+        a_int iparam[11] = {1, 0, 1000, 1, 0, 0, 1, 0, 0, 0, 0};
+        a_int ipntr[14] = {};
+        a_int ido = 0, info = 0;
+        const double tol = 1e-12;
+        auto z = [](Complex* c) { return reinterpret_cast<double _Complex*>(c); };
+        while (true)
         {
+            znaupd_c(&ido, "I", nt, "LM", nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr,
+                     z(workd.data()), z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
+            if (ido != -1 && ido != 1)
+                break;
+            const Complex* x = workd.data() + ipntr[0] - 1;
+            Complex* y = workd.data() + ipntr[1] - 1;
             const char no = 'N';
             const Complex one(1.0, 0.0), zero(0.0, 0.0);
-            sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
-                                   SY.data(), &nt, 1, 1);
-            Y = SY;
-            if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
+            const int cols = 1;
+            sparam::lapack::zgemm_(&no, &no, &nt, &cols, &nt, &one, S.data(), &nt, x, &nt, &zero, y, &nt, 1,
+                                   1);
+            if (sparam::lapack::getrs('N', nt, 1, K.data(), ipiv, y) != 0)
                 return singular;
-            for (int j = 0; j < c; ++j)
-            {
-                Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
-                for (int p = 0; p < j; ++p)
-                {
-                    const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
-                    Complex d{};
-                    for (int i = 0; i < nt; ++i)
-                        d += std::conj(q[i]) * y[i];
-                    for (int i = 0; i < nt; ++i)
-                        y[i] -= d * q[i];
-                }
-                double nrm = 0.0;
-                for (int i = 0; i < nt; ++i)
-                    nrm += std::norm(y[i]);
-                nrm = std::sqrt(nrm);
-                if (!(nrm > 0.0))
-                    return singular;
-                for (int i = 0; i < nt; ++i)
-                    y[i] /= nrm;
-            }
         }
-        for (int j = 0; j < c && k + j < modes; ++j)
+        if (info != 0 || iparam[4] < nev)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port eigenproblem did not converge (" + std::to_string(iparam[4]) +
+                                       " of " + std::to_string(nev) + " modes, ARPACK info " +
+                                       std::to_string(info) + ")");
+        std::vector<a_int> select(static_cast<size_t>(ncv), 1);
+        std::vector<Complex> d(static_cast<size_t>(nev + 1)),
+            vecs(static_cast<size_t>(nt) * static_cast<size_t>(nev)), workev(2 * static_cast<size_t>(ncv));
+        zneupd_c(1, "A", select.data(), z(d.data()), z(vecs.data()), nt, 0.0, z(workev.data()), "I", nt, "LM",
+                 nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr, z(workd.data()),
+                 z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
+        if (info != 0)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port eigenproblem did not converge (ARPACK info " +
+                                       std::to_string(info) + ")");
+        for (int i = 0; i < nev; ++i)
         {
-            const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
-            std::vector<Complex> x(static_cast<size_t>(n));
-            std::copy(y, y + nt, x.begin());
-            for (int i = 0; i < nz; ++i)
-            {
-                Complex v{};
-                for (int p = 0; p < nt; ++p)
-                    v += X[static_cast<size_t>(i) + static_cast<size_t>(p) * static_cast<size_t>(nz)] * y[p];
-                x[static_cast<size_t>(nt + i)] = -v;
-            }
-            QxPortMode mode;
-            Complex gamma = std::sqrt(found[static_cast<size_t>(k + j)].lambda);
-            if (gamma.real() < 0.0)
-                gamma = -gamma;
-            if (std::abs(gamma.real()) <= 1e-9 * std::abs(gamma) && gamma.imag() < 0.0)
-                gamma = -gamma;
-            mode.gamma = gamma;
-            mode.propagating = std::abs(gamma.imag()) > std::abs(gamma.real());
-            m_Modes.push_back(mode);
-            m_Vectors.push_back(std::move(x));
-            m_Scale.push_back(gamma / Complex(0.0, k0 * kEta0));
+            const Complex lambda = sigma0 + 1.0 / d[static_cast<size_t>(i)];
+            if (keep(lambda))
+                found.push_back(
+                    {lambda, std::vector<Complex>(vecs.begin() + static_cast<std::ptrdiff_t>(i) * nt,
+                                                  vecs.begin() + static_cast<std::ptrdiff_t>(i + 1) * nt)});
         }
-        k = end;
+        std::sort(found.begin(), found.end(), byReal);
+        if (static_cast<int>(found.size()) < modes)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port has " + std::to_string(found.size()) + " modes, " +
+                                       std::to_string(modes) + " asked");
+        found.resize(static_cast<size_t>(modes));
     }
-    found.resize(static_cast<size_t>(modes));
+    else
+    {
+        std::vector<Complex> lambdas(static_cast<size_t>(nt));
+        {
+            std::vector<Complex> Sf = S, C = Att;
+            std::vector<int> ipiv;
+            if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
+                sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
+                return singular;
+            const char no = 'N';
+            int info = 0, lwork = -1, one = 1;
+            Complex query, dummy;
+            std::vector<double> rwork(static_cast<size_t>(2 * nt));
+            sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                                   &query, &lwork, rwork.data(), &info, 1, 1);
+            lwork = std::max(static_cast<int>(query.real()), 2 * nt);
+            std::vector<Complex> work(static_cast<size_t>(lwork));
+            sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                                   work.data(), &lwork, rwork.data(), &info, 1, 1);
+            if (info != 0)
+                return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                       "the port eigenproblem failed (LAPACK info " + std::to_string(info) +
+                                           ")");
+        }
+        for (const Complex lambda : lambdas)
+            if (keep(lambda))
+                found.push_back({lambda, {}});
+        std::sort(found.begin(), found.end(), byReal);
+        if (static_cast<int>(found.size()) < modes)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port has " + std::to_string(found.size()) + " modes, " +
+                                       std::to_string(modes) + " asked");
+        auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
+        for (int k = 0; k < modes;)
+        {
+            // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
+            int end = k + 1;
+            while (end < static_cast<int>(found.size()) &&
+                   near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
+                ++end;
+            const int c = end - k;
+            const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
+            std::vector<Complex> K(Att.size());
+            for (size_t i = 0; i < K.size(); ++i)
+                K[i] = Att[i] - sigma * S[i];
+            std::vector<int> ipiv;
+            if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
+                return singular;
+            std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
+            for (int j = 0; j < c; ++j)
+                for (int i = 0; i < nt; ++i)
+                    Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
+            for (int it = 0; it < 4; ++it)
+            {
+                const char no = 'N';
+                const Complex one(1.0, 0.0), zero(0.0, 0.0);
+                sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
+                                       SY.data(), &nt, 1, 1);
+                Y = SY;
+                if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
+                    return singular;
+                for (int j = 0; j < c; ++j)
+                {
+                    Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+                    for (int p = 0; p < j; ++p)
+                    {
+                        const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
+                        Complex dq{};
+                        for (int i = 0; i < nt; ++i)
+                            dq += std::conj(q[i]) * y[i];
+                        for (int i = 0; i < nt; ++i)
+                            y[i] -= dq * q[i];
+                    }
+                    double nrm = 0.0;
+                    for (int i = 0; i < nt; ++i)
+                        nrm += std::norm(y[i]);
+                    nrm = std::sqrt(nrm);
+                    if (!(nrm > 0.0))
+                        return singular;
+                    for (int i = 0; i < nt; ++i)
+                        y[i] /= nrm;
+                }
+            }
+            for (int j = 0; j < c && k + j < modes; ++j)
+            {
+                const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+                found[static_cast<size_t>(k + j)].y.assign(y, y + nt);
+            }
+            k = end;
+        }
+        found.resize(static_cast<size_t>(modes));
+    }
+    for (const Found& fd : found)
+    {
+        const std::vector<Complex>& y = fd.y;
+        std::vector<Complex> x(static_cast<size_t>(n));
+        std::copy(y.begin(), y.end(), x.begin());
+        for (int i = 0; i < nz; ++i)
+        {
+            Complex v{};
+            for (int p = 0; p < nt; ++p)
+                v += X[static_cast<size_t>(i) + static_cast<size_t>(p) * static_cast<size_t>(nz)] *
+                     y[static_cast<size_t>(p)];
+            x[static_cast<size_t>(nt + i)] = -v;
+        }
+        QxPortMode mode;
+        Complex gamma = std::sqrt(fd.lambda);
+        if (gamma.real() < 0.0)
+            gamma = -gamma;
+        if (std::abs(gamma.real()) <= 1e-9 * std::abs(gamma) && gamma.imag() < 0.0)
+            gamma = -gamma;
+        mode.gamma = gamma;
+        mode.propagating = std::abs(gamma.imag()) > std::abs(gamma.real());
+        m_Modes.push_back(mode);
+        m_Vectors.push_back(std::move(x));
+        m_Scale.push_back(gamma / Complex(0.0, k0 * kEta0));
+    }
 
     // Line voltage of a vector: integral of e . dl, Gauss points on many segments.
     const int segments = 256;
@@ -633,7 +891,7 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     };
     std::vector<size_t> wall;
     for (size_t e = 0; e < m_Edges.size(); ++e)
-        if (m_EdgeTris[e] == 1 && pecEdges.count(m_Edges[e]))
+        if (m_EdgeTris[e] == 1 && (pecEdges.count(m_Edges[e]) || wallEdges.count(m_Edges[e])))
         {
             wall.push_back(e);
             parent[static_cast<size_t>(root(nodeId.at(m_Edges[e][0])))] = root(nodeId.at(m_Edges[e][1]));
@@ -654,44 +912,57 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     const int endNode = nearestWallNode(lineEnd), startNode = nearestWallNode(lineStart);
     const bool split = endNode < 0 || startNode < 0 || root(endNode) == root(startNode);
     const Vec3 mid = 0.5 * (lineStart + lineEnd);
+    // Each wall edge: its triangle, its local index there and the sign that turns it
+    // counter-clockwise about the normal around the face.
+    struct WallEdge
+    {
+        int tri = -1;
+        size_t local = 0;
+        double sign = 1.0;
+    };
+    std::vector<WallEdge> wallEdge;
+    for (size_t e : wall)
+    {
+        WallEdge we;
+        for (size_t t = 0; t < m_Tris.size() && we.tri < 0; ++t)
+            for (size_t i = 0; i < 3; ++i)
+                if (m_Tris[t].edge[i] == static_cast<int>(e))
+                {
+                    we.tri = static_cast<int>(t);
+                    we.local = i;
+                }
+        const Tri& tr = m_Tris[static_cast<size_t>(we.tri)];
+        const Vec3 a = node(tr.v[static_cast<size_t>(kTriEdges[we.local][0])]),
+                   b = node(tr.v[static_cast<size_t>(kTriEdges[we.local][1])]);
+        Vec3 inside{};
+        for (int v : tr.v)
+            inside = inside + (1.0 / 3.0) * node(v);
+        we.sign = Dot(Cross(m_Normal, b - a), inside - a) < 0.0 ? -1.0 : 1.0;
+        wallEdge.push_back(we);
+    }
     for (size_t k = 0; k < m_Modes.size(); ++k)
     {
         Complex I{};
-        for (size_t e : wall)
+        for (size_t iw = 0; iw < wall.size(); ++iw)
         {
+            const size_t e = wall[iw];
             const Vec3 a = node(m_Edges[e][0]), b = node(m_Edges[e][1]);
             if (split ? Dot(0.5 * (a + b) - mid, line) <= 0.0
                       : root(nodeId.at(m_Edges[e][0])) != root(endNode))
                 continue;
-            // Orient the edge counter-clockwise about the normal around the face.
-            int owner = -1;
-            for (size_t t = 0; t < m_Tris.size() && owner < 0; ++t)
-                for (int id : m_Tris[t].edge)
-                    if (id == static_cast<int>(e))
-                        owner = static_cast<int>(t);
-            const Tri& tr = m_Tris[static_cast<size_t>(owner)];
-            Vec3 inside{};
-            for (int v : tr.v)
-                inside = inside + (1.0 / 3.0) * node(v);
-            Vec3 tan = b - a;
-            if (Dot(Cross(m_Normal, tan), inside - a) < 0.0)
-                tan = -1.0 * tan;
-            const double gp = 0.5 / std::sqrt(3.0);
-            for (double off : {0.5 - gp, 0.5 + gp})
+            const WallEdge& we = wallEdge[iw];
+            const Tri& tr = m_Tris[static_cast<size_t>(we.tri)];
+            for (const auto& [u, wq] : kGauss3)
             {
-                const Vec3 p = a + off * (b - a);
-                std::array<double, 3> l{};
-                for (size_t i = 0; i < 3; ++i)
-                {
-                    const V2 o = tr.P[(i + 1) % 3];
-                    const V2 q{Dot(p - m_Origin, m_T1), Dot(p - m_Origin, m_T2)};
-                    l[i] = (q[0] - o[0]) * tr.g[i][0] + (q[1] - o[1]) * tr.g[i][1];
-                }
+                std::array<double, 3> l{0.0, 0.0, 0.0};
+                l[static_cast<size_t>(kTriEdges[we.local][0])] = 1.0 - u;
+                l[static_cast<size_t>(kTriEdges[we.local][1])] = u;
+                const V2 d = EdgeTangent(tr, we.local, u);
                 C2 ev, w;
-                Evaluate(static_cast<int>(k), owner, l, ev, w);
+                Evaluate(static_cast<int>(k), we.tri, l, ev, w);
                 // h_t = c muT^-1 (n x w), n x (w1 t1 + w2 t2) = w1 t2 - w2 t1.
                 const C2 h = Mul(tr.muTinv, {-w[1], w[0]});
-                I += 0.5 * m_Scale[k] * (h[0] * Dot(tan, m_T1) + h[1] * Dot(tan, m_T2));
+                I += wq * we.sign * m_Scale[k] * (h[0] * d[0] + h[1] * d[1]);
             }
         }
         QxPortMode& mode = m_Modes[k];

@@ -17,55 +17,7 @@ constexpr double kA = 1e-3, kB = 2.3e-3, kL = 5e-3, kEpsr = 2.2, kF = 3e9;
 
 CQxMesh QuarterCoax(double size, int perCircle, int geometryOrder)
 {
-    EnsureGmshInitialized();
-    gmsh::clear();
-    const int outer = gmsh::model::occ::addCylinder(0, 0, 0, 0, 0, kL, kB);
-    const int inner = gmsh::model::occ::addCylinder(0, 0, 0, 0, 0, kL, kA);
-    gmsh::vectorpair tube, quarter;
-    std::vector<gmsh::vectorpair> map;
-    gmsh::model::occ::cut({{3, outer}}, {{3, inner}}, tube, map);
-    const int box = gmsh::model::occ::addBox(0, 0, 0, kB * 1.5, kB * 1.5, kL);
-    gmsh::model::occ::intersect(tube, {{3, box}}, quarter, map);
-    gmsh::model::occ::synchronize();
-    const double e = 1e-6;
-    auto inBox = [e](double x0, double y0, double z0, double x1, double y1, double z1)
-    {
-        gmsh::vectorpair found;
-        gmsh::model::getEntitiesInBoundingBox(x0 - e, y0 - e, z0 - e, x1 + e, y1 + e, z1 + e, found, 2);
-        std::vector<int> tags;
-        for (const auto& [d, t] : found)
-            tags.push_back(t);
-        return tags;
-    };
-    const std::vector<int> p1 = inBox(0, 0, 0, kB, kB, 0), p2 = inBox(0, 0, kL, kB, kB, kL);
-    const std::vector<int> cutX = inBox(0, 0, 0, 0, kB, kL), cutY = inBox(0, 0, 0, kB, 0, kL);
-    const std::vector<int> innerWall = inBox(0, 0, 0, kA, kA, kL);
-    gmsh::vectorpair all;
-    gmsh::model::getBoundary(quarter, all, false, false, false);
-    std::vector<int> conductors = innerWall;
-    for (const auto& [d, t] : all)
-    {
-        const int tag = std::abs(t);
-        auto in = [tag](const std::vector<int>& v) { return std::find(v.begin(), v.end(), tag) != v.end(); };
-        if (!in(p1) && !in(p2) && !in(cutX) && !in(cutY) && !in(innerWall))
-            conductors.push_back(tag);
-    }
-    gmsh::model::setPhysicalName(2, gmsh::model::addPhysicalGroup(2, conductors), "Conductors");
-    gmsh::model::setPhysicalName(2, gmsh::model::addPhysicalGroup(2, p1), "P1");
-    gmsh::model::setPhysicalName(2, gmsh::model::addPhysicalGroup(2, p2), "P2");
-    gmsh::model::setPhysicalName(3, gmsh::model::addPhysicalGroup(3, {quarter.at(0).second}), "Body");
-    gmsh::option::setNumber("Mesh.MeshSizeMax", size);
-    gmsh::option::setNumber("Mesh.MeshSizeMin", 0.0);
-    gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", perCircle);
-    gmsh::model::mesh::generate(3);
-    if (geometryOrder == 2)
-        gmsh::model::mesh::setOrder(2);
-    gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", 0);
-    CQxMesh mesh;
-    const QxStatus st = MeshFromGmshModel(mesh);
-    if (!st.Ok())
-        throw std::runtime_error(st.message);
-    return mesh;
+    return test::QuarterCoaxMesh(kA, kB, kL, size, perCircle, geometryOrder);
 }
 
 struct CoaxResult

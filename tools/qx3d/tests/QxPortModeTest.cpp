@@ -105,6 +105,73 @@ TEST(QxPortMode, TemModeImpedancesAgree)
         EXPECT_LT(std::abs(z / z0 - 1.0), 5e-3) << z << " vs " << z0;
 }
 
+TEST(QxPortMode, CoaxialPortImpedanceAgainstTheClosedForm)
+{
+    // A quarter of a coaxial line (a = 1 mm, b = 2.3 mm, eps_r 2.2) with curved elements; the
+    // quarter carries a quarter of the power and of the current, so each of its impedances is
+    // four times the line's Z0 = eta0 / (2 pi sqrt(eps_r)) ln(b / a).
+    constexpr double a = 1e-3, b = 2.3e-3, epsr = 2.2;
+    const CQxMesh mesh = test::QuarterCoaxMesh(a, b, 0.4e-3, 0.4e-3, 32, 2);
+    const std::set<int> pec{mesh.FaceTag("Conductors")};
+    CQxFESpace space(mesh, 1, pec);
+    const std::vector<CVec3> eps(mesh.tets.size(), CVec3{epsr, epsr, epsr}),
+        mu(mesh.tets.size(), CVec3{1, 1, 1});
+    CQxPortModeSolver solver(space, mesh.FaceTag("P1"), pec);
+    const double k0 = 2 * kPi * 3e9 / kC0;
+    const QxStatus st = solver.Solve(k0, eps, mu, {a, 0, 0}, {b, 0, 0}, 1);
+    ASSERT_TRUE(st.Ok()) << st.message;
+    const QxPortMode& m = solver.Modes()[0];
+    EXPECT_TRUE(m.propagating);
+    EXPECT_LT(std::abs(m.gamma / Complex(0.0, k0 * std::sqrt(epsr)) - 1.0), 1e-4) << m.gamma;
+    const double z0 = kEta0 / (2 * kPi * std::sqrt(epsr)) * std::log(b / a);
+    for (Complex z : {m.zpi, m.zpv, m.zvi})
+        EXPECT_LT(std::abs(z / (4.0 * z0) - 1.0), 5e-3) << z / 4.0 << " vs " << z0;
+    EXPECT_LT(std::abs(m.zpi / m.zpv - 1.0), 5e-3);
+    EXPECT_LT(std::abs(m.zvi / m.zpv - 1.0), 5e-3);
+    std::printf("coax port: %d unknowns, Z0 errors Zpi %.2e Zpv %.2e Zvi %.2e\n", solver.Unknowns(),
+                std::abs(m.zpi / (4.0 * z0) - 1.0), std::abs(m.zpv / (4.0 * z0) - 1.0),
+                std::abs(m.zvi / (4.0 * z0) - 1.0));
+}
+
+TEST(QxPortMode, LossyWallsAttenuateByTheClosedForm)
+{
+    // Copper walls: the attenuation of the mode from the walls' surface impedance against the
+    // conductor-loss closed forms of the rectangular guide (TE10) and the coaxial line (TEM).
+    constexpr double sigma = 5.8e7;
+    const double f = 10e9, omega = 2 * kPi * f, k0 = omega / kC0;
+    const double rs = std::sqrt(omega * kMu0 / (2 * sigma));
+    const Complex admittance = 1.0 / (Complex(1.0, 1.0) * rs);
+    {
+        auto g = MakeGuide(3e-3);
+        CQxPortModeSolver lossy(*g->space, g->mesh.FaceTag("P1"), {},
+                                {{g->mesh.FaceTag("Walls"), admittance}});
+        ASSERT_TRUE(lossy.Solve(k0, g->eps, g->mu, {kA / 2, 0, 0}, {kA / 2, kB, 0}, 1).Ok());
+        const Complex gamma = lossy.Modes()[0].gamma;
+        const double beta = std::sqrt(k0 * k0 - Kc(1, 0) * Kc(1, 0));
+        const double alpha =
+            rs / (kA * kA * kA * kB * beta * k0 * kEta0) * (2 * kB * kPi * kPi + kA * kA * kA * k0 * k0);
+        EXPECT_LT(std::abs(gamma.real() / alpha - 1.0), 0.01) << gamma.real() << " vs " << alpha;
+        EXPECT_LT(std::abs(gamma.imag() / beta - 1.0), 1e-3);
+        std::printf("WR-90 copper TE10: alpha %.6g Np/m (closed form %.6g, error %.2e)\n", gamma.real(),
+                    alpha, gamma.real() / alpha - 1.0);
+    }
+    {
+        constexpr double a = 1e-3, b = 2.3e-3, epsr = 2.2;
+        const CQxMesh mesh = test::QuarterCoaxMesh(a, b, 0.6e-3, 0.6e-3, 24, 2);
+        CQxFESpace space(mesh, 1, {});
+        const std::vector<CVec3> eps(mesh.tets.size(), CVec3{epsr, epsr, epsr}),
+            mu(mesh.tets.size(), CVec3{1, 1, 1});
+        CQxPortModeSolver lossy(space, mesh.FaceTag("P1"), {}, {{mesh.FaceTag("Conductors"), admittance}});
+        ASSERT_TRUE(lossy.Solve(k0, eps, mu, {a, 0, 0}, {b, 0, 0}, 1).Ok());
+        const Complex gamma = lossy.Modes()[0].gamma;
+        const double eta = kEta0 / std::sqrt(epsr);
+        const double alpha = rs * (1 / a + 1 / b) / (2 * eta * std::log(b / a));
+        EXPECT_LT(std::abs(gamma.real() / alpha - 1.0), 0.01) << gamma.real() << " vs " << alpha;
+        std::printf("coax copper TEM: alpha %.6g Np/m (closed form %.6g, error %.2e)\n", gamma.real(), alpha,
+                    gamma.real() / alpha - 1.0);
+    }
+}
+
 TEST(QxPortMode, ReversedLineFlipsTheMode)
 {
     auto g = MakeGuide(4e-3);

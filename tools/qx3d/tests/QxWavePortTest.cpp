@@ -82,6 +82,33 @@ TEST(QxWavePort, StraightGuideSection)
     EXPECT_NEAR((*modal->GetZpv())[0].Real(), r.zpv[0].real(), 1e-9);
 }
 
+TEST(QxWavePort, CopperWallsAttenuateTheSection)
+{
+    // Copper walls: the port modes carry the wall loss (complex gamma), so the section stays
+    // matched and |S21| = exp(-alpha L) with the closed-form TE10 conductor attenuation.
+    QxProblem p = GuideProblem();
+    QxBoundary copper{"Walls", QxBoundaryKind::kFiniteConductivity};
+    copper.conductivity = 5.8e7;
+    p.boundaries = {copper};
+    const QxDrivenResult r = SolveGuide(p);
+    ASSERT_EQ(r.S.size(), 2u);
+    const double k0 = 2 * kPi * kF / kC0, beta = Beta();
+    const double rs = std::sqrt(2 * kPi * kF * kMu0 / (2 * copper.conductivity));
+    const double alpha =
+        rs / (kA * kA * kA * kB * beta * k0 * kEta0) * (2 * kB * kPi * kPi + kA * kA * kA * k0 * k0);
+    EXPECT_LT(std::abs(r.gamma[0].real() / alpha - 1.0), 0.01) << r.gamma[0] << " vs " << alpha;
+    const double loss = 1.0 - std::abs(r.S[1][0]);
+    std::printf("copper section: 1 - |S21| %.5e (closed form %.5e), S11 %.1f dB\n", loss,
+                1.0 - std::exp(-alpha * kL), 20 * std::log10(std::abs(r.S[0][0])));
+    EXPECT_LT(std::abs(loss / (1.0 - std::exp(-alpha * kL)) - 1.0), 0.02);
+    EXPECT_LT(20 * std::log10(std::abs(r.S[0][0])), -40.0);
+    for (const auto& b : r.balance)
+    {
+        EXPECT_GT(b.wallLoss, 0.0);
+        EXPECT_LT(b.relativeError, 1e-6);
+    }
+}
+
 TEST(QxWavePort, ReversedLineChangesTheSignOfS21Only)
 {
     const QxDrivenResult a = SolveGuide(GuideProblem());

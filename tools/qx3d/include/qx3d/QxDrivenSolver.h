@@ -77,6 +77,8 @@ public:
 
     // After a solve: E and H at a point for the excitation of a port.
     bool FieldsAt(int excitation, const Vec3& p, CVec3& E, CVec3& H) const;
+    // After a solve: the error indicator per tetrahedron over every excitation (empty before).
+    std::vector<double> ErrorIndicator() const;
     // The space of the last solve (for inspection in tests and benchmarks).
     const CQxFESpace* Space() const { return m_Space.get(); }
     // Keeps the assembled matrix and the port load vectors of the next solve for inspection

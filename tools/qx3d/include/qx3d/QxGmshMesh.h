@@ -2,7 +2,9 @@
 // The mesh from Gmsh: reading an MSH file (4.1, ASCII or binary) and taking the mesh of the
 // model currently held by the Gmsh library (tests build their meshes that way). Tetrahedra of
 // order 1 and 2 and triangles of order 1 and 2 are taken; physical groups become the body
-// (3-D) and face (2-D) groups, their names the group names. The result is validated.
+// (3-D) and face (2-D) groups, their names the group names; groups of one name are one group,
+// and a name "<name>#<digits>" is the group "<name>" (the mesher names the faces of a boundary
+// of several faces so). The result is validated.
 
 #include "qx3d/QxMesh.h"
 

@@ -5,7 +5,9 @@
 // phi = E_z / gamma in second-order nodal functions; the pencil
 //     [S_tt - k0^2 T_tt, 0; 0, 0] x = gamma^2 [B_tt, B_tz; B_zt, B_zz - k0^2 T_zz] x
 // is complex symmetric (complex materials). Perfect E faces next to the port fix the
-// tangential e_t and phi on their edges; other walls are natural. The pencil is small and
+// tangential e_t and phi on their edges; walls with a surface admittance (finite conductivity,
+// impedance) add their loss on their edges, which makes gamma complex; other walls are natural.
+// Second-order geometry: triangles with curved edges are mapped isoparametrically. The pencil is small and
 // dense (a cross-section), so every eigenpair is computed by LAPACK's QZ, the trivial ones
 // (gamma^2 = 0 with e_t = 0, or infinite) dropped, the rest sorted by gamma^2 (fastest
 // propagating first, evanescent after).
@@ -17,6 +19,7 @@
 
 #include "qx3d/QxTypes.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -37,7 +40,9 @@ class CQxPortModeSolver
 {
 public:
     // The face group's triangles must be faces of the space's mesh on its boundary.
-    CQxPortModeSolver(const CQxFESpace& space, int faceTag, const std::set<int>& pecFaceTags);
+    // wallAdmittance: face groups with a surface admittance 1 / Zs (ohm^-1) by tag.
+    CQxPortModeSolver(const CQxFESpace& space, int faceTag, const std::set<int>& pecFaceTags,
+                      std::map<int, Complex> wallAdmittance = {});
     ~CQxPortModeSolver();
 
     // k0 the free-space wave number; eps and mu relative, per tetrahedron; modes the number
@@ -55,6 +60,12 @@ public:
 private:
     struct Tri;
     int Locate(const Vec3& p, std::array<double, 3>& l) const;
+    // Gradients of the barycentric coordinates at l (and the point, in the face frame);
+    // answers |det| of the map from the unit triangle (twice the area of a straight one).
+    double Map(const Tri& tr, const std::array<double, 3>& l, std::array<std::array<double, 2>, 3>& g,
+               std::array<double, 2>* x) const;
+    // d x / d u along local edge e of a triangle, u from 0 at its first vertex to 1.
+    std::array<double, 2> EdgeTangent(const Tri& tr, size_t e, double u) const;
     void Evaluate(int m, int t, const std::array<double, 3>& l, std::array<Complex, 2>& e,
                   std::array<Complex, 2>& w) const;
     Vec3 To3(const std::array<Complex, 2>& a, int part) const;
@@ -62,6 +73,7 @@ private:
     const CQxFESpace& m_Space;
     int m_FaceTag;
     std::set<int> m_Pec;
+    std::map<int, Complex> m_Walls;
     std::vector<Tri> m_Tris;
     std::vector<std::array<int, 2>> m_Edges;
     std::vector<int> m_EdgeTris; // triangles per edge
