@@ -6,6 +6,7 @@
 #include "geometrycore/CNameDeltaState.h"
 #include "geometrycore/COperationEvaluationContext.h"
 #include "geometrycore/CPartMapDeltaState.h"
+#include "geometrycore/CRegistryMapDeltaState.h"
 #include "geometrycore/CRelativeCSParameters.h"
 #include "geometrycore/GeometryMessages.h"
 
@@ -399,6 +400,16 @@ CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const 
     m_CoordinateSystems.emplace(csID, std::move(cs));
     PushNameDeltaState(AString(), name);
     AddDefaultPlanesOfCS(*made);
+    // The system and its planes are recorded after the fact, each an insertion.
+    auto systemState = std::make_unique<CRegistryMapDeltaState<CCoordinateSystem>>(m_CoordinateSystems, true);
+    systemState->RecordInsertion(csID);
+    HandOverDeltaState(std::move(systemState));
+    auto planeState = std::make_unique<CRegistryMapDeltaState<CPlane3DDefinition>>(m_Planes, true);
+    for (int type = CCSPlane3DDefinition::kXY; type <= CCSPlane3DDefinition::kZX; ++type)
+    {
+        planeState->RecordInsertion(made->GetXYPlaneID() + type);
+    }
+    HandOverDeltaState(std::move(planeState));
     return made;
 }
 
@@ -955,4 +966,23 @@ io::ReadError CGeomOperationsManager::ReadDependencyGraph(const io::CBlock& bloc
     }
     UpdateModelObjectsList(false);
     return io::kNoError;
+}
+
+bool CGeomOperationsManager::ValidateIDs() const
+{
+    for (const auto* parts : {&m_Parts, &m_OperandParts})
+    {
+        for (const auto& [partID, part] : *parts)
+        {
+            for (const auto& operation : part->GetOperations())
+            {
+                const COperationIdentity* identity = operation->GetIdentity();
+                if (identity && !identity->ValidateIDs(operation.get()))
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
+#include "basekit/diag/DebugLog.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -318,6 +319,15 @@ bool CGeometryManager::RegenerateMainInstance(const VariableValues* values)
             return false;
         }
     }
+    if (m_ValidateIDsAfterRegeneration)
+    {
+        m_ValidateIDsAfterRegeneration = false;
+        if (!m_OperationsManager->ValidateIDs())
+        {
+            DEBUG_LOG("GeometryManager", 1, "The stored IDs of the history read do not match its bodies.\n");
+            return false;
+        }
+    }
     return true;
 }
 
@@ -476,6 +486,7 @@ io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
         m_ValidationOptions = read;
     }
     m_OperationsManager->UpdateModelObjectsList(false);
+    m_ValidateIDsAfterRegeneration = true;
     return result;
 }
 

@@ -3,8 +3,10 @@
 #include "support/GeometryTestSupport.h"
 
 #include "geometrycore/CGeometry3DIDMap.h"
+#include "geometrycore/CRegistryMapDeltaState.h"
 #include "geometrycore/CRelativeCSParameters.h"
 
+#include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"
 
@@ -176,4 +178,63 @@ TEST_F(CoordinateSystemTest, ACycleOfReferencesFailsTheRead)
     EXPECT_NE(target->ReadFromBlock(parent), io::kNoError);
     EXPECT_EQ(target->GetOperationsManager()->FindCoordinateSystem(a->GetID()), nullptr);
     EXPECT_EQ(target->GetOperationsManager()->GetCoordinateSystems().size(), 1u);
+}
+
+TEST_F(CoordinateSystemTest, CreatingASystemIsUndoableWithItsPlanes)
+{
+    const size_t planes = Operations().GetPlanes().size();
+    id::ID n = id::invalidID;
+    {
+        OrvaneCommand create;
+        m_Manager->ReplaceUndoMgr(&create);
+        CCoordinateSystem* cs = Operations().CreateRelativeCoordinateSystem(
+            Record(CVec3D(1, 2, 3), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "CS1", id::invalidID);
+        ASSERT_NE(cs, nullptr);
+        n = cs->GetID();
+        diag::AssertionCapture capture;
+        ASSERT_TRUE(create.Undo());
+        EXPECT_EQ(Operations().FindCoordinateSystem(n), nullptr);
+        EXPECT_EQ(Operations().FindPlane(n + 1), nullptr);
+        EXPECT_EQ(Operations().GetPlanes().size(), planes);
+        EXPECT_TRUE(Operations().IsNameUnique("CS1"));
+        ASSERT_TRUE(create.Redo());
+        ASSERT_NE(Operations().FindCoordinateSystem(n), nullptr);
+        ASSERT_NE(Operations().FindPlane(n + 3), nullptr);
+        EXPECT_EQ(Operations().FindPlane(n + 3)->GetName(), "CS1:XZ");
+        EXPECT_FALSE(Operations().IsNameUnique("CS1"));
+        // Undone again: the command frees the system and its planes when it goes (ASan).
+        ASSERT_TRUE(create.Undo());
+        m_Manager->ReplaceUndoMgr(nullptr);
+        EXPECT_TRUE(capture.Empty());
+    }
+    EXPECT_EQ(Operations().FindCoordinateSystem(n), nullptr);
+    EXPECT_EQ(Operations().GetCoordinateSystems().size(), 1u);
+}
+
+TEST(RegistryMapDeltaState, ReplacedEntriesSwapAndMissingKeysAreReported)
+{
+    std::map<id::ID, std::unique_ptr<int>> registry;
+    registry[1] = std::make_unique<int>(10);
+    // Entry 1 replaced by a new object, entry 2 added.
+    auto old = std::move(registry[1]);
+    registry[1] = std::make_unique<int>(11);
+    registry[2] = std::make_unique<int>(20);
+    CRegistryMapDeltaState<int> state(registry, true);
+    state.RecordRemoval(1, std::move(old));
+    state.RecordInsertion(1);
+    state.RecordInsertion(2);
+    state.UndoIt();
+    ASSERT_EQ(registry.size(), 1u);
+    EXPECT_EQ(*registry.at(1), 10);
+    state.UndoIt(); // a second undo does nothing
+    EXPECT_EQ(*registry.at(1), 10);
+    state.RedoIt();
+    ASSERT_EQ(registry.size(), 2u);
+    EXPECT_EQ(*registry.at(1), 11);
+    // An entry that left the registry behind the state's back is reported on undo.
+    registry.erase(2);
+    diag::AssertionCapture capture;
+    state.UndoIt();
+    EXPECT_TRUE(capture.Contains("m_srcMap.find(k) != m_srcMap.end()"));
+    EXPECT_EQ(*registry.at(1), 10);
 }

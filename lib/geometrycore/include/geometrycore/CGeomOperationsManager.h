@@ -144,6 +144,10 @@ public:
     // an object already visited answers the result it had; false for an unknown object.
     bool EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context);
 
+    // The identities of every operation in both part maps (COperationIdentity::ValidateIDs);
+    // stops at the first that fails.
+    bool ValidateIDs() const;
+
     // ---- blocks ------------------------------------------------------------------------------
     io::ReadError DoDataExchange(io::CBlock& parent, bool reading);
     [[nodiscard]] bool WriteDependencies(io::CBlock& block) const;

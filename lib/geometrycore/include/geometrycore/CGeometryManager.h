@@ -87,6 +87,8 @@ public:
     id::ID GetGlobalCSID() const override { return id::initialID + 1; }
     IGeometryManagerInstance* GetMainManagerInstance() const override { return m_MainInstance.get(); }
     IGeometryManagerInstance* FindInstance(const VariableValues* values) const override;
+    // After a history was read, the regeneration also checks every operation's stored IDs
+    // against the rebuilt bodies (CGeomOperationsManager::ValidateIDs): false when they fail.
     bool RegenerateMainInstance(const VariableValues* values) override;
     io::ReadError ReadFromBlock(const io::CBlock& parent) override;
     bool WriteToBlock(io::CBlock& parent) override;
@@ -143,4 +145,6 @@ private:
     int m_KernelVersion;
     ValidationOptions m_ValidationOptions;
     int m_DataVersion = 0;
+    // Set by a history read; the next regeneration validates the identities.
+    bool m_ValidateIDsAfterRegeneration = false;
 };
