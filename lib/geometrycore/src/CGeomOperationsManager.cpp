@@ -3,6 +3,7 @@
 #include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/CNameDeltaState.h"
 #include "geometrycore/COperationEvaluationContext.h"
 #include "geometrycore/CPartMapDeltaState.h"
@@ -160,6 +161,11 @@ std::vector<CGeometryEntityListOperation*> CGeomOperationsManager::GetEntityList
     return lists;
 }
 
+CGeometryOrvaneCommandInfo* CGeomOperationsManager::CommandInfo() const
+{
+    return m_pGeomManager ? m_pGeomManager->GetCommandInfo() : nullptr;
+}
+
 void CGeomOperationsManager::HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state)
 {
     IOrvaneCommand* undo = m_pGeomManager ? m_pGeomManager->GetUndoMgr() : nullptr;
@@ -194,6 +200,20 @@ CGeomOperationsManager::CreateEntityList(const CGeometryEntityListParameters& re
         return nullptr;
     }
     CGeometryEntityListOperation* made = list.get();
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kNew);
+        info->AddNewOperation(made->GetID());
+        if (record.GetEntityType() == CGeometryEntityListParameters::kFace)
+        {
+            info->AddNewFaceList(made->GetID());
+        }
+        else
+        {
+            info->AddNewObjectList(made->GetID());
+        }
+    }
     made->SetNameWithoutUndo(name);
     m_Names.RemoveName(name);
     PushNameDeltaState(AString(), name);
@@ -213,6 +233,21 @@ bool CGeomOperationsManager::DeleteEntityList(id::ID listID)
         return false;
     }
     PushNameDeltaState(list->GetName(), AString());
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kDeleted);
+        info->AddDeletedOperation(listID);
+        const CGeometryEntityListParameters* record = list->GetListParameters();
+        if (record && record->GetEntityType() == CGeometryEntityListParameters::kFace)
+        {
+            info->AddDeletedFaceList(listID);
+        }
+        else
+        {
+            info->AddDeletedObjectList(listID);
+        }
+    }
     if (CGeometryManagerInstance* main = m_pGeomManager ? m_pGeomManager->GetMainInstance() : nullptr)
     {
         main->RemoveObject(listID);
@@ -300,6 +335,14 @@ CPart* CGeomOperationsManager::AddNewPartWithOperation(std::unique_ptr<CGeometry
     if (IOrvaneCommand* undo = m_pGeomManager->GetUndoMgr())
     {
         undo->AddDeltaState(std::move(state));
+    }
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        // A new part changes the model.
+        info->AddInfoType(OrvaneCommandInfo::kAffectsSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kNew);
+        info->AddNewElement(partID);
+        info->AddNewOperation(partID);
     }
     if (updateModelObjects)
     {
@@ -400,6 +443,16 @@ CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const 
     m_CoordinateSystems.emplace(csID, std::move(cs));
     PushNameDeltaState(AString(), name);
     AddDefaultPlanesOfCS(*made);
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kNew);
+        info->AddNewCoordinateSystem(csID);
+        for (int type = CCSPlane3DDefinition::kXY; type <= CCSPlane3DDefinition::kZX; ++type)
+        {
+            info->AddNewPlane(made->GetXYPlaneID() + type);
+        }
+    }
     // The system and its planes are recorded after the fact, each an insertion.
     auto systemState = std::make_unique<CRegistryMapDeltaState<CCoordinateSystem>>(m_CoordinateSystems, true);
     systemState->RecordInsertion(csID);

@@ -1,5 +1,7 @@
 #include "geometrycore/CGeometryDependencyObject.h"
 
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
+
 #include "geometrycore/CCoordinateSystem.h"
 #include "geometrycore/CGeomOperationsManager.h"
 #include "geometrycore/CGeometry3DIDMap.h"
@@ -191,6 +193,12 @@ IOrvaneCommand* CGeometryDependencyObject::GetUndoManager() const
     return m_pManager->GetGeometryManager()->GetUndoMgr();
 }
 
+CGeometryOrvaneCommandInfo* CGeometryDependencyObject::CommandInfo() const
+{
+    return m_pManager && m_pManager->GetGeometryManager() ? m_pManager->GetGeometryManager()->GetCommandInfo()
+                                                          : nullptr;
+}
+
 bool CGeometryDependencyObject::InstallParameters(const COperationParameter* record)
 {
     if (!record)
@@ -217,9 +225,19 @@ bool CGeometryDependencyObject::SetParameters(const COperationParameter* record)
         return false;
     }
     undo->AddObjectToUndo(m_Parameters.get());
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        RecordParameterEdit(*info);
+    }
     m_Parameters->CopyBase(*record);
     m_pManager->UpdateAfterObjectChange(*this, true);
     return true;
+}
+
+void CGeometryDependencyObject::RecordParameterEdit(CGeometryOrvaneCommandInfo& info) const
+{
+    info.AddInfoSubType(OrvaneCommandInfo::kEdited);
+    info.AddEditedOperation(GetID());
 }
 
 bool CGeometryDependencyObject::UpdateKernelVersion()

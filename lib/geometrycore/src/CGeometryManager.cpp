@@ -1,5 +1,6 @@
 #include "geometrycore/CGeometryManager.h"
 
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/CNativeKernelDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
 #include "halvex/KernelLibrary.h"
@@ -213,6 +214,16 @@ bool CGeometryManager::StartOperation(IProgressMonitor* progress, bool isUndoabl
     m_pProgressMonitor = progress;
     m_IsUndoable = isUndoable;
     m_IsStartOperationCalled = true;
+    auto info = std::make_unique<CGeometryOrvaneCommandInfo>(0);
+    m_pCommandInfo = info.get();
+    if (m_pUndoMgr)
+    {
+        m_pUndoMgr->AddInfo(id::kGeometryInfo, std::move(info));
+    }
+    else
+    {
+        m_OwnCommandInfo = std::move(info);
+    }
     if (m_MainInstance)
     {
         m_MainInstance->GetNativeKernel()->BeginDeltaState();
@@ -224,6 +235,8 @@ bool CGeometryManager::EndOperation()
 {
     m_IsStartOperationCalled = false;
     m_pProgressMonitor = nullptr;
+    m_pCommandInfo = nullptr;
+    m_OwnCommandInfo.reset();
     if (m_MainInstance)
     {
         // A change the kernel recorded goes to the undo manager with the command.

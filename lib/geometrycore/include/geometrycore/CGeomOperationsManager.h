@@ -31,6 +31,7 @@
 class CBoxParameters;
 class CRelativeCSParameters;
 class CGeometryManager;
+class CGeometryOrvaneCommandInfo;
 class CGeometryManagerInstance;
 class COperationEvaluationContext;
 
@@ -174,6 +175,8 @@ private:
     std::vector<id::ID> m_AllObjects;
     // Entity lists by ID (owned here; a list out of the map belongs to its delta state).
     std::map<id::ID, CGeometryEntityListOperation*> m_EntityLists;
+    // The geometry manager's command information (null outside an operation bracket).
+    CGeometryOrvaneCommandInfo* CommandInfo() const;
     // Hands a delta state (already applied) to the undo manager, or frees it without one.
     void HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state);
 };

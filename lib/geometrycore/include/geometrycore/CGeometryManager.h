@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class CGeometryOrvaneCommandInfo;
+
 class CGeometryManager : public IGeometryManager
 {
 public:
@@ -113,6 +115,9 @@ public:
     bool SetModelUnits(Units::FullUnitType units, bool scaleModel);
     // The undo manager (null for a manager that keeps no undo, as the engine's).
     IOrvaneCommand* GetUndoMgr() const { return m_pUndoMgr; }
+    // The geometry information of the command inside the operation bracket (attached to the
+    // undo manager under id::kGeometryInfo when there is one); null outside the bracket.
+    CGeometryOrvaneCommandInfo* GetCommandInfo() const { return m_pCommandInfo; }
     CGeometryManagerInstance* GetMainInstance() const { return m_MainInstance.get(); }
     int GetKernelKind() const { return m_KernelKind; }
     int GetDataVersion() const { return m_DataVersion; }
@@ -147,4 +152,7 @@ private:
     int m_DataVersion = 0;
     // Set by a history read; the next regeneration validates the identities.
     bool m_ValidateIDsAfterRegeneration = false;
+    CGeometryOrvaneCommandInfo* m_pCommandInfo = nullptr;
+    // The command information of a bracket without an undo manager.
+    std::unique_ptr<CGeometryOrvaneCommandInfo> m_OwnCommandInfo;
 };
