@@ -2,7 +2,9 @@
 
 #include "support/GeometryTestSupport.h"
 
+#include "geometrycore/CCoordinateSystemParameters.h"
 #include "geometrycore/CGeometry3DIDMap.h"
+#include "geometrycore/CPlaneParameters.h"
 #include "geometrycore/CRegistryMapDeltaState.h"
 #include "geometrycore/CRelativeCSParameters.h"
 
@@ -237,4 +239,36 @@ TEST(RegistryMapDeltaState, ReplacedEntriesSwapAndMissingKeysAreReported)
     state.UndoIt();
     EXPECT_TRUE(capture.Contains("m_srcMap.find(k) != m_srcMap.end()"));
     EXPECT_EQ(*registry.at(1), 10);
+}
+
+TEST_F(CoordinateSystemTest, SystemRecordsCopyNoKernelVersionAndTheGlobalOneHasNoKeys)
+{
+    CRelativeCSParameters source = Record(CVec3D(1, 2, 3), CVec3D(0, 1, 0), CVec3D(-1, 0, 0));
+    source.SetKernelVersion(3);
+    CRelativeCSParameters target = Record(CVec3D(0, 0, 0), CVec3D(1, 0, 0), CVec3D(0, 1, 0));
+    target.SetKernelVersion(9);
+    target.Assign(&source);
+    EXPECT_EQ(target.GetKernelVersion(), 9);
+    EXPECT_EQ(target.m_Values[0].GetValue(), source.m_Values[0].GetValue());
+    // Duplicate copies the kernel version.
+    EXPECT_EQ(source.Duplicate()->GetKernelVersion(), 3);
+
+    CGlobalCSParameters global(m_Manager.get());
+    global.SetKernelVersion(4);
+    EXPECT_TRUE(global.Validate());
+    EXPECT_EQ(global.GetCommandCode(), 120041);
+    io::CBlock block(global.GetItemName());
+    ASSERT_EQ(global.DoDataExchange(block, false), io::kNoError);
+    ASSERT_EQ(block.Size(), 1u);
+    int version = 0;
+    EXPECT_TRUE(block.Query("KernelVersion", version));
+    EXPECT_EQ(version, 4);
+    EXPECT_EQ(global.Duplicate()->GetKernelVersion(), 4);
+    diag::AssertionCapture capture;
+    global.Assign(&source); // another system record: nothing to copy, no report
+    EXPECT_TRUE(capture.Empty());
+    CPlaneParameters other(m_Manager.get(), Units::kMm);
+    global.Assign(&other);
+    EXPECT_TRUE(capture.Contains("csParams"));
+    EXPECT_TRUE(m_Messages.Empty());
 }
