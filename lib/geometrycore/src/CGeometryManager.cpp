@@ -1,5 +1,6 @@
 #include "geometrycore/CGeometryManager.h"
 
+#include "geometrycore/CGeomCoordSystemManager.h"
 #include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/CNativeKernelDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
@@ -157,11 +158,14 @@ CGeometryManager::CGeometryManager(int kernelKind, INativeKernelFactory* factory
       m_KernelVersion(kernelVersion)
 {
     m_OperationsManager = std::make_unique<CGeomOperationsManager>(this);
+    m_CoordSystemManager = std::make_unique<CGeomCoordSystemManager>(this);
 }
 
 CGeometryManager::~CGeometryManager()
 {
-    // Operations reach the instance while they go: the history goes first.
+    // Operations reach the instance while they go: the history goes first (the systems the
+    // coordinate-system manager read hang below its global system).
+    m_CoordSystemManager.reset();
     m_OperationsManager.reset();
     m_MainInstance.reset();
 }
@@ -460,8 +464,11 @@ io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
     io::ReadError graph = m_OperationsManager->ReadDependencyGraph(dependencies ? *dependencies : empty);
     if (graph == io::kBadValue)
     {
-        // Unusable: start again from a fresh history.
+        // Unusable: start again from a fresh history (the systems held apart hang below the
+        // old one's global system and go with it).
+        m_CoordSystemManager.reset();
         m_OperationsManager = std::make_unique<CGeomOperationsManager>(this);
+        m_CoordSystemManager = std::make_unique<CGeomCoordSystemManager>(this);
         m_StoredKernelVersion = previousStoredVersion;
         return io::kBadValue;
     }

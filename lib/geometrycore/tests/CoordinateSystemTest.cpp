@@ -3,6 +3,7 @@
 #include "support/GeometryTestSupport.h"
 
 #include "geometrycore/CCoordinateSystemParameters.h"
+#include "geometrycore/CGeomCoordSystemManager.h"
 #include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/CPlaneParameters.h"
 #include "geometrycore/CRegistryMapDeltaState.h"
@@ -271,4 +272,49 @@ TEST_F(CoordinateSystemTest, SystemRecordsCopyNoKernelVersionAndTheGlobalOneHasN
     global.Assign(&other);
     EXPECT_TRUE(capture.Contains("csParams"));
     EXPECT_TRUE(m_Messages.Empty());
+}
+
+TEST_F(CoordinateSystemTest, TheCoordinateSystemManagerForwardsAndKeepsItsOwnBlock)
+{
+    CGeomCoordSystemManager* systems = m_Manager->GetCoordSystemManager();
+    ASSERT_NE(systems, nullptr);
+    EXPECT_EQ(CGeomCoordSystemManager::GetGlobalCSID(), id::initialID + 1);
+    EXPECT_EQ(systems->GetCurrentCSID(), Operations().GetGlobalCSID());
+    CCoordinateSystem* cs = Operations().CreateRelativeCoordinateSystem(
+        Record(CVec3D(1, 2, 3), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "CS1", id::invalidID);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(systems->FindCoordinateSystem(cs->GetID()), cs);
+    ASSERT_TRUE(systems->SetCurrentCS(cs->GetID()));
+    EXPECT_EQ(systems->GetCurrentCS(), cs);
+    EXPECT_EQ(Operations().GetCurrentCSID(), cs->GetID());
+
+    diag::AssertionCapture capture;
+    EXPECT_EQ(systems->GetWorkingCSID(), id::invalidID);
+    // Its own block: empty when it holds nothing; a block read twice under one ID keeps the
+    // later system.
+    io::CBlock written("Design");
+    ASSERT_EQ(systems->DoDataExchange(written, false), io::kNoError);
+    ASSERT_NE(written.FindBlock("CoordinateSystems"), nullptr);
+    EXPECT_EQ(written.FindBlock("CoordinateSystems")->Size(), 0u);
+    io::CBlock source("Design");
+    ASSERT_EQ(Operations().DoDataExchange(source, false), io::kNoError);
+    io::CBlock* one = source.FindBlock("GeometryOperations")->FindBlock("CoordinateSystems");
+    ASSERT_EQ(one->Size(), 1u);
+    io::CBlock twice("Design");
+    io::CBlock list("CoordinateSystems");
+    list.AddBlock(*one->GetItem(0).AsBlock());
+    list.AddBlock(*one->GetItem(0).AsBlock());
+    io::CBlock renamed = *one->GetItem(0).AsBlock();
+    renamed.FindBlock("Attributes")->FindValue("Name")->SetValue(AString("Second"));
+    list.AddBlock(renamed);
+    twice.AddBlock(std::move(list));
+    EXPECT_EQ(systems->DoDataExchange(twice, true), io::kNoError);
+    EXPECT_TRUE(capture.Contains("m_coordSystems.find(lcs->GetID()) == m_coordSystems.end()"));
+    std::vector<CCoordinateSystem*> held;
+    systems->GetCoordinateSystems(held, true);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]->GetName(), "Second");
+    EXPECT_NE(held[0], cs); // held apart from the model
+    EXPECT_EQ(systems->DoDataExchange(source, true), io::kMissing);
+    EXPECT_TRUE(capture.Contains("0"));
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class CGeomCoordSystemManager;
 class CGeometryOrvaneCommandInfo;
 
 class CGeometryManager : public IGeometryManager
@@ -108,6 +109,8 @@ public:
 
     // ---- the manager's own -------------------------------------------------------------------
     CGeomOperationsManager* GetOperationsManager() const { return m_OperationsManager.get(); }
+    // The access point for coordinate systems (forwards to the operations manager).
+    CGeomCoordSystemManager* GetCoordSystemManager() const { return m_CoordSystemManager.get(); }
     // Changes the model's length unit: the records of the history follow the change
     // (ScaleValueForUnitChange with the size of one new unit in old units) and the main
     // instance is regenerated. False, with nothing changed, only when the history is not
@@ -137,6 +140,7 @@ private:
     int m_KernelKind;
     INativeKernelFactory* m_pKernelFactory;
     std::unique_ptr<CGeomOperationsManager> m_OperationsManager;
+    std::unique_ptr<CGeomCoordSystemManager> m_CoordSystemManager;
     id::ID m_DesignID = id::invalidID;
     IOrvaneCommand* m_pUndoMgr = nullptr;
     IProgressMonitor* m_pProgressMonitor = nullptr;
