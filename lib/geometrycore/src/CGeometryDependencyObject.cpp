@@ -1,11 +1,11 @@
 #include "geometrycore/CGeometryDependencyObject.h"
 
-#include "geometrycore/CGeometryOrvaneCommandInfo.h"
-
+#include "IDExchange.h"
 #include "geometrycore/CCoordinateSystem.h"
 #include "geometrycore/CGeomOperationsManager.h"
 #include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/CGeometryManager.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/COperationEvaluationContext.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -15,28 +15,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace
-{
-
-// An ID exchanged as long: a value outside the 32-bit range is refused on reading.
-io::ReadError ExchangeID(io::CBlock& block, bool reading, const char* key, id::ID& value)
-{
-    long wide = value;
-    io::ReadError result = io::DoDataExchange(block, reading, key, wide);
-    if (reading && result == io::kNoError)
-    {
-        if (wide < std::numeric_limits<std::int32_t>::min() ||
-            wide > std::numeric_limits<std::int32_t>::max())
-        {
-            block.AddError(AString(key) + " out of range");
-            return io::kBadValue;
-        }
-        value = static_cast<id::ID>(wide);
-    }
-    return result;
-}
-
-} // namespace
+using geomio::ExchangeID;
 
 CGeometryDependencyObject::CGeometryDependencyObject(int dependencyKind, id::ID objectID, OperationType type,
                                                      CGeomOperationsManager* manager, id::ID csID)
