@@ -110,6 +110,23 @@ template <class List> void ReleaseAll(List& list)
     }
 }
 
+// Enters old -> new into the map's table of the kind (0 faces, 1 edges, 2 vertices).
+void MapEntityID(CGeometry3DIDMap& map, int kind, id::ID oldID, id::ID newID)
+{
+    if (kind == 0)
+    {
+        map.SetNewFaceID(oldID, newID);
+    }
+    else if (kind == 1)
+    {
+        map.SetNewEdgeID(oldID, newID);
+    }
+    else
+    {
+        map.SetNewVertexID(oldID, newID);
+    }
+}
+
 int BodyCount(const TopologyCounts& t, int kind)
 {
     return kind == 0 ? t.faces : (kind == 1 ? t.edges : t.vertices);
@@ -449,17 +466,14 @@ void COperationIdentity::DrawAndMapFrom(CGeometry3DIDMap& map, OrvaneRangedIDSer
     {
         m_StartUnnamed[kind] = DrawBlock(m_NumUnnamed[kind], server);
     }
-    using Setter = void (CGeometry3DIDMap::*)(id::ID, id::ID);
-    const Setter setters[3] = {&CGeometry3DIDMap::SetNewFaceID, &CGeometry3DIDMap::SetNewEdgeID,
-                               &CGeometry3DIDMap::SetNewVertexID};
     for (int kind = 0; kind < 3; ++kind)
     {
         id::ID next = namedStart[kind];
-        for (auto& [name, value] : m_Named[kind])
+        for (auto& entry : m_Named[kind])
         {
-            BK_ASSERT_MSG(value != id::invalidID, "oldID != id::invalidID");
-            (map.*setters[kind])(value, next);
-            value = next++;
+            BK_ASSERT_MSG(entry.second != id::invalidID, "oldID != id::invalidID");
+            MapEntityID(map, kind, entry.second, next);
+            entry.second = next++;
         }
     }
     for (int kind = 0; kind < 3; ++kind)
@@ -467,7 +481,7 @@ void COperationIdentity::DrawAndMapFrom(CGeometry3DIDMap& map, OrvaneRangedIDSer
         const std::vector<id::ID>& olds = oldUnnamed[kind];
         for (size_t i = 0; i < olds.size(); ++i)
         {
-            (map.*setters[kind])(olds[i], m_StartUnnamed[kind] + static_cast<id::ID>(i));
+            MapEntityID(map, kind, olds[i], m_StartUnnamed[kind] + static_cast<id::ID>(i));
         }
     }
     m_pIDServer = &server;
