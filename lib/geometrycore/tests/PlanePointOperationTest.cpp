@@ -3,12 +3,18 @@
 
 #include "support/GeometryTestSupport.h"
 
+#include "geometrycore/CCSPlaneOperation.h"
+#include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/CGeometryManagerInstance.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/COperationEvaluationContext.h"
+#include "geometrycore/CPlane3DDefinition.h"
 #include "geometrycore/CPlaneOperation.h"
+#include "geometrycore/CPoint3DDefinition.h"
 #include "geometrycore/CPointOperation.h"
 #include "geometrycore/CRelativeCSParameters.h"
 
+#include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"
 
@@ -122,4 +128,82 @@ TEST_F(PlanePointOperationTest, PointsAndMissingSystems)
     diag::AssertionCapture capture;
     EXPECT_FALSE(orphan.ApplyEvaluatedResult(context));
     EXPECT_FALSE(m_Manager->GetMainInstance()->FindPoint(orphan.GetID(), stored));
+}
+
+TEST_F(PlanePointOperationTest, PrincipalPlaneIDsFollowTheirSystem)
+{
+    CGeometry3DIDMap map(false);
+    map.SetNewOperationID(40, 140);
+    CCSPlaneOperation global(id::invalidID - 3, &Operations(), Operations().GetGlobalCSID());
+    CCSPlaneOperation relative(40, &Operations(), Operations().GetGlobalCSID());
+    CCSPlaneOperation unmapped(41, &Operations(), Operations().GetGlobalCSID());
+    diag::AssertionCapture capture;
+    global.MapIDs(map);
+    relative.MapIDs(map);
+    EXPECT_TRUE(capture.Empty());
+    unmapped.MapIDs(map);
+    EXPECT_TRUE(capture.Contains("newID != id::invalidID"));
+    EXPECT_EQ(global.GetID(), id::invalidID - 3);
+    EXPECT_EQ(relative.GetID(), 140);
+    relative.RenumberIDs(map); // the system renumbers its planes
+    EXPECT_EQ(relative.GetID(), 140);
+}
+
+TEST_F(PlanePointOperationTest, PointAndPlaneDefinitionsUndoTheirAttributes)
+{
+    auto operation = std::make_unique<CPointOperation>(Operations().FetchNextObjectID(), &Operations(),
+                                                       Operations().GetGlobalCSID());
+    CPointParameters record(m_Manager.get(), Units::kMm);
+    record.SetPosition(CPos3D(0.001, 0, 0));
+    ASSERT_TRUE(operation->Evaluate(&record).has_value());
+    CPoint3DDefinition point(std::move(operation), &Operations());
+    CPos3D where;
+    ASSERT_TRUE(point.GetPosition(where));
+    EXPECT_NEAR(where.x, 1.0, 1e-12);
+    {
+        OrvaneCommand command;
+        m_Manager->ReplaceUndoMgr(&command);
+        ASSERT_TRUE(m_Manager->StartOperation(nullptr, true));
+        point.Rename("P1");
+        EXPECT_EQ(point.SetColorValue(0x102030), 0);
+        EXPECT_EQ(point.SetColorValue(0x405060), 0x102030);
+        auto* info = dynamic_cast<CGeometryOrvaneCommandInfo*>(command.GetInfo(id::kGeometryInfo));
+        std::vector<int> edited;
+        EXPECT_EQ(info->GetEditedPoints(edited), (std::vector<int>{point.GetID()}));
+        ASSERT_TRUE(m_Manager->EndOperation());
+        EXPECT_FALSE(Operations().IsNameUnique("P1"));
+        ASSERT_TRUE(command.Undo());
+        EXPECT_EQ(point.GetName(), "");
+        EXPECT_EQ(point.GetColorValue(), 0);
+        EXPECT_TRUE(Operations().IsNameUnique("P1"));
+        m_Manager->ReplaceUndoMgr(nullptr);
+    }
+    // Block round trip; a block without its operation is dropped.
+    io::CBlock block(CPoint3DDefinition::GetItemName());
+    {
+        diag::AssertionCapture capture;          // no undo manager now: reported, the change made
+        EXPECT_TRUE(point.SetColor(300, -5, 7)); // clamped
+        point.SetName("P2");
+        EXPECT_TRUE(capture.Contains("m_undoMgr"));
+    }
+    ASSERT_EQ(point.DoDataExchange(block, false), io::kNoError);
+    io::CReadError result;
+    auto read = CPoint3DDefinition::ReadPointDefinition(&Operations(), block, result);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetName(), "P2");
+    EXPECT_EQ(read->GetID(), point.GetID());
+    EXPECT_EQ(read->GetColorValue(), 0xFF0007);
+    ASSERT_TRUE(block.Remove("Operation"));
+    io::CReadError dropped;
+    EXPECT_EQ(CPoint3DDefinition::ReadPointDefinition(&Operations(), block, dropped), nullptr);
+    EXPECT_EQ(static_cast<io::ReadError>(dropped), io::kBadValue);
+
+    // A plane's rename undoes to its old name too.
+    CPlane3DDefinition plane(Operations().FetchNextObjectID(), &Operations());
+    OrvaneCommand rename;
+    m_Manager->ReplaceUndoMgr(&rename);
+    ASSERT_TRUE(plane.SetName("Cut1"));
+    ASSERT_TRUE(rename.Undo());
+    EXPECT_EQ(plane.GetName(), "");
+    m_Manager->ReplaceUndoMgr(nullptr);
 }
