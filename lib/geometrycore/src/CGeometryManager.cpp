@@ -283,8 +283,7 @@ bool CGeometryManager::SetModelUnits(Units::FullUnitType units, bool scaleModel)
             }
         }
     }
-    RegenerateMainInstance(nullptr);
-    return true;
+    return RegenerateMainInstance(nullptr);
 }
 
 // ---- basic queries -------------------------------------------------------------------------

@@ -33,7 +33,7 @@ public:
 
     CCoordinateSystem* GetCoordinateSystem(id::ID csID) const;
     CCoordinateSystem* FindCoordinateSystem(id::ID csID) const { return GetCoordinateSystem(csID); }
-    bool SetCurrentCS(id::ID csID);
+    [[nodiscard]] bool SetCurrentCS(id::ID csID);
     id::ID GetCurrentCSID() const;
     CCoordinateSystem* GetCurrentCS() const;
     static id::ID GetGlobalCSID() { return id::initialID + 1; }

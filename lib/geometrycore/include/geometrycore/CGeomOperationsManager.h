@@ -147,7 +147,7 @@ public:
 
     // The identities of every operation in both part maps (COperationIdentity::ValidateIDs);
     // stops at the first that fails.
-    bool ValidateIDs() const;
+    [[nodiscard]] bool ValidateIDs() const;
 
     // ---- blocks ------------------------------------------------------------------------------
     io::ReadError DoDataExchange(io::CBlock& parent, bool reading);

@@ -92,7 +92,7 @@ public:
     IGeometryManagerInstance* FindInstance(const VariableValues* values) const override;
     // After a history was read, the regeneration also checks every operation's stored IDs
     // against the rebuilt bodies (CGeomOperationsManager::ValidateIDs): false when they fail.
-    bool RegenerateMainInstance(const VariableValues* values) override;
+    [[nodiscard]] bool RegenerateMainInstance(const VariableValues* values) override;
     io::ReadError ReadFromBlock(const io::CBlock& parent) override;
     bool WriteToBlock(io::CBlock& parent) override;
     bool ValidateModel(const VariableValues* values, bool stopAtFirstError, bool deepCheck) override;
@@ -113,8 +113,9 @@ public:
     CGeomCoordSystemManager* GetCoordSystemManager() const { return m_CoordSystemManager.get(); }
     // Changes the model's length unit: the records of the history follow the change
     // (ScaleValueForUnitChange with the size of one new unit in old units) and the main
-    // instance is regenerated. False, with nothing changed, only when the history is not
-    // empty and there is no main instance.
+    // instance is regenerated. False, with nothing changed, when the history is not empty and
+    // there is no main instance; false, with the unit changed, when a part does not regenerate
+    // in the new unit (its message posted).
     bool SetModelUnits(Units::FullUnitType units, bool scaleModel);
     // The undo manager (null for a manager that keeps no undo, as the engine's).
     IOrvaneCommand* GetUndoMgr() const { return m_pUndoMgr; }

@@ -88,9 +88,9 @@ public:
     // Evaluated planes and points under their object IDs (a value stored again replaces the
     // old one; RemoveObject drops them too). Lookups answer false for an unknown ID.
     void SetPlane(id::ID planeID, const CPlane3D& plane) { m_Planes[planeID] = plane; }
-    bool FindPlane(id::ID planeID, CPlane3D& plane) const;
+    [[nodiscard]] bool FindPlane(id::ID planeID, CPlane3D& plane) const;
     void SetPoint(id::ID pointID, const CPos3D& point) { m_Points[pointID] = point; }
-    bool FindPoint(id::ID pointID, CPos3D& point) const;
+    [[nodiscard]] bool FindPoint(id::ID pointID, CPos3D& point) const;
 
     // The transform of a coordinate system (local to global); false when unknown.
     bool GetCoordinateSystemTransform(id::ID csID, CTransf3D& transform) const;

@@ -26,7 +26,7 @@ public:
     // The record, or null (assertion "planeParameters").
     const CPlaneParameters* GetPlaneParameters() const;
     // The undoable change of the record (validated first).
-    bool SetPlaneParameters(const CPlaneParameters& record) { return SetParameters(&record); }
+    [[nodiscard]] bool SetPlaneParameters(const CPlaneParameters& record) { return SetParameters(&record); }
     std::optional<CPlane3D> ComputePlane(COperationEvaluationContext& context) const;
     // With a record, it is validated and a copy kept (an invalid one: nothing, no plane); with
     // evaluateNow the plane is computed into the main instance and returned.

@@ -32,9 +32,9 @@ public:
     // The previous colour.
     int SetColorValue(int color);
     void GetColor(int& red, int& green, int& blue) const { m_Attributes.GetColor(red, green, blue); }
-    bool SetColor(int red, int green, int blue);
+    [[nodiscard]] bool SetColor(int red, int green, int blue);
     // The position the main instance holds for the point; false when none.
-    bool GetPosition(CPos3D& position) const;
+    [[nodiscard]] bool GetPosition(CPos3D& position) const;
     CPointOperation* GetPointOperation() const { return m_Operation.get(); }
 
     static AString GetItemName() { return "GeometryPoint"; }

@@ -19,7 +19,7 @@ public:
 
     // The record, or null (assertion "pointParameters").
     const CPointParameters* GetPointParameters() const;
-    bool SetPointParameters(const CPointParameters& record) { return SetParameters(&record); }
+    [[nodiscard]] bool SetPointParameters(const CPointParameters& record) { return SetParameters(&record); }
     std::optional<CPos3D> ComputePoint(COperationEvaluationContext& context) const;
     // With a record, it is validated and a copy kept (an invalid one: nothing); the point is
     // computed into the main instance and returned.

@@ -15,4 +15,4 @@
 class CGeometry3DIDMap;
 class IBody;
 
-bool MapWireBodyIDs(const IBody* oldBody, const IBody* newBody, CGeometry3DIDMap* idMap);
+[[nodiscard]] bool MapWireBodyIDs(const IBody* oldBody, const IBody* newBody, CGeometry3DIDMap* idMap);
