@@ -567,7 +567,23 @@ bool CGeomOperationsManager::GenerateAllDerivedData(CGeometryManagerInstance& in
             EvaluatePart(*part, context);
         }
     }
+    for (const auto& [pointID, point] : m_Points)
+    {
+        CPos3D where;
+        if (CPointOperation* operation = point->GetPointOperation();
+            operation && !instance.FindPoint(pointID, where))
+        {
+            // A point without its system stays unplaced; queries then answer false.
+            [[maybe_unused]] const bool placed = operation->ApplyEvaluatedResult(context);
+        }
+    }
     return true;
+}
+
+CPoint3DDefinition* CGeomOperationsManager::FindPoint(id::ID pointID) const
+{
+    auto it = m_Points.find(pointID);
+    return it == m_Points.end() ? nullptr : it->second.get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -652,7 +668,14 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
             }
         }
         block.AddBlock(std::move(planes));
-        block.AddBlock("Points");
+        io::CBlock points("Points");
+        for (const auto& [pointID, point] : m_Points)
+        {
+            io::CBlock sub(CPoint3DDefinition::GetItemName());
+            result += point->DoDataExchange(sub, false);
+            points.AddBlock(std::move(sub));
+        }
+        block.AddBlock(std::move(points));
         io::CBlock lists("GeometryEntityLists");
         for (const auto& [listID, list] : m_EntityLists)
         {
@@ -741,6 +764,31 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
             m_Planes[plane->GetID()] = std::move(plane);
         }
     }
+    m_Points.clear();
+    if (io::CBlock* points = block.FindBlock("Points"))
+    {
+        for (size_t i = 0; i < points->Size(); ++i)
+        {
+            io::CBlock* sub = points->GetItem(i).AsBlock();
+            if (!sub)
+            {
+                continue;
+            }
+            io::CReadError pointError;
+            std::unique_ptr<CPoint3DDefinition> point =
+                CPoint3DDefinition::ReadPointDefinition(this, *sub, pointError);
+            if (!point || point->GetID() < 0 || m_Points.count(point->GetID()) ||
+                FindDependencyObject(point->GetID()))
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            result += pointError;
+            m_IDServer.NoteUsedID(point->GetID());
+            m_Names.AddName(point->GetName());
+            m_Points[point->GetID()] = std::move(point);
+        }
+    }
     std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>> lists;
     if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
     {
@@ -766,6 +814,19 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     }
     result += partsError;
     m_IDServer = ids;
+    // The systems, planes and points read above are in use whatever the stored server said.
+    for (const auto& [csID, cs] : m_CoordinateSystems)
+    {
+        m_IDServer.NoteUsedID(csID);
+    }
+    for (const auto& [planeID, plane] : m_Planes)
+    {
+        m_IDServer.NoteUsedID(planeID);
+    }
+    for (const auto& [pointID, point] : m_Points)
+    {
+        m_IDServer.NoteUsedID(pointID);
+    }
     m_StartBackGroundFaceID = startBackground;
     m_Parts = std::move(parts);
     m_OperandParts = std::move(operandParts);

@@ -40,6 +40,9 @@ void CGeometryManagerInstance::ClearBodies()
     }
     m_Bodies.clear();
     m_PartBodies.clear();
+    // The evaluated planes and points go with the bodies: a regeneration computes them again.
+    m_Planes.clear();
+    m_Points.clear();
     m_ModelBoxValid = false;
 }
 

@@ -207,3 +207,43 @@ TEST_F(PlanePointOperationTest, PointAndPlaneDefinitionsUndoTheirAttributes)
     EXPECT_EQ(plane.GetName(), "");
     m_Manager->ReplaceUndoMgr(nullptr);
 }
+
+TEST_F(PlanePointOperationTest, PointsTravelWithTheProjectAndRegenerate)
+{
+    // A written model with one point at (1, 2, 3) mm in the turned system added to "Points".
+    const id::ID turned = TurnedSystem();
+    io::CBlock parent("Design");
+    ASSERT_TRUE(m_Manager->WriteToBlock(parent));
+    const id::ID pointID = Operations().FetchNextObjectID();
+    auto operation = std::make_unique<CPointOperation>(pointID, &Operations(), turned);
+    CPointParameters record(m_Manager.get(), Units::kMm);
+    record.SetPosition(CPos3D(0.001, 0.002, 0.003));
+    ASSERT_TRUE(operation->Evaluate(&record).has_value());
+    CPoint3DDefinition point(std::move(operation), &Operations());
+    io::CBlock pointBlock(CPoint3DDefinition::GetItemName());
+    ASSERT_EQ(point.DoDataExchange(pointBlock, false), io::kNoError);
+    io::CBlock* points =
+        parent.FindBlock("GeometryCore")->FindBlock("GeometryOperations")->FindBlock("Points");
+    ASSERT_NE(points, nullptr);
+    points->AddBlock(pointBlock);
+
+    ManagerPtr target = MakeManager();
+    ASSERT_EQ(target->ReadFromBlock(parent), io::kNoError);
+    ASSERT_NE(target->GetOperationsManager()->FindPoint(pointID), nullptr);
+    ASSERT_TRUE(target->RegenerateMainInstance(nullptr));
+    CPos3D where;
+    ASSERT_TRUE(target->GetMainInstance()->FindPoint(pointID, where));
+    EXPECT_NEAR(where.x, 8.0, 1e-12);
+    EXPECT_NEAR(where.y, 1.0, 1e-12);
+    EXPECT_GT(target->GetOperationsManager()->FetchNextObjectID(), pointID); // its ID is taken
+
+    io::CBlock again("Design");
+    ASSERT_TRUE(target->WriteToBlock(again));
+    io::CBlock* written =
+        again.FindBlock("GeometryCore")->FindBlock("GeometryOperations")->FindBlock("Points");
+    ASSERT_EQ(written->Size(), 1u);
+    // A point block without its operation makes the read report it; the point is dropped.
+    ASSERT_TRUE(points->GetItem(0).AsBlock()->Remove("Operation"));
+    ManagerPtr broken = MakeManager();
+    EXPECT_EQ(broken->ReadFromBlock(parent), io::kBadValue);
+}

@@ -20,6 +20,7 @@
 #include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CPart.h"
 #include "geometrycore/CPlane3DDefinition.h"
+#include "geometrycore/CPoint3DDefinition.h"
 
 #include "basekit/id/IDServer.h"
 #include "basekit/name/NameServer.h"
@@ -77,6 +78,12 @@ public:
     // ---- planes ------------------------------------------------------------------------------
     CPlane3DDefinition* FindPlane(id::ID planeID) const;
     const std::map<id::ID, std::unique_ptr<CPlane3DDefinition>>& GetPlanes() const { return m_Planes; }
+    // ---- points ------------------------------------------------------------------------------
+    // Points are read from and written to "Points" and evaluated into the instance with the
+    // parts.
+    CPoint3DDefinition* FindPoint(id::ID pointID) const;
+    const std::map<id::ID, std::unique_ptr<CPoint3DDefinition>>& GetPoints() const { return m_Points; }
+
     // The three principal planes of the system (the global one's below id::invalidID).
     void AddDefaultPlanesOfCS(CCoordinateSystem& cs);
     id::ID GetCurrentCSID() const;
@@ -170,6 +177,7 @@ private:
     std::map<id::ID, std::unique_ptr<CPart>> m_OperandParts;
     std::map<id::ID, std::unique_ptr<CCoordinateSystem>> m_CoordinateSystems;
     std::map<id::ID, std::unique_ptr<CPlane3DDefinition>> m_Planes;
+    std::map<id::ID, std::unique_ptr<CPoint3DDefinition>> m_Points;
     io::ReadError ReadCoordinateSystems(io::CBlock& block,
                                         std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& systems);
     std::vector<id::ID> m_AllObjects;
