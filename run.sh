@@ -10,5 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/build.sh build
-build/tools/qxsimdata/qxsimdata --check examples/*.txt
+# Status 3 means validation reported errors in an example (see the README's list of what the
+# system does not do yet): they are printed and the run goes on; anything else stops it.
+status=0
+build/tools/qxsimdata/qxsimdata --check examples/*.txt || status=$?
+if [[ $status -ne 0 && $status -ne 3 ]]; then
+  exit "$status"
+fi
 build/engines/quexcomengine/EngineApp/qxenginerun

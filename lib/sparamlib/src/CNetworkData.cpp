@@ -396,8 +396,7 @@ io::ReadError CNetworkData::Read(const io::CBlock& block)
             continue;
         if (!MatrixItemHoldsSize(item, n, m_Solution))
         {
-            delete *s.matrix;
-            *s.matrix = nullptr;
+            s.matrix->reset();
             block.ResetFound();
             return io::kNotMade;
         }

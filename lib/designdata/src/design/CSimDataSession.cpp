@@ -39,6 +39,7 @@ CSimDataSession::CSimDataSession()
     m_Boundaries->SetDesignDataMgr(&m_DesignData);
     m_Setups.SetDesignDataMgr(&m_DesignData);
     m_Setups.SetBoundaryMgr(m_Boundaries.get());
+    m_Domains.SetBoundaryMgr(m_Boundaries.get());
     m_Setups.SetDomainMgr(&m_Domains);
     m_Setups.SetMaterialMgr(&m_Materials);
     m_DesignData.GetQuexDesignSettings().SetContext(nullptr, m_Boundaries.get(), &m_Materials, &m_Domains);
