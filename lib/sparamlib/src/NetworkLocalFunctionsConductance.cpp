@@ -182,13 +182,13 @@ bool ClampAdmittanceToPassive(const ComplexMatrix& M, ComplexMatrix& block)
     ComplexMatrix out(n, n);
     const double g = 1.0 / kScatteringReferenceImpedance;
     for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b)
+        for (int b = a; b < n; ++b)
         {
             double s = 0.0;
             for (int j = 0; j < n; ++j)
                 s += r[static_cast<size_t>(j) * n + a] * y[static_cast<size_t>(j)] *
                      r[static_cast<size_t>(j) * n + b];
-            out[a][b] = Complex(s * g);
+            out[a][b] = out[b][a] = Complex(s * g); // symmetric by construction
         }
     block = std::move(out);
     return true;
