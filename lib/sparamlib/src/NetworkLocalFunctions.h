@@ -192,3 +192,39 @@ void JoinNodalBlocks(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix
 // m(rows[i], cols[j]) into out (resized).
 void ExtractSubMatrix(const sparam::ComplexMatrix& m, const std::vector<int>& rows,
                       const std::vector<int>& cols, sparam::ComplexMatrix& out);
+
+// ---- smoothing, passivity screening, point transfer (NetworkLocalFunctionsSmoothing.cpp) -------
+
+// a[i] -= 2 pi when a[i] - a[i-1] > pi, += 2 pi when below -pi (one correction per element,
+// against the corrected previous one).
+void UnwrapPhase(TNT::Vector<double>& angles);
+// The least-squares polynomial of the given degree through (x[k], y[k]), k in [first, end), in
+// powers of x - x[first], evaluated at at. 0 when the range is invalid (first < 0, fewer than
+// end values, fewer than degree + 1 points) or the normal equations are singular.
+double EvaluateLeastSquaresPolynomial(const TNT::Vector<double>& y, const TNT::Vector<double>& x, int first,
+                                      int end, int degree, double at);
+sparam::Complex EvaluateComplexLeastSquaresPolynomial(const sparam::ComplexVector& y,
+                                                      const TNT::Vector<double>& x, int first, int end,
+                                                      int degree, double at);
+// Smooths magnitude and unwrapped phase of every S entry over the solution's (solved and
+// interpolated) frequencies by local least-squares polynomials of the given degree over windows
+// of before + after + 1 points. Everything is computed first and then written: false, nothing
+// changed, when degree < 1, before + after < degree, or a frequency has no data point. A fit
+// that fails (singular normal equations) keeps that value.
+[[nodiscard]] bool SmoothNetworkDataSolution(CNetworkDataSolution& solution, int degree, int before,
+                                             int after);
+// The largest singular value (0 when the decomposition fails or the matrix is empty).
+double GetLargestSingularValue(const sparam::ComplexMatrix& m);
+// Points whose S has a singular value above 1, over the solved and/or interpolated points:
+// count, worst = the largest such singular value (0 when none); true when there is none.
+// A point whose S cannot be had counts as a violation.
+[[nodiscard]] bool CountPassivityViolations(CNetworkDataSolution& solution, int& count, double& worst,
+                                            bool solvedPoints, bool interpolatedPoints);
+// Copies the point of source at frequency (tolerance 1e-5) into target as a solved point: its Y
+// matrix, port impedances (kind 8) and propagation constants (kind 16) from the given matrices
+// or, when impedances is empty, from target's present point at that frequency; S and Z of the
+// target point are then derived from the new Y. False, nothing changed, without a source point
+// or its Y matrix; false also when the target point refused a port value (its Y is stored).
+[[nodiscard]] bool TransferDataPoint(double frequency, CNetworkDataSolution& source,
+                                     CNetworkDataSolution& target, const sparam::ComplexMatrix& impedances,
+                                     const sparam::ComplexMatrix& propagationConstants);
