@@ -32,32 +32,16 @@ CNetworkData::CNetworkData(const CNetworkData& other) : io::CStreamio_block_obje
     m_Solution = other.m_Solution;
 }
 
-namespace
-{
-void DeepCopy(ComplexMatrix*& dst, const ComplexMatrix* src)
-{
-    if (!src)
-    {
-        delete dst;
-        dst = nullptr;
-    }
-    else if (dst)
-        *dst = *src;
-    else
-        dst = new ComplexMatrix(*src);
-}
-} // namespace
-
 CNetworkData& CNetworkData::operator=(const CNetworkData& other)
 {
     if (this == &other)
         return *this;
     io::CStreamio_block_object::operator=(other);
-    DeepCopy(m_SMatrix, other.m_SMatrix);
-    DeepCopy(m_YMatrix, other.m_YMatrix);
-    DeepCopy(m_ZMatrix, other.m_ZMatrix);
-    DeepCopy(m_AuxMatrixA, other.m_AuxMatrixA);
-    DeepCopy(m_AuxMatrixB, other.m_AuxMatrixB);
+    m_SMatrix = other.m_SMatrix;
+    m_YMatrix = other.m_YMatrix;
+    m_ZMatrix = other.m_ZMatrix;
+    m_AuxMatrixA = other.m_AuxMatrixA;
+    m_AuxMatrixB = other.m_AuxMatrixB;
     m_Frequency = other.m_Frequency;
     m_DataType = other.m_DataType;
     m_SDerived = other.m_SDerived;
@@ -68,14 +52,7 @@ CNetworkData& CNetworkData::operator=(const CNetworkData& other)
     return *this;
 }
 
-CNetworkData::~CNetworkData()
-{
-    delete m_SMatrix;
-    delete m_YMatrix;
-    delete m_ZMatrix;
-    delete m_AuxMatrixA;
-    delete m_AuxMatrixB;
-}
+CNetworkData::~CNetworkData() = default;
 
 int CNetworkData::GetMatrixSize() const
 {
@@ -94,37 +71,28 @@ const CNetworkMatrixEntry* CNetworkData::GetMatrixEntry(int index) const
 
 ComplexMatrix* CNetworkData::GetSMatrix(bool)
 {
-    return m_SMatrix;
+    return m_SMatrix.get();
 }
 ComplexMatrix* CNetworkData::GetYMatrix(bool)
 {
-    return m_YMatrix;
+    return m_YMatrix.get();
 }
 ComplexMatrix* CNetworkData::GetZMatrix(bool)
 {
-    return m_ZMatrix;
+    return m_ZMatrix.get();
 }
 
-void CNetworkData::Assign(ComplexMatrix*& slot, ComplexMatrix* m, bool copy)
+void CNetworkData::Assign(MatrixOwner& slot, ComplexMatrix* m, bool copy)
 {
-    if (!m)
-    {
-        delete slot;
-        slot = nullptr;
-        return;
-    }
-    if (slot == m)
-        return;
-    if (copy)
+    if (!m || !copy)
+        slot = m; // null deletes; otherwise adopted
+    else if (slot.get() != m)
     {
         if (slot)
             *slot = *m;
         else
             slot = new ComplexMatrix(*m);
-        return;
     }
-    delete slot;
-    slot = m;
 }
 
 bool CNetworkData::ReorderPorts(int count, const std::vector<int>& order)
@@ -152,7 +120,7 @@ void CNetworkData::SetZMatrix(ComplexMatrix* m, bool copy)
     Assign(m_ZMatrix, m, copy);
 }
 
-ComplexMatrix** CNetworkData::MatrixSlot(NetworkQuantityKind kind)
+CNetworkData::MatrixOwner* CNetworkData::MatrixSlot(NetworkQuantityKind kind)
 {
     switch (kind)
     {
@@ -169,7 +137,7 @@ ComplexMatrix** CNetworkData::MatrixSlot(NetworkQuantityKind kind)
 
 namespace
 {
-void StoreElement(ComplexMatrix*& slot, int n, int row, int col, const Complex& value)
+void StoreElement(CNetworkData::MatrixOwner& slot, int n, int row, int col, const Complex& value)
 {
     if (n <= 0 || row < 0 || col < 0 || row >= n || col >= n)
         return;
@@ -211,7 +179,7 @@ bool CNetworkData::SetElement(const NetworkQuantityKind& kind, const Complex& va
         return false;
     if (kind == kQuantityVSWR)
         return true;
-    ComplexMatrix** slot = MatrixSlot(kind);
+    MatrixOwner* slot = MatrixSlot(kind);
     if (!slot)
         return false;
     if (row < 0 || col < 0 || row >= n || col >= n)
@@ -280,7 +248,6 @@ void CNetworkData::EnsureAuxMatrices(int rows, int cols)
     if (!m_AuxMatrixA)
     {
         m_AuxMatrixA = new ComplexMatrix(rows, cols);
-        delete m_AuxMatrixB;
         m_AuxMatrixB = new ComplexMatrix(rows, rows);
         return;
     }
@@ -296,8 +263,8 @@ void CNetworkData::EnsureAuxMatrices(int rows, int cols)
 
 void CNetworkData::SetAuxElement(const NetworkQuantityKind& kind, int row, int col, const Complex& value)
 {
-    ComplexMatrix* m = (kind == kQuantityAuxA || kind == kQuantityAuxA2) ? m_AuxMatrixA
-                       : kind == kQuantityAuxB                           ? m_AuxMatrixB
+    ComplexMatrix* m = (kind == kQuantityAuxA || kind == kQuantityAuxA2) ? m_AuxMatrixA.get()
+                       : kind == kQuantityAuxB                           ? m_AuxMatrixB.get()
                                                                          : nullptr;
     if (m && row >= 0 && col >= 0 && row < m->num_rows() && col < m->num_cols())
         (*m)[row][col] = value;
@@ -305,8 +272,8 @@ void CNetworkData::SetAuxElement(const NetworkQuantityKind& kind, int row, int c
 
 Complex CNetworkData::GetAuxElement(const NetworkQuantityKind& kind, int row, int col) const
 {
-    const ComplexMatrix* m = (kind == kQuantityAuxA || kind == kQuantityAuxA2) ? m_AuxMatrixA
-                             : kind == kQuantityAuxB                           ? m_AuxMatrixB
+    const ComplexMatrix* m = (kind == kQuantityAuxA || kind == kQuantityAuxA2) ? m_AuxMatrixA.get()
+                             : kind == kQuantityAuxB                           ? m_AuxMatrixB.get()
                                                                                : nullptr;
     return ElementOf(m, row, col);
 }
@@ -367,7 +334,8 @@ bool CNetworkData::ComputeLoadedPortVoltages(const ComplexVector& z, ComplexVect
 uint32_t CNetworkData::GetMemorySize() const
 {
     uint64_t bytes = 0;
-    for (const ComplexMatrix* m : {m_SMatrix, m_YMatrix, m_ZMatrix, m_AuxMatrixA, m_AuxMatrixB})
+    for (const ComplexMatrix* m :
+         {m_SMatrix.get(), m_YMatrix.get(), m_ZMatrix.get(), m_AuxMatrixA.get(), m_AuxMatrixB.get()})
         if (m)
             bytes += 16ull * static_cast<uint64_t>(m->num_rows()) * static_cast<uint64_t>(m->num_cols());
     return bytes > 0xffffffffull ? 0xffffffffu : static_cast<uint32_t>(bytes);
@@ -428,9 +396,9 @@ io::ReadError CNetworkData::Read(const io::CBlock& block)
     struct Slot
     {
         const char* key;
-        ComplexMatrix** matrix;
+        MatrixOwner* matrix;
         bool* derived;
-        ComplexMatrix** extra;
+        MatrixOwner* extra;
     } slots[] = {{"SMatrix", &m_SMatrix, &m_SDerived, &m_AuxMatrixA},
                  {"YMatrix", &m_YMatrix, &m_YDerived, nullptr},
                  {"ZMatrix", &m_ZMatrix, &m_ZDerived, nullptr}};
@@ -443,10 +411,14 @@ io::ReadError CNetworkData::Read(const io::CBlock& block)
             *s.matrix = new ComplexMatrix(n, n);
         else if ((*s.matrix)->num_rows() != n || (*s.matrix)->num_cols() != n)
             (*s.matrix)->newsize(n, n);
-        if (!ReadStoredMatrixItem(**s.matrix, item, n, m_Solution, s.extra))
+        // The column selection of a stored matrix goes to the extra matrix (a raw hand-over).
+        ComplexMatrix* extra = s.extra ? s.extra->release() : nullptr;
+        const bool read = ReadStoredMatrixItem(**s.matrix, item, n, m_Solution, s.extra ? &extra : nullptr);
+        if (s.extra)
+            *s.extra = extra;
+        if (!read)
         {
-            delete *s.matrix;
-            *s.matrix = nullptr;
+            s.matrix->reset();
             block.ResetFound();
             return io::kNotMade;
         }

@@ -284,7 +284,7 @@ io::ReadError CNetworkModalData::Read(const io::CBlock& block)
 ComplexMatrix* CNetworkModalData::GetSMatrix(bool compute)
 {
     if (!compute || m_SMatrix)
-        return m_SMatrix;
+        return m_SMatrix.get();
     if (!m_YMatrix && !m_ZMatrix)
         return nullptr;
     const int n = GetMatrixSize();
@@ -292,62 +292,63 @@ ComplexMatrix* CNetworkModalData::GetSMatrix(bool compute)
     if (n <= 0 || !zo || zo->dim() != n)
         return nullptr;
     auto s = std::make_unique<ComplexMatrix>();
-    const bool ok = m_YMatrix ? (IsSquareOfSize(m_YMatrix, n) && sparam::ConvertYToS(*m_YMatrix, *zo, *s))
-                              : (IsSquareOfSize(m_ZMatrix, n) && sparam::ConvertZToS(*m_ZMatrix, *zo, *s));
+    const bool ok = m_YMatrix
+                        ? (IsSquareOfSize(m_YMatrix.get(), n) && sparam::ConvertYToS(*m_YMatrix, *zo, *s))
+                        : (IsSquareOfSize(m_ZMatrix.get(), n) && sparam::ConvertZToS(*m_ZMatrix, *zo, *s));
     if (!ok)
         return nullptr;
     m_SMatrix = s.release();
     m_SDerived = true;
-    CarryToTerminal(m_SMatrix, kQuantityS);
-    return m_SMatrix;
+    CarryToTerminal(m_SMatrix.get(), kQuantityS);
+    return m_SMatrix.get();
 }
 
 ComplexMatrix* CNetworkModalData::GetYMatrix(bool compute)
 {
     if (!compute || m_YMatrix)
-        return m_YMatrix;
+        return m_YMatrix.get();
     const int n = GetMatrixSize();
     if (n <= 0 || (!m_SMatrix && !m_ZMatrix))
         return nullptr;
-    if (m_SMatrix && !IsSquareOfSize(m_SMatrix, n))
+    if (m_SMatrix && !IsSquareOfSize(m_SMatrix.get(), n))
         return nullptr;
     const ComplexVector* zo = GetPortImpedance();
     auto y = std::make_unique<ComplexMatrix>();
     bool ok = false;
     if (m_SMatrix && zo && zo->dim() == n)
         ok = sparam::ConvertSToY(*m_SMatrix, *zo, *y);
-    else if (IsSquareOfSize(m_ZMatrix, n))
+    else if (IsSquareOfSize(m_ZMatrix.get(), n))
         ok = sparam::InvertImmittance(*m_ZMatrix, *y);
     if (!ok)
         return nullptr;
     m_YMatrix = y.release();
     m_YDerived = true;
-    CarryToTerminal(m_YMatrix, kQuantityY);
-    return m_YMatrix;
+    CarryToTerminal(m_YMatrix.get(), kQuantityY);
+    return m_YMatrix.get();
 }
 
 ComplexMatrix* CNetworkModalData::GetZMatrix(bool compute)
 {
     if (!compute || m_ZMatrix)
-        return m_ZMatrix;
+        return m_ZMatrix.get();
     const int n = GetMatrixSize();
     if (n <= 0 || (!m_SMatrix && !m_YMatrix))
         return nullptr;
-    if (m_SMatrix && !IsSquareOfSize(m_SMatrix, n))
+    if (m_SMatrix && !IsSquareOfSize(m_SMatrix.get(), n))
         return nullptr;
     const ComplexVector* zo = GetPortImpedance();
     auto z = std::make_unique<ComplexMatrix>();
     bool ok = false;
     if (m_SMatrix && zo && zo->dim() == n)
         ok = sparam::ConvertSToZ(*m_SMatrix, *zo, *z);
-    else if (IsSquareOfSize(m_YMatrix, n))
+    else if (IsSquareOfSize(m_YMatrix.get(), n))
         ok = sparam::InvertImmittance(*m_YMatrix, *z);
     if (!ok)
         return nullptr;
     m_ZMatrix = z.release();
     m_ZDerived = true;
-    CarryToTerminal(m_ZMatrix, kQuantityZ);
-    return m_ZMatrix;
+    CarryToTerminal(m_ZMatrix.get(), kQuantityZ);
+    return m_ZMatrix.get();
 }
 
 // ---- element access ------------------------------------------------------------------------
@@ -533,8 +534,8 @@ void CNetworkModalData::RefreshTerminalData()
     m_TerminalData->SetSMatrix(nullptr);
     m_TerminalData->SetYMatrix(nullptr);
     m_TerminalData->SetZMatrix(nullptr);
-    for (auto [m, kind] : {std::pair{m_SMatrix, kQuantityS}, std::pair{m_YMatrix, kQuantityY},
-                           std::pair{m_ZMatrix, kQuantityZ}})
+    for (auto [m, kind] : {std::pair{m_SMatrix.get(), kQuantityS}, std::pair{m_YMatrix.get(), kQuantityY},
+                           std::pair{m_ZMatrix.get(), kQuantityZ}})
         if (m && m->num_rows() == n && m->num_cols() == n)
         {
             auto out = std::make_unique<ComplexMatrix>(

@@ -186,15 +186,15 @@ const CTerminalPortMatrix* CNetworkTerminalData::NormalisingImpedance(int n) con
 ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
 {
     if (!compute || m_SMatrix)
-        return m_SMatrix;
+        return m_SMatrix.get();
     const int n = GetMatrixSize();
-    if (n <= 0 || (!IsSquareOfSize(m_YMatrix, n) && !IsSquareOfSize(m_ZMatrix, n)))
+    if (n <= 0 || (!IsSquareOfSize(m_YMatrix.get(), n) && !IsSquareOfSize(m_ZMatrix.get(), n)))
         return nullptr;
     const CTerminalPortMatrix* zo = NormalisingImpedance(n);
     if (m_PortImpedance && !zo)
         return nullptr; // a port impedance that does not fit the point normalises nothing
     auto s = std::make_unique<ComplexMatrix>();
-    const bool fromY = IsSquareOfSize(m_YMatrix, n);
+    const bool fromY = IsSquareOfSize(m_YMatrix.get(), n);
     ComplexMatrix m;
     if (zo)
     {
@@ -208,18 +208,18 @@ ComplexMatrix* CNetworkTerminalData::GetSMatrix(bool compute)
         return nullptr;
     m_SMatrix = s.release();
     m_SDerived = true;
-    return m_SMatrix;
+    return m_SMatrix.get();
 }
 
 ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
 {
     if (!compute || m_YMatrix)
-        return m_YMatrix;
+        return m_YMatrix.get();
     const int n = GetMatrixSize();
     if (n <= 0)
         return nullptr;
     auto y = std::make_unique<ComplexMatrix>();
-    if (IsSquareOfSize(m_SMatrix, n))
+    if (IsSquareOfSize(m_SMatrix.get(), n))
     {
         const CTerminalPortMatrix* zo = NormalisingImpedance(n);
         if (m_PortImpedance && !zo)
@@ -235,7 +235,7 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
         else
             *y = u;
     }
-    else if (IsSquareOfSize(m_ZMatrix, n))
+    else if (IsSquareOfSize(m_ZMatrix.get(), n))
     {
         if (SolveComplexMatrixSystem(*m_ZMatrix, IdentityComplexMatrix(n), *y) != 0)
             return nullptr;
@@ -246,18 +246,18 @@ ComplexMatrix* CNetworkTerminalData::GetYMatrix(bool compute)
         return nullptr;
     m_YMatrix = y.release();
     m_YDerived = true;
-    return m_YMatrix;
+    return m_YMatrix.get();
 }
 
 ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
 {
     if (!compute || m_ZMatrix)
-        return m_ZMatrix;
+        return m_ZMatrix.get();
     const int n = GetMatrixSize();
     if (n <= 0)
         return nullptr;
     auto z = std::make_unique<ComplexMatrix>();
-    if (IsSquareOfSize(m_SMatrix, n))
+    if (IsSquareOfSize(m_SMatrix.get(), n))
     {
         const CTerminalPortMatrix* zo = NormalisingImpedance(n);
         if (m_PortImpedance && !zo)
@@ -273,7 +273,7 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
         else
             *z = u;
     }
-    else if (IsSquareOfSize(m_YMatrix, n))
+    else if (IsSquareOfSize(m_YMatrix.get(), n))
     {
         if (SolveComplexMatrixSystem(*m_YMatrix, IdentityComplexMatrix(n), *z) != 0)
             return nullptr;
@@ -284,7 +284,7 @@ ComplexMatrix* CNetworkTerminalData::GetZMatrix(bool compute)
         return nullptr;
     m_ZMatrix = z.release();
     m_ZDerived = true;
-    return m_ZMatrix;
+    return m_ZMatrix.get();
 }
 
 // ---- element access --------------------------------------------------------------------------
@@ -404,7 +404,7 @@ bool CNetworkTerminalData::Renormalize(const ComplexVector& impedances)
 bool CNetworkTerminalData::DeembedWithGamma(const TNT::Vector<double>& distances, bool lossless)
 {
     const int n = GetMatrixSize();
-    if (!m_Gamma || !m_Gamma->GetStructure() || distances.dim() != n || !IsSquareOfSize(m_SMatrix, n) ||
+    if (!m_Gamma || !m_Gamma->GetStructure() || distances.dim() != n || !IsSquareOfSize(m_SMatrix.get(), n) ||
         m_Gamma->GetMatrixSize() != n)
         return false;
     CTerminalPortMatrix g(*m_Gamma);
@@ -454,7 +454,7 @@ void CNetworkTerminalData::RecomputeImmittancesFromS()
 bool CNetworkTerminalData::ShiftPhases(const TNT::Vector<double>& delays)
 {
     const int n = GetMatrixSize();
-    if (delays.dim() != n || !IsSquareOfSize(m_SMatrix, n))
+    if (delays.dim() != n || !IsSquareOfSize(m_SMatrix.get(), n))
         return false;
     std::vector<Complex> q(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -508,7 +508,7 @@ bool CNetworkTerminalData::CalibrateLumpedPorts(int portCount, const std::vector
     if (m_Frequency == 0.0)
         return true;
     const int n = GetMatrixSize();
-    if (portCount != static_cast<int>(portsToCalibrate.size()) || !IsSquareOfSize(m_SMatrix, n) ||
+    if (portCount != static_cast<int>(portsToCalibrate.size()) || !IsSquareOfSize(m_SMatrix.get(), n) ||
         referenceImpedances.dim() != n || static_cast<int>(modesPerPort.size()) < portCount ||
         static_cast<int>(portMatrices.size()) < portCount || !m_PortImpedance)
         return false;

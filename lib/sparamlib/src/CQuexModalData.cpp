@@ -286,21 +286,21 @@ io::ReadError CQuexModalData::Read(const io::CBlock& block)
 ComplexMatrix* CQuexModalData::GetSMatrix(bool compute)
 {
     if (m_SMatrix || !compute || !GetPortImpedance())
-        return m_SMatrix;
+        return m_SMatrix.get();
     return CNetworkModalData::GetSMatrix(true);
 }
 
 ComplexMatrix* CQuexModalData::GetYMatrix(bool compute)
 {
     if (m_YMatrix || !compute || !GetPortImpedance())
-        return m_YMatrix;
+        return m_YMatrix.get();
     return CNetworkModalData::GetYMatrix(true);
 }
 
 ComplexMatrix* CQuexModalData::GetZMatrix(bool compute)
 {
     if (m_ZMatrix || !compute || !GetPortImpedance())
-        return m_ZMatrix;
+        return m_ZMatrix.get();
     return CNetworkModalData::GetZMatrix(true);
 }
 
@@ -530,7 +530,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         *m_TMatrix = T;
         *m_PMatrix = P;
         SetTerminalRMatrix(&R, true);
-        if (IsSquareOfSize(m_SMatrix, n))
+        if (IsSquareOfSize(m_SMatrix.get(), n))
         {
             *m_SMatrix = Mul(Mul(Transpose(Rinv), *m_SMatrix), Transpose(R));
             // Y and Z of the old basis would be stale: the present ones follow the new S.
@@ -548,7 +548,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         ComplexMatrix G = Mul(Transpose(Rinv), ScaleRows(*m_Gamma, Transpose(*m_RMatrix)));
         SetTerminalGammaMatrix(&G, true);
     }
-    if (sys::HasEnv("USE_STANDARD_MODES") && IsSquareOfSize(m_SMatrix, n))
+    if (sys::HasEnv("USE_STANDARD_MODES") && IsSquareOfSize(m_SMatrix.get(), n))
     {
         // A view for inspection: the matched P stays the one written to the block.
         if (!m_PersistedPMatrix && m_PMatrix)
@@ -623,7 +623,7 @@ bool CQuexModalData::ComputeTerminalCurrentTransform(ComplexMatrix& W) const
 bool CQuexModalData::ComputeTerminalVoltages(const ComplexVector& a, ComplexVector& v)
 {
     const int n = GetMatrixSize();
-    if (!IsSquareOfSize(m_TMatrix, n) || !m_PMatrix || !IsSquareOfSize(m_SMatrix, n) || a.dim() != n ||
+    if (!IsSquareOfSize(m_TMatrix, n) || !m_PMatrix || !IsSquareOfSize(m_SMatrix.get(), n) || a.dim() != n ||
         v.dim() != n)
         return false;
     const ComplexVector sa = MultiplyComplexMatrixVector(*m_SMatrix, a);
@@ -645,7 +645,7 @@ bool CQuexModalData::ComputeIncidentWaves(const ComplexVector& v, ComplexVector&
     ComplexVector Vm(n);
     for (int i = 0; i < n; ++i)
         Vm[i] = vm[i][0];
-    if (!IsSquareOfSize(m_SMatrix, n))
+    if (!IsSquareOfSize(m_SMatrix.get(), n))
     {
         a = Vm;
         return true;
@@ -777,7 +777,7 @@ bool CQuexModalData::ComputeDeembeddedSMatrix(const TNT::Vector<double>& distanc
 {
     const int n = GetMatrixSize();
     ComplexMatrix Q;
-    if (!IsSquareOfSize(m_SMatrix, n) || !ComputeDeembedTransform(distances, Q))
+    if (!IsSquareOfSize(m_SMatrix.get(), n) || !ComputeDeembedTransform(distances, Q))
         return false;
     out = Mul(Mul(Q, *m_SMatrix), Q);
     return true;
@@ -811,7 +811,7 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
     const int n = GetMatrixSize();
     const ComplexVector* zold = GetPortImpedance();
     std::vector<Complex> z;
-    if (!IsSquareOfSize(m_SMatrix, n) || !zold || zold->dim() != n ||
+    if (!IsSquareOfSize(m_SMatrix.get(), n) || !zold || zold->dim() != n ||
         !ExpandPortValues(impedances.data(), impedances.dim(), n, z))
         return false;
     ComplexVector znew(*zold), ro(n), rn(n);

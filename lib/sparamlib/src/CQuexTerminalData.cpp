@@ -295,13 +295,13 @@ io::ReadError CQuexTerminalData::Read(const io::CBlock& block)
 // =============================================================================================
 ComplexMatrix* CQuexTerminalData::GetSMatrix(bool)
 {
-    return m_SMatrix;
+    return m_SMatrix.get();
 }
 
 ComplexMatrix* CQuexTerminalData::GetYMatrix(bool compute)
 {
     if (!compute || m_YMatrix)
-        return m_YMatrix;
+        return m_YMatrix.get();
     if (!m_SMatrix || (m_SourceModalData && HasZeroColumn(*m_SourceModalData)))
         return nullptr;
     return CNetworkTerminalData::GetYMatrix(true);
@@ -310,7 +310,7 @@ ComplexMatrix* CQuexTerminalData::GetYMatrix(bool compute)
 ComplexMatrix* CQuexTerminalData::GetZMatrix(bool compute)
 {
     if (!compute || m_ZMatrix)
-        return m_ZMatrix;
+        return m_ZMatrix.get();
     if (!m_SMatrix || (m_SourceModalData && HasZeroColumn(*m_SourceModalData)))
         return nullptr;
     return CNetworkTerminalData::GetZMatrix(true);

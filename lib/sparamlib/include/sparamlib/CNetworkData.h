@@ -7,6 +7,7 @@
 #include "basekit/io/CBlock.h"
 #include "basekit/io/Streamio.h"
 #include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/DeepCopyPtr.h"
 
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,9 @@ public:
 class CNetworkData : public io::CStreamio_block_object
 {
 public:
+    // Owner of an optional matrix of the point (copies deeply).
+    using MatrixOwner = sparam::DeepCopyPtr<sparam::ComplexMatrix>;
+
     enum DataType : int
     {
         kNone = 0,
@@ -127,8 +131,8 @@ public:
     void EnsureAuxMatrices(int rows, int cols);
     void SetAuxElement(const NetworkQuantityKind& kind, int row, int col, const sparam::Complex& value);
     sparam::Complex GetAuxElement(const NetworkQuantityKind& kind, int row, int col) const;
-    const sparam::ComplexMatrix* GetAuxMatrixA() const { return m_AuxMatrixA; }
-    const sparam::ComplexMatrix* GetAuxMatrixB() const { return m_AuxMatrixB; }
+    const sparam::ComplexMatrix* GetAuxMatrixA() const { return m_AuxMatrixA.get(); }
+    const sparam::ComplexMatrix* GetAuxMatrixB() const { return m_AuxMatrixB.get(); }
 
     // ---- post-processing (modal points implement them) ---------------------------------
     [[nodiscard]] virtual bool Deembed(const TNT::Vector<double>& distances, bool lossless,
@@ -165,15 +169,15 @@ protected:
     CNetworkData(CNetworkDataSolution* solution, double frequency);
 
     // Matrix of a kind (S, Y, Z) as a member reference; null for other kinds.
-    sparam::ComplexMatrix** MatrixSlot(NetworkQuantityKind kind);
-    static void Assign(sparam::ComplexMatrix*& slot, sparam::ComplexMatrix* m, bool copy);
+    MatrixOwner* MatrixSlot(NetworkQuantityKind kind);
+    static void Assign(MatrixOwner& slot, sparam::ComplexMatrix* m, bool copy);
 
     CNetworkDataSolution* m_Solution = nullptr;
-    sparam::ComplexMatrix* m_SMatrix = nullptr;
-    sparam::ComplexMatrix* m_YMatrix = nullptr;
-    sparam::ComplexMatrix* m_ZMatrix = nullptr;
-    sparam::ComplexMatrix* m_AuxMatrixA = nullptr;
-    sparam::ComplexMatrix* m_AuxMatrixB = nullptr;
+    MatrixOwner m_SMatrix;
+    MatrixOwner m_YMatrix;
+    MatrixOwner m_ZMatrix;
+    MatrixOwner m_AuxMatrixA;
+    MatrixOwner m_AuxMatrixB;
     bool m_SDerived = false;
     bool m_YDerived = false;
     bool m_ZDerived = false;

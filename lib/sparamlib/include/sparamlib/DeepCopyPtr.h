@@ -7,6 +7,7 @@
 // starts empty and an assignment from another owner empties it (caches and views that belong
 // to one object only).
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -49,6 +50,8 @@ public:
     explicit operator bool() const { return m_Ptr != nullptr; }
     void reset(T* p = nullptr) { m_Ptr.reset(p); }
     [[nodiscard]] T* release() { return m_Ptr.release(); }
+    friend bool operator==(const DeepCopyPtr& a, std::nullptr_t) { return !a.m_Ptr; }
+    friend bool operator!=(const DeepCopyPtr& a, std::nullptr_t) { return a.m_Ptr != nullptr; }
 
 private:
     std::unique_ptr<T> m_Ptr;
