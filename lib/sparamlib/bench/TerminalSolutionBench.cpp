@@ -177,7 +177,8 @@ void BM_Scattering50Forms(benchmark::State& state)
     for (auto _ : state)
         for (const ComplexMatrix& y : ys)
         {
-            ConvertYMatrixToSMatrix(y, out);
+            if (ConvertYMatrixToSMatrix(y, out) != 0)
+                return state.SkipWithError("conversion failed");
             benchmark::DoNotOptimize(out.data());
         }
 }

@@ -2,6 +2,7 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
+#include "sparamlib/AdmittanceScatteringConversion.h"
 #include "sparamlib/CNetworkDataSolution.h"
 #include "sparamlib/ComplexItems.h"
 
@@ -92,6 +93,18 @@ void CNetworkData::Assign(MatrixOwner& slot, ComplexMatrix* m, bool copy)
         else
             slot = new ComplexMatrix(*m);
     }
+}
+
+bool CNetworkData::ReorderPorts(int count, const std::vector<int>& order)
+{
+    ComplexMatrix* held[] = {GetSMatrix(false), GetYMatrix(false), GetZMatrix(false)};
+    for (const ComplexMatrix* m : held)
+        if (m && (m->num_rows() != m->num_cols() || !IsValidPortOrder(m->num_rows(), count, order)))
+            return false;
+    for (ComplexMatrix* m : held)
+        if (m && !ReorderMatrixPorts(*m, count, order))
+            return false; // not reached: validated above
+    return true;
 }
 
 void CNetworkData::SetSMatrix(ComplexMatrix* m, bool copy)

@@ -212,7 +212,11 @@ bool CNetworkDataSolution::GetSolvedScattering50(std::vector<const ComplexMatrix
         else
         {
             entry.y = *y;
-            ConvertYMatrixToSMatrix(*y, entry.s);
+            if (ConvertYMatrixToSMatrix(*y, entry.s) != 0)
+            {
+                ok = false; // a zero S is no 50-ohm form of this point
+                break;
+            }
         }
         auto it = kept.emplace(point.get(), std::move(entry)).first;
         forms.push_back(&it->second.s);

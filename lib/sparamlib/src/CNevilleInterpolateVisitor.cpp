@@ -65,9 +65,10 @@ bool CNevilleInterpolateVisitor::VisitData(CNetworkDataSolution& solution, CNetw
     if (!InterpolateMatrixRational(f, S, ToSamples(pointers), ToFrequencies(frequencies), dS))
         return false;
 
-    auto* Y = new ComplexMatrix();
-    ConvertSMatrixToYMatrix(S, *Y);
-    point->SetYMatrix(Y, false);
+    auto Y = std::make_unique<ComplexMatrix>();
+    if (ConvertSMatrixToYMatrix(S, *Y) != 0)
+        return false; // I + S singular: no admittance for this point
+    point->SetYMatrix(Y.release(), false);
 
     // Relative size of the last corrections: |S + dS|^2 - |S|^2 against |S|^2, summed.
     double num = 0.0, den = 0.0;

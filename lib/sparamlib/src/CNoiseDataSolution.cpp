@@ -3,6 +3,9 @@
 #include "basekit/io/DataExchange.h"
 #include "sparamlib/ComplexItems.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace
 {
 const std::vector<AString>& TypeNames()
@@ -12,28 +15,49 @@ const std::vector<AString>& TypeNames()
 }
 } // namespace
 
+CNoiseData& CNoiseData::operator=(const CNoiseData& other)
+{
+    if (this != &other)
+        CopyValues(other);
+    return *this;
+}
+
 void CNoiseData::CopyValues(const CNoiseData& other)
 {
     m_Frequency = other.m_Frequency;
     m_Fmin = other.m_Fmin;
+    m_GoptMag = other.m_GoptMag;
+    m_GoptAng = other.m_GoptAng;
     m_Rn = other.m_Rn;
-    m_GammaOpt = other.m_GammaOpt;
 }
 
 int CNoiseData::Read(const io::CBlock& block)
 {
     io::CReadError r;
     io::CBlock& in = const_cast<io::CBlock&>(block); // reading leaves the block as it is
+    bool polar = false;
     for (auto [key, member] :
-         {std::pair{"Frequency", &m_Frequency}, std::pair{"Fmin", &m_Fmin}, std::pair{"Rn", &m_Rn}})
+         {std::pair{"Frequency", &m_Frequency}, std::pair{"Fmin", &m_Fmin}, std::pair{"GoptMag", &m_GoptMag},
+          std::pair{"GoptAng", &m_GoptAng}, std::pair{"Rn", &m_Rn}})
     {
         const io::ReadError e = io::DoDataExchange(in, true, key, *member);
         if (e != io::kMissing)
+        {
             r += e;
+            polar = polar || member == &m_GoptMag || member == &m_GoptAng;
+        }
     }
-    if (const io::CBlock_item* g = block.FindItem("GammaOpt"))
-        if (!ReadComplexElement(m_GammaOpt, g))
+    if (const io::CBlock_item* g = polar ? nullptr : block.FindItem("GammaOpt"))
+    {
+        sparam::Complex gamma;
+        if (ReadComplexElement(gamma, g))
+        {
+            m_GoptMag = std::hypot(gamma.re, gamma.im);
+            m_GoptAng = std::atan2(gamma.im, gamma.re) * 180.0 / std::numbers::pi;
+        }
+        else
             r += io::kBadValue;
+    }
     block.ResetFound();
     return r.Get();
 }
@@ -42,11 +66,27 @@ bool CNoiseData::Write(io::CBlock& block) const
 {
     block.Add("Frequency", m_Frequency);
     block.Add("Fmin", m_Fmin);
+    block.Add("GoptMag", m_GoptMag);
+    block.Add("GoptAng", m_GoptAng);
     block.Add("Rn", m_Rn);
-    io::CBlock_func& g = block.AddFunc("GammaOpt");
-    g.AddValue(m_GammaOpt.re);
-    g.AddValue(m_GammaOpt.im);
     return true;
+}
+
+bool CNoiseData::SetNoiseParameters(double Fmin, double GoptMag, double GoptAng, double Rn)
+{
+    m_Fmin = Fmin;
+    m_GoptMag = GoptMag;
+    m_GoptAng = GoptAng;
+    m_Rn = Rn;
+    return true;
+}
+
+void CNoiseData::GetNoiseParameters(double& Fmin, double& GoptMag, double& GoptAng, double& Rn) const
+{
+    Fmin = m_Fmin;
+    GoptMag = m_GoptMag;
+    GoptAng = m_GoptAng;
+    Rn = m_Rn;
 }
 
 CNoiseDataSolution::CNoiseDataSolution(const CNoiseDataSolution& other)

@@ -54,9 +54,10 @@ bool CStateSpaceVisitor::VisitTerminalData(CNetworkTerminalSolution& solution, C
     // Without the model's S there is nothing to convert: no point.
     if (!VisitData(solution, point) || !point->GetSMatrix(false))
         return false;
-    auto* Y = new sparam::ComplexMatrix();
-    ConvertSMatrixToYMatrix(*point->GetSMatrix(false), *Y);
-    point->SetYMatrix(Y, false);
+    auto Y = std::make_unique<sparam::ComplexMatrix>();
+    if (ConvertSMatrixToYMatrix(*point->GetSMatrix(false), *Y) != 0)
+        return false; // I + S singular: no admittance for this point
+    point->SetYMatrix(Y.release(), false);
     point->SetSMatrix(nullptr);
     return FillTerminalPortData(solution, *point);
 }

@@ -10,6 +10,13 @@
 #include "basekit/math/TNT.h"
 #include "sparamlib/CTerminalPortMatrix.h"
 
+#include <list>
+#include <map>
+#include <vector>
+
+class CNetworkData;
+class CNetworkDataSolution;
+class CNetworkMatrixEntry;
 class CNetworkTerminalSolution;
 class CNetworkTerminalData;
 
@@ -72,3 +79,152 @@ void ApplyDCDiagonalFloors(double x, sparam::ComplexMatrix& A, sparam::ComplexMa
 // Y. False, the point's port data untouched, without solved terminal points, when a solved
 // point lacks a matrix the first one has, or when the interpolation or the DC values fail.
 [[nodiscard]] bool FillTerminalPortData(CNetworkTerminalSolution& solution, CNetworkTerminalData& point);
+
+// ---- matrix equations (NetworkLocalFunctionsEquations.cpp) ------------------------------------
+
+// X with A X + X B = C (A m x m, B n x n, C m x n) by Schur forms of A and B (Bartels-Stewart on
+// LAPACK, no Kronecker system). False, X unchanged, when a shape does not fit, LAPACK reports a
+// failure, A and -B share an eigenvalue (within the triangular solver's perturbation) or the
+// result is not finite.
+[[nodiscard]] bool SolveSylvesterEquation(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B,
+                                          const sparam::ComplexMatrix& C, sparam::ComplexMatrix& X);
+
+// X (n x n) with X A X - X - C B C^T = 0 (A n x n, B k x k, C n x k; C^T the plain transpose)
+// by Newton's method from A^-1 + C B C^T (C B C^T alone for a singular A), one Sylvester solve
+// per step, at most kQuadraticMaxSteps steps. True when a step's correction D is small:
+// |D| < 1e-8 |X| or, so that X = 0 converges too, |D| < 1e-14 (Frobenius norms). False on a
+// shape mismatch (X unchanged), a failed Sylvester step or no convergence (X the last iterate).
+inline constexpr int kQuadraticMaxSteps = 15;
+[[nodiscard]] bool SolveQuadraticMatrixEquation(const sparam::ComplexMatrix& A,
+                                                const sparam::ComplexMatrix& B,
+                                                const sparam::ComplexMatrix& C, sparam::ComplexMatrix& X);
+
+// ---- port reordering of whole solutions (NetworkLocalFunctionsReorder.cpp) ---------------------
+
+// Puts the ports of a solution in a new order: its matrix entries become copies of newEntries
+// (renumbered in list order) and every S, Y and Z matrix of every solved and interpolated point
+// is permuted, new(i, j) = old(indices[i], indices[j]); a matrix a point does not hold is not
+// created. All or nothing: false, the solution unchanged, for a null solution, an empty list,
+// an index count other than the entry count (also reported through the assertion handler), a
+// list that is not a permutation of 0 .. N-1, a newEntries list of another length or with a
+// null record, or a held matrix that is not N x N.
+[[nodiscard]] bool ReorderSolutionPorts(CNetworkDataSolution* solution,
+                                        const std::vector<CNetworkMatrixEntry*>& newEntries,
+                                        const std::vector<int>& indices);
+// The same for a terminal solution, whose shared terminal block structure is permuted by the
+// same indices as well (it is built from the old entries first when not yet built).
+[[nodiscard]] bool ReorderTerminalSolutionPorts(CNetworkTerminalSolution* solution,
+                                                const std::vector<CNetworkMatrixEntry*>& newEntries,
+                                                const std::vector<int>& indices);
+
+// ---- sweep interval ranking (NetworkLocalFunctionsRanking.cpp) ---------------------------------
+
+// Scores every interval between neighbouring solved frequencies of a terminal solution whose
+// upper end lies above *startFrequency (every interval for a null pointer), probing it at eight
+// inner frequencies through the solution's own interpolation (the solution grows by the
+// interpolated points): score = the accumulated error term 5 m h / span over the probes (m =
+// 1.5 x the point's interpolation measure, h a tenth of the interval) plus the m of the probe
+// where S changes fastest; candidate = that probe (the lower end when S does not change beyond
+// rounding, 1e-10).
+// ranking[score] = candidate (an equal score already present is kept). With findResonance set,
+// resonanceFrequency becomes the probe of the largest |Im Y(j, j) / Re Y(j, j)| (else the
+// lowest solved frequency). False with fewer than 3 solved frequencies (nothing written) or
+// when a probe has no terminal point ("need terminal data!" through the assertion handler;
+// intervals ranked so far stay).
+[[nodiscard]] bool RankTerminalSweepIntervals(CNetworkDataSolution& solution, const double* startFrequency,
+                                              bool findResonance, double& resonanceFrequency,
+                                              std::map<double, double>& ranking);
+
+// ---- equivalent conductance matrices (NetworkLocalFunctionsConductance.cpp) --------------------
+
+namespace sparam
+{
+using PortGroups = std::list<std::vector<int>>;
+// Which candidate ExtrapolateConductanceMatrixToDC wrote.
+enum class DCConductanceFit : int
+{
+    kNone = 0,       // nothing written (a point's conductance failed)
+    kRational = 1,   // (c0 + c1 f) / (1 - c2 f) through the three points
+    kLinear = 2,     // the straight line through the first two points
+    kFirstPoint = 3, // neither fit has a spectrum without negative real parts: G of P1
+};
+} // namespace sparam
+
+// Ports in groups of strongly coupled ports: a pending port joins a group when |S(m, c)| > 0.1/N
+// for a member m already in it (one scan of the pending ports per group). Nothing for a point
+// without S.
+void GroupCoupledPorts(CNetworkData& point, sparam::PortGroups& groups);
+// Real N x N nodal conductance matrix of a point from its Y and Z matrices: one block per port
+// group from its Z sub-matrix, the groups joined in nodal form by Re Y between them (left out
+// when decouple is set, or when the joined matrix has an eigenvalue of negative real part).
+// False, out untouched, for a null point or one without S, Y or Z of N x N.
+[[nodiscard]] bool ComputeEquivalentConductanceMatrix(CNetworkData* point, sparam::ComplexMatrix& out,
+                                                      bool decouple);
+// The conductance matrix at DC from three points: the rational fit per entry when its spectrum
+// has no negative real part, else the linear fit through the first two points when its has none,
+// else G of the first point (fit says which). Diagonal DC values are floored at 1e-12. Result:
+// the largest disagreement |linear - rational| / sqrt(G1(i,i) G1(j,j)) (0.0 when none, and 0.0
+// with out untouched and fit kNone when a point's conductance fails).
+double ExtrapolateConductanceMatrixToDC(CNetworkData* p1, CNetworkData* p2, CNetworkData* p3,
+                                        sparam::ComplexMatrix& out, bool decouple,
+                                        sparam::DCConductanceFit* fit);
+
+// The pieces, for the tests and later users.
+// Group block from the group's admittance M and Z sub-matrix K (uniform diagonal reactances:
+// nodal form with the diagonal rebuilt per row; otherwise ClampAdmittanceToPassive).
+[[nodiscard]] bool BuildGroupConductanceMatrix(const sparam::ComplexMatrix& M, const sparam::ComplexMatrix& K,
+                                               sparam::ComplexMatrix& block);
+// A passive real conductance from M: the 50-ohm S, its signed moduli symmetrised, eigenvalues
+// clamped below 1 in modulus, back to admittance (symmetric, positive semi-definite). False,
+// block untouched, when the 50-ohm conversion or the eigen-decomposition fails.
+[[nodiscard]] bool ClampAdmittanceToPassive(const sparam::ComplexMatrix& M, sparam::ComplexMatrix& block);
+// Joins the group blocks with the coupling cells (cell g + n k: rows of group g, columns of k).
+void AssembleBlockNodalMatrix(const std::vector<sparam::ComplexMatrix>& blocks,
+                              const std::vector<sparam::ComplexMatrix>& couplings, sparam::ComplexMatrix& out,
+                              bool decouple);
+// [[A, C], [D, B]] with the row sums of C taken off A's diagonal and its column sums off B's.
+void JoinNodalBlocks(const sparam::ComplexMatrix& A, const sparam::ComplexMatrix& B,
+                     const sparam::ComplexMatrix& C, const sparam::ComplexMatrix& D,
+                     sparam::ComplexMatrix& out);
+// No eigenvalue with a negative real part (true for an empty matrix, false when the
+// decomposition fails).
+[[nodiscard]] bool HasNoNegativeRealEigenvalue(const sparam::ComplexMatrix& m);
+// m(rows[i], cols[j]) into out (resized).
+void ExtractSubMatrix(const sparam::ComplexMatrix& m, const std::vector<int>& rows,
+                      const std::vector<int>& cols, sparam::ComplexMatrix& out);
+
+// ---- smoothing, passivity screening, point transfer (NetworkLocalFunctionsSmoothing.cpp) -------
+
+// a[i] -= 2 pi when a[i] - a[i-1] > pi, += 2 pi when below -pi (one correction per element,
+// against the corrected previous one).
+void UnwrapPhase(TNT::Vector<double>& angles);
+// The least-squares polynomial of the given degree through (x[k], y[k]), k in [first, end), in
+// powers of x - x[first], evaluated at at. 0 when the range is invalid (first < 0, fewer than
+// end values, fewer than degree + 1 points) or the normal equations are singular.
+double EvaluateLeastSquaresPolynomial(const TNT::Vector<double>& y, const TNT::Vector<double>& x, int first,
+                                      int end, int degree, double at);
+sparam::Complex EvaluateComplexLeastSquaresPolynomial(const sparam::ComplexVector& y,
+                                                      const TNT::Vector<double>& x, int first, int end,
+                                                      int degree, double at);
+// Smooths magnitude and unwrapped phase of every S entry over the solution's (solved and
+// interpolated) frequencies by local least-squares polynomials of the given degree over windows
+// of before + after + 1 points. Everything is computed first and then written: false, nothing
+// changed, when degree < 1, before + after < degree, or a frequency has no data point. A fit
+// that fails (singular normal equations) keeps that value.
+[[nodiscard]] bool SmoothNetworkDataSolution(CNetworkDataSolution& solution, int degree, int before,
+                                             int after);
+// The largest singular value (0 when the decomposition fails or the matrix is empty).
+double GetLargestSingularValue(const sparam::ComplexMatrix& m);
+// Points whose S has a singular value above 1, over the solved and/or interpolated points:
+// count, worst = the largest such singular value (0 when none); true when there is none.
+// A point whose S cannot be had counts as a violation.
+[[nodiscard]] bool CountPassivityViolations(CNetworkDataSolution& solution, int& count, double& worst,
+                                            bool solvedPoints, bool interpolatedPoints);
+// Copies the point of source at frequency (tolerance 1e-5) into target as a solved point: its Y
+// matrix, port impedances (kind 8) and propagation constants (kind 16) from the given matrices
+// or, when impedances is empty, from target's present point at that frequency; S and Z of the
+// target point are then derived from the new Y. False, nothing changed, without a source point
+// or its Y matrix; false also when the target point refused a port value (its Y is stored).
+[[nodiscard]] bool TransferDataPoint(double frequency, CNetworkDataSolution& source,
+                                     CNetworkDataSolution& target, const sparam::ComplexMatrix& impedances,
+                                     const sparam::ComplexMatrix& propagationConstants);

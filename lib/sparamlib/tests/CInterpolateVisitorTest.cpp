@@ -80,7 +80,7 @@ std::unique_ptr<CNetworkModalSolution> ModalSolution(std::initializer_list<doubl
 ComplexMatrix S50(const ComplexMatrix& y)
 {
     ComplexMatrix s;
-    ConvertYMatrixToSMatrix(y, s);
+    EXPECT_EQ(ConvertYMatrixToSMatrix(y, s), 0);
     return s;
 }
 

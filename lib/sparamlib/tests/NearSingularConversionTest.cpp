@@ -214,7 +214,7 @@ TEST(NearSingularConversion, SingularInExactArithmeticIsRefused)
     }
     // The 50-ohm conversion of S to Y answers the zero matrix.
     ComplexMatrix y;
-    ConvertSMatrixToYMatrix(ShuntElementS(Complex(30.0, 20.0)), y);
+    EXPECT_NE(ConvertSMatrixToYMatrix(ShuntElementS(Complex(30.0, 20.0)), y), 0);
     EXPECT_EQ(FrobeniusNorm(y), 0.0);
 }
 

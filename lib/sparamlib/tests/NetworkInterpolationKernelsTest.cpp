@@ -268,27 +268,70 @@ TEST(AdmittanceScatteringConversion, KnownValuesAndRoundTrip)
 {
     const ComplexMatrix I = Identity(2);
     ComplexMatrix s, y;
-    ConvertYMatrixToSMatrix(ComplexMatrix(2, 2), s);
+    ASSERT_EQ(ConvertYMatrixToSMatrix(ComplexMatrix(2, 2), s), 0);
     EXPECT_LT(MaxRelDiff(s, I), 1e-15);
     ComplexMatrix matched = I;
     for (auto& e : matched)
         e = e * 0.02;
-    ConvertYMatrixToSMatrix(matched, s);
+    ASSERT_EQ(ConvertYMatrixToSMatrix(matched, s), 0);
     EXPECT_LT(MaxRelDiff(s, ComplexMatrix(2, 2)), 1e-15);
-    ConvertSMatrixToYMatrix(ComplexMatrix(2, 2), y);
+    ASSERT_EQ(ConvertSMatrixToYMatrix(ComplexMatrix(2, 2), y), 0);
     EXPECT_LT(MaxRelDiff(y, matched), 1e-15);
 
     ComplexMatrix minusI = I;
     for (auto& e : minusI)
         e = -e;
-    ConvertSMatrixToYMatrix(minusI, y);
+    // I + S singular: a failure, with the zero matrix as output (never data).
+    EXPECT_NE(ConvertSMatrixToYMatrix(minusI, y), 0);
     EXPECT_EQ(y.num_rows(), 2);
     for (const auto& e : y)
         EXPECT_EQ(e, Complex(0.0));
 
     std::mt19937 rng(7);
     const ComplexMatrix S = RandomS(3, rng);
-    ConvertSMatrixToYMatrix(S, y);
-    ConvertYMatrixToSMatrix(y, s);
+    ASSERT_EQ(ConvertSMatrixToYMatrix(S, y), 0);
+    ASSERT_EQ(ConvertYMatrixToSMatrix(y, s), 0);
     EXPECT_LT(MaxRelDiff(s, S), 1e-12);
+    // Not square: refused.
+    EXPECT_NE(ConvertYMatrixToSMatrix(ComplexMatrix(2, 3), s), 0);
+}
+
+TEST(AdmittanceScatteringConversion, ReorderMatrixPorts)
+{
+    std::mt19937 rng(11);
+    const ComplexMatrix M = RandomS(4, rng);
+    const std::vector<int> order{2, 0, 3, 1};
+    std::vector<int> inverse(4);
+    for (int i = 0; i < 4; ++i)
+        inverse[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+
+    ComplexMatrix m = M;
+    ASSERT_TRUE(ReorderMatrixPorts(m, 4, order));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(m[i][j], M[order[static_cast<size_t>(i)]][order[static_cast<size_t>(j)]]);
+    ASSERT_TRUE(ReorderMatrixPorts(m, 4, inverse));
+    EXPECT_EQ(MaxRelDiff(m, M), 0.0);
+
+    // A shorter count keeps the leading ports of the order.
+    ASSERT_TRUE(ReorderMatrixPorts(m, 2, std::vector<int>{3, 1}));
+    ASSERT_EQ(m.num_rows(), 2);
+    EXPECT_EQ(m[0][1], M[3][1]);
+
+    // Invalid orders change nothing.
+    const struct
+    {
+        const char* what;
+        int count;
+        std::vector<int> order;
+    } bad[] = {
+        {"repeated", 4, {0, 1, 1, 2}}, {"out of range", 4, {0, 1, 2, 4}},     {"negative", 4, {0, -1, 2, 3}},
+        {"too short", 4, {0, 1, 2}},   {"count too big", 5, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : bad)
+    {
+        ComplexMatrix k = M;
+        EXPECT_FALSE(ReorderMatrixPorts(k, c.count, c.order)) << c.what;
+        EXPECT_EQ(MaxRelDiff(k, M), 0.0) << c.what;
+    }
 }

@@ -92,9 +92,8 @@ TEST(NoiseDataSolution, RoundTripDuplicatesAndCopies)
     for (double f : {3e9, 1e9, 2e9})
     {
         CNoiseData* p = sol.GetOrCreateNoiseData(f);
-        p->m_Fmin = f * 1e-9;
-        p->m_Rn = 10.0;
-        p->m_GammaOpt = Complex(0.25, -0.5);
+        EXPECT_TRUE(p->SetNoiseParameters(f * 1e-9, 0.25, -120.0, 10.0));
+        EXPECT_EQ(p->GetFrequency(), f);
     }
     EXPECT_EQ(sol.GetOrCreateNoiseData(1e9), sol.FindNoiseData(1e9));
     EXPECT_NE(sol.GetOrCreateNoiseData(std::nextafter(1e9, 2e9)), sol.FindNoiseData(1e9));
@@ -109,8 +108,23 @@ TEST(NoiseDataSolution, RoundTripDuplicatesAndCopies)
     EXPECT_EQ(read.GetType(), CNoiseDataSolution::kNoiseFigure);
     ASSERT_EQ(read.Size(), 3u);
     EXPECT_EQ(read.FindNoiseData(2e9)->m_Fmin, 2.0);
-    EXPECT_EQ(read.FindNoiseData(2e9)->m_GammaOpt, Complex(0.25, -0.5));
+    double fmin = 0, mag = 0, ang = 0, rn = 0;
+    read.FindNoiseData(2e9)->GetNoiseParameters(fmin, mag, ang, rn);
+    EXPECT_EQ(fmin, 2.0);
+    EXPECT_EQ(mag, 0.25);
+    EXPECT_EQ(ang, -120.0);
+    EXPECT_EQ(rn, 10.0);
     EXPECT_EQ(read.FindNoiseData(2e9)->GetSolution(), &read);
+    // The record's keys, in their order.
+    const io::CBlock* point = b.FindBlock("Frequencies")->GetItem(0).AsBlock();
+    ASSERT_TRUE(point);
+    ASSERT_EQ(point->Size(), 5u);
+    const char* keys[] = {"Frequency", "Fmin", "GoptMag", "GoptAng", "Rn"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(point->GetItem(i).GetName(), AString(keys[i])) << i;
+    // A lookup does not create records.
+    EXPECT_EQ(read.FindNoiseData(2.5e9), nullptr);
+    EXPECT_EQ(read.Size(), 3u);
 
     // A duplicate frequency keeps the first point and gives status 1.
     io::CBlock* freqs = back.FindBlock("Frequencies");
@@ -133,4 +147,52 @@ TEST(NoiseDataSolution, RoundTripDuplicatesAndCopies)
     EXPECT_NE(copy.FindNoiseData(3e9), sol.FindNoiseData(3e9));
     EXPECT_EQ(copy.FindNoiseData(3e9)->GetSolution(), &copy);
     EXPECT_EQ(copy.AddCopy(sol.FindNoiseData(3e9)), copy.FindNoiseData(3e9));
+
+    // Assignment keeps the target's owner; copy construction copies it.
+    CNoiseData lone;
+    lone = *sol.FindNoiseData(3e9);
+    EXPECT_EQ(lone.GetSolution(), nullptr);
+    EXPECT_EQ(lone.GetFrequency(), 3e9);
+    EXPECT_EQ(CNoiseData(*sol.FindNoiseData(3e9)).GetSolution(), &sol);
+}
+
+TEST(NoiseDataSolution, ReadsTheComplexOptimumReflection)
+{
+    // A record stored with one complex "GammaOpt" item reads as modulus and angle in degrees;
+    // the Part's keys win when both forms are present.
+    struct
+    {
+        const char* what;
+        bool polarKeys;
+        double mag, ang;
+    } cases[] = {{"complex item only", false, 0.5, -90.0}, {"polar keys present", true, 0.3, 45.0}};
+    for (const auto& c : cases)
+    {
+        io::CBlock b("DataPoint");
+        b.Add("Frequency", 1e9);
+        b.Add("Fmin", 1.5);
+        io::CBlock_func& g = b.AddFunc("GammaOpt");
+        g.AddValue(0.0);
+        g.AddValue(-0.5);
+        if (c.polarKeys)
+        {
+            b.Add("GoptMag", 0.3);
+            b.Add("GoptAng", 45.0);
+        }
+        b.Add("Rn", 7.0);
+        CNoiseData d;
+        EXPECT_EQ(d.Read(b), 0) << c.what;
+        double fmin = 0, mag = 0, ang = 0, rn = 0;
+        d.GetNoiseParameters(fmin, mag, ang, rn);
+        EXPECT_EQ(fmin, 1.5) << c.what;
+        EXPECT_NEAR(mag, c.mag, 1e-15) << c.what;
+        EXPECT_NEAR(ang, c.ang, 1e-12) << c.what;
+        EXPECT_EQ(rn, 7.0) << c.what;
+    }
+    // A point without keys: frequency 0, all values 0.
+    CNoiseData empty;
+    EXPECT_EQ(empty.Read(io::CBlock("DataPoint")), 0);
+    double fmin = 1, mag = 1, ang = 1, rn = 1;
+    empty.GetNoiseParameters(fmin, mag, ang, rn);
+    EXPECT_EQ(fmin + mag + ang + rn + empty.GetFrequency(), 0.0);
 }

@@ -105,6 +105,10 @@ public:
     void SetSMatrix(sparam::ComplexMatrix* m, bool copy = true);
     void SetYMatrix(sparam::ComplexMatrix* m, bool copy = true);
     void SetZMatrix(sparam::ComplexMatrix* m, bool copy = true);
+    // Puts the ports of the stored S, Y and Z matrices in a new order (ReorderMatrixPorts); a
+    // matrix the point does not hold is not created. All or nothing: false, nothing changed,
+    // when the order is not valid for every held matrix.
+    [[nodiscard]] bool ReorderPorts(int count, const std::vector<int>& order);
     // Element stores that create the n x n zero matrix when absent; out-of-range: nothing.
     void SetSElement(int row, int col, const sparam::Complex& value);
     void SetYElement(int row, int col, const sparam::Complex& value);

@@ -19,8 +19,9 @@ public:
     CNoiseData(CNoiseDataSolution* solution, double frequency) : m_Solution(solution), m_Frequency(frequency)
     {
     }
+    // Copying copies the owner too; assignment copies the values and keeps the own owner.
     CNoiseData(const CNoiseData&) = default;
-    CNoiseData& operator=(const CNoiseData&) = default;
+    CNoiseData& operator=(const CNoiseData& other);
     virtual ~CNoiseData() = default;
 
     virtual double GetFrequency() const { return m_Frequency; }
@@ -29,19 +30,27 @@ public:
     // Copies the values (not the owner).
     void CopyValues(const CNoiseData& other);
 
-    // Reads "Frequency", "Fmin", "Rn" and "GammaOpt" (c-style complex item); missing keys stay.
-    // 0, or -1 when a present key does not convert.
+    // Reads "Frequency", "Fmin", "GoptMag", "GoptAng" and "Rn"; missing keys leave their field
+    // as it was. A record stored with the optimum reflection as one complex item "GammaOpt"
+    // (and neither "GoptMag" nor "GoptAng") reads as its modulus and its angle in degrees, the
+    // unit network files give the angle in. 0, or the read error of a present value that does
+    // not convert.
     virtual int Read(const io::CBlock& block);
+    // Appends "Frequency", "Fmin", "GoptMag", "GoptAng", "Rn" in this order; true.
     virtual bool Write(io::CBlock& block) const;
+    // The four values exactly as given (no unit conversion); the frequency is not touched.
+    virtual bool SetNoiseParameters(double Fmin, double GoptMag, double GoptAng, double Rn);
+    virtual void GetNoiseParameters(double& Fmin, double& GoptMag, double& GoptAng, double& Rn) const;
 
 private:
     CNoiseDataSolution* m_Solution = nullptr;
 
 public:
     double m_Frequency = 0.0;
-    double m_Fmin = 0.0;                  // minimum noise figure
-    double m_Rn = 0.0;                    // equivalent noise resistance
-    sparam::Complex m_GammaOpt{0.0, 0.0}; // optimum source reflection
+    double m_Fmin = 0.0;    // minimum noise figure
+    double m_GoptMag = 0.0; // optimum source reflection: magnitude
+    double m_GoptAng = 0.0; // and angle
+    double m_Rn = 0.0;      // equivalent noise resistance
 };
 
 class CNoiseDataSolution

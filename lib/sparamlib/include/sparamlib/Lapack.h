@@ -65,6 +65,11 @@ extern "C"
     void shseqr_(const char* job, const char* compz, const int* n, const int* ilo, const int* ihi, float* h,
                  const int* ldh, float* wr, float* wi, float* z, const int* ldz, float* work,
                  const int* lwork, int* info, unsigned long jobLen, unsigned long compzLen);
+    void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+                double* work, const int* lwork, int* info, unsigned long jobzLen, unsigned long uploLen);
+    void ztrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+                 const cplx* a, const int* lda, const cplx* b, const int* ldb, cplx* c, const int* ldc,
+                 double* scale, int* info, unsigned long tranaLen, unsigned long tranbLen);
     void ztrevc_(const char* side, const char* howmny, const int* select, const int* n, cplx* t,
                  const int* ldt, cplx* vl, const int* ldvl, cplx* vr, const int* ldvr, const int* mm, int* m,
                  cplx* work, double* rwork, int* info, unsigned long sideLen, unsigned long howmnyLen);
