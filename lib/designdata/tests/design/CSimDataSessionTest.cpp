@@ -168,7 +168,7 @@ TEST(SimDataSessionDamage, EachDamageIsReportedAndNothingElseChanges)
          nullptr},
         {"boundary kind without a record",
          "waveguide_driven.txt",
-         "BoundType='Radiation'",
+         "BoundType='Wave Port'",
          "BoundType='Warp'",
          io::kNotMade,
          {},
