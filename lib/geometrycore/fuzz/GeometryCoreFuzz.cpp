@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (manager->ReadFromBlock(parent) != io::kBadValue &&
         manager->GetOperationsManager()->GetParts().size() <= kMaxPartsToRegenerate)
     {
-        manager->RegenerateMainInstance(nullptr);
+        // A history that does not regenerate or validate is a finding of the input, not of the
+        // code: the target looks for crashes, leaks and hangs only.
+        [[maybe_unused]] const bool regenerated = manager->RegenerateMainInstance(nullptr);
         manager->ValidateModel(nullptr, false, false);
         io::CBlock written("Design");
         (void)manager->WriteToBlock(written);

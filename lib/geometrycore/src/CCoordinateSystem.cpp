@@ -9,11 +9,19 @@
 
 std::unique_ptr<COperationParameter> CCoordinateSystem::CreateParameters() const
 {
-    if (GetOperationType() != kCreateRelativeCoordinateSystem || !GetOperationsManager())
+    if (!GetOperationsManager())
     {
         return nullptr;
     }
     const CGeometryManager* manager = GetOperationsManager()->GetGeometryManager();
+    if (GetOperationType() == kCreateGlobalCoordinateSystem)
+    {
+        return std::make_unique<CGlobalCSParameters>(manager);
+    }
+    if (GetOperationType() != kCreateRelativeCoordinateSystem)
+    {
+        return nullptr;
+    }
     return std::make_unique<CRelativeCSParameters>(manager, manager ? manager->GetModelUnits() : Units::kMm);
 }
 

@@ -3,9 +3,11 @@
 #include "geometrycore/CBoxOperation.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/CNameDeltaState.h"
 #include "geometrycore/COperationEvaluationContext.h"
 #include "geometrycore/CPartMapDeltaState.h"
+#include "geometrycore/CRegistryMapDeltaState.h"
 #include "geometrycore/CRelativeCSParameters.h"
 #include "geometrycore/GeometryMessages.h"
 
@@ -159,6 +161,11 @@ std::vector<CGeometryEntityListOperation*> CGeomOperationsManager::GetEntityList
     return lists;
 }
 
+CGeometryOrvaneCommandInfo* CGeomOperationsManager::CommandInfo() const
+{
+    return m_pGeomManager ? m_pGeomManager->GetCommandInfo() : nullptr;
+}
+
 void CGeomOperationsManager::HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state)
 {
     IOrvaneCommand* undo = m_pGeomManager ? m_pGeomManager->GetUndoMgr() : nullptr;
@@ -193,6 +200,20 @@ CGeomOperationsManager::CreateEntityList(const CGeometryEntityListParameters& re
         return nullptr;
     }
     CGeometryEntityListOperation* made = list.get();
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kNew);
+        info->AddNewOperation(made->GetID());
+        if (record.GetEntityType() == CGeometryEntityListParameters::kFace)
+        {
+            info->AddNewFaceList(made->GetID());
+        }
+        else
+        {
+            info->AddNewObjectList(made->GetID());
+        }
+    }
     made->SetNameWithoutUndo(name);
     m_Names.RemoveName(name);
     PushNameDeltaState(AString(), name);
@@ -212,6 +233,21 @@ bool CGeomOperationsManager::DeleteEntityList(id::ID listID)
         return false;
     }
     PushNameDeltaState(list->GetName(), AString());
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kDeleted);
+        info->AddDeletedOperation(listID);
+        const CGeometryEntityListParameters* record = list->GetListParameters();
+        if (record && record->GetEntityType() == CGeometryEntityListParameters::kFace)
+        {
+            info->AddDeletedFaceList(listID);
+        }
+        else
+        {
+            info->AddDeletedObjectList(listID);
+        }
+    }
     if (CGeometryManagerInstance* main = m_pGeomManager ? m_pGeomManager->GetMainInstance() : nullptr)
     {
         main->RemoveObject(listID);
@@ -299,6 +335,14 @@ CPart* CGeomOperationsManager::AddNewPartWithOperation(std::unique_ptr<CGeometry
     if (IOrvaneCommand* undo = m_pGeomManager->GetUndoMgr())
     {
         undo->AddDeltaState(std::move(state));
+    }
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        // A new part changes the model.
+        info->AddInfoType(OrvaneCommandInfo::kAffectsSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kNew);
+        info->AddNewElement(partID);
+        info->AddNewOperation(partID);
     }
     if (updateModelObjects)
     {
@@ -399,6 +443,26 @@ CCoordinateSystem* CGeomOperationsManager::CreateRelativeCoordinateSystem(const 
     m_CoordinateSystems.emplace(csID, std::move(cs));
     PushNameDeltaState(AString(), name);
     AddDefaultPlanesOfCS(*made);
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        info->AddInfoSubType(OrvaneCommandInfo::kNew);
+        info->AddNewCoordinateSystem(csID);
+        for (int type = CCSPlane3DDefinition::kXY; type <= CCSPlane3DDefinition::kZX; ++type)
+        {
+            info->AddNewPlane(made->GetXYPlaneID() + type);
+        }
+    }
+    // The system and its planes are recorded after the fact, each an insertion.
+    auto systemState = std::make_unique<CRegistryMapDeltaState<CCoordinateSystem>>(m_CoordinateSystems, true);
+    systemState->RecordInsertion(csID);
+    HandOverDeltaState(std::move(systemState));
+    auto planeState = std::make_unique<CRegistryMapDeltaState<CPlane3DDefinition>>(m_Planes, true);
+    for (int type = CCSPlane3DDefinition::kXY; type <= CCSPlane3DDefinition::kZX; ++type)
+    {
+        planeState->RecordInsertion(made->GetXYPlaneID() + type);
+    }
+    HandOverDeltaState(std::move(planeState));
     return made;
 }
 
@@ -503,7 +567,23 @@ bool CGeomOperationsManager::GenerateAllDerivedData(CGeometryManagerInstance& in
             EvaluatePart(*part, context);
         }
     }
+    for (const auto& [pointID, point] : m_Points)
+    {
+        CPos3D where;
+        if (CPointOperation* operation = point->GetPointOperation();
+            operation && !instance.FindPoint(pointID, where))
+        {
+            // A point without its system stays unplaced; queries then answer false.
+            [[maybe_unused]] const bool placed = operation->ApplyEvaluatedResult(context);
+        }
+    }
     return true;
+}
+
+CPoint3DDefinition* CGeomOperationsManager::FindPoint(id::ID pointID) const
+{
+    auto it = m_Points.find(pointID);
+    return it == m_Points.end() ? nullptr : it->second.get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -588,7 +668,14 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
             }
         }
         block.AddBlock(std::move(planes));
-        block.AddBlock("Points");
+        io::CBlock points("Points");
+        for (const auto& [pointID, point] : m_Points)
+        {
+            io::CBlock sub(CPoint3DDefinition::GetItemName());
+            result += point->DoDataExchange(sub, false);
+            points.AddBlock(std::move(sub));
+        }
+        block.AddBlock(std::move(points));
         io::CBlock lists("GeometryEntityLists");
         for (const auto& [listID, list] : m_EntityLists)
         {
@@ -677,6 +764,31 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
             m_Planes[plane->GetID()] = std::move(plane);
         }
     }
+    m_Points.clear();
+    if (io::CBlock* points = block.FindBlock("Points"))
+    {
+        for (size_t i = 0; i < points->Size(); ++i)
+        {
+            io::CBlock* sub = points->GetItem(i).AsBlock();
+            if (!sub)
+            {
+                continue;
+            }
+            io::CReadError pointError;
+            std::unique_ptr<CPoint3DDefinition> point =
+                CPoint3DDefinition::ReadPointDefinition(this, *sub, pointError);
+            if (!point || point->GetID() < 0 || m_Points.count(point->GetID()) ||
+                FindDependencyObject(point->GetID()))
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            result += pointError;
+            m_IDServer.NoteUsedID(point->GetID());
+            m_Names.AddName(point->GetName());
+            m_Points[point->GetID()] = std::move(point);
+        }
+    }
     std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>> lists;
     if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
     {
@@ -702,6 +814,19 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
     }
     result += partsError;
     m_IDServer = ids;
+    // The systems, planes and points read above are in use whatever the stored server said.
+    for (const auto& [csID, cs] : m_CoordinateSystems)
+    {
+        m_IDServer.NoteUsedID(csID);
+    }
+    for (const auto& [planeID, plane] : m_Planes)
+    {
+        m_IDServer.NoteUsedID(planeID);
+    }
+    for (const auto& [pointID, point] : m_Points)
+    {
+        m_IDServer.NoteUsedID(pointID);
+    }
     m_StartBackGroundFaceID = startBackground;
     m_Parts = std::move(parts);
     m_OperandParts = std::move(operandParts);
@@ -955,4 +1080,23 @@ io::ReadError CGeomOperationsManager::ReadDependencyGraph(const io::CBlock& bloc
     }
     UpdateModelObjectsList(false);
     return io::kNoError;
+}
+
+bool CGeomOperationsManager::ValidateIDs() const
+{
+    for (const auto* parts : {&m_Parts, &m_OperandParts})
+    {
+        for (const auto& [partID, part] : *parts)
+        {
+            for (const auto& operation : part->GetOperations())
+            {
+                const COperationIdentity* identity = operation->GetIdentity();
+                if (identity && !identity->ValidateIDs(operation.get()))
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }

@@ -1,9 +1,11 @@
 #include "geometrycore/CGeometryDependencyObject.h"
 
+#include "IDExchange.h"
 #include "geometrycore/CCoordinateSystem.h"
 #include "geometrycore/CGeomOperationsManager.h"
 #include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/CGeometryManager.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/COperationEvaluationContext.h"
 
 #include "basekit/cmd/IOrvaneCommand.h"
@@ -13,28 +15,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace
-{
-
-// An ID exchanged as long: a value outside the 32-bit range is refused on reading.
-io::ReadError ExchangeID(io::CBlock& block, bool reading, const char* key, id::ID& value)
-{
-    long wide = value;
-    io::ReadError result = io::DoDataExchange(block, reading, key, wide);
-    if (reading && result == io::kNoError)
-    {
-        if (wide < std::numeric_limits<std::int32_t>::min() ||
-            wide > std::numeric_limits<std::int32_t>::max())
-        {
-            block.AddError(AString(key) + " out of range");
-            return io::kBadValue;
-        }
-        value = static_cast<id::ID>(wide);
-    }
-    return result;
-}
-
-} // namespace
+using geomio::ExchangeID;
 
 CGeometryDependencyObject::CGeometryDependencyObject(int dependencyKind, id::ID objectID, OperationType type,
                                                      CGeomOperationsManager* manager, id::ID csID)
@@ -191,6 +172,12 @@ IOrvaneCommand* CGeometryDependencyObject::GetUndoManager() const
     return m_pManager->GetGeometryManager()->GetUndoMgr();
 }
 
+CGeometryOrvaneCommandInfo* CGeometryDependencyObject::CommandInfo() const
+{
+    return m_pManager && m_pManager->GetGeometryManager() ? m_pManager->GetGeometryManager()->GetCommandInfo()
+                                                          : nullptr;
+}
+
 bool CGeometryDependencyObject::InstallParameters(const COperationParameter* record)
 {
     if (!record)
@@ -217,9 +204,19 @@ bool CGeometryDependencyObject::SetParameters(const COperationParameter* record)
         return false;
     }
     undo->AddObjectToUndo(m_Parameters.get());
+    if (CGeometryOrvaneCommandInfo* info = CommandInfo())
+    {
+        RecordParameterEdit(*info);
+    }
     m_Parameters->CopyBase(*record);
     m_pManager->UpdateAfterObjectChange(*this, true);
     return true;
+}
+
+void CGeometryDependencyObject::RecordParameterEdit(CGeometryOrvaneCommandInfo& info) const
+{
+    info.AddInfoSubType(OrvaneCommandInfo::kEdited);
+    info.AddEditedOperation(GetID());
 }
 
 bool CGeometryDependencyObject::UpdateKernelVersion()

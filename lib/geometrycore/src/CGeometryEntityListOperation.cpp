@@ -2,6 +2,9 @@
 
 #include "geometrycore/CGeomOperationsManager.h"
 #include "geometrycore/CGeometryManager.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
+
+#include "basekit/cmd/IOrvaneCommand.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -28,7 +31,7 @@ CGeometryEntityListParameters* CGeometryEntityListOperation::GetListParameters()
 
 void CGeometryEntityListOperation::SetNameWithoutUndo(const AString& name)
 {
-    m_Name = name;
+    m_Attributes.m_Name = name;
     if (GetOperationsManager())
     {
         GetOperationsManager()->AddName(name);
@@ -42,9 +45,62 @@ void CGeometryEntityListOperation::SetName(const AString& name)
         SetNameWithoutUndo(name);
         return;
     }
-    const AString old = m_Name;
-    m_Name = name;
+    const AString old = m_Attributes.m_Name;
+    RecordAttributesForUndo();
+    m_Attributes.m_Name = name;
     GetOperationsManager()->PushNameDeltaState(old, name);
+}
+
+void CGeometryEntityListOperation::RecordAttributesForUndo()
+{
+    const CGeometryManager* manager = GetOperationsManager()->GetGeometryManager();
+    IOrvaneCommand* undo = manager ? manager->GetUndoMgr() : nullptr;
+    BK_ASSERT_MSG(undo != nullptr, "m_undoMgr");
+    CGeometryOrvaneCommandInfo* info = manager ? manager->GetCommandInfo() : nullptr;
+    const id::ID listID = GetID();
+    if (info && (info->IsNewObjectList(listID) || info->IsNewFaceList(listID)))
+    {
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+        return;
+    }
+    if (undo)
+    {
+        undo->AddObjectToUndo(&m_Attributes);
+    }
+    if (info)
+    {
+        if (!info->IsEditedObjectList(listID) && !info->IsEditedFaceList(listID))
+        {
+            const CGeometryEntityListParameters* record = GetListParameters();
+            BK_ASSERT_MSG(record != nullptr, "entListParams");
+            if (record && record->GetEntityType() != CGeometryEntityListParameters::kFace)
+            {
+                info->AddEditedObjectList(listID);
+            }
+            else
+            {
+                info->AddEditedFaceList(listID);
+            }
+        }
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+    }
+}
+
+void CGeometryEntityListOperation::RecordParameterEdit(CGeometryOrvaneCommandInfo& info) const
+{
+    info.AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+    info.AddInfoSubType(OrvaneCommandInfo::kEdited);
+    info.AddEditedOperation(GetID());
+    const CGeometryEntityListParameters* record = GetListParameters();
+    const int kind = record ? record->GetEntityType() : CGeometryEntityListParameters::kDummy;
+    if (kind == CGeometryEntityListParameters::kFace)
+    {
+        info.AddEditedFaceList(GetID());
+    }
+    else if (kind == CGeometryEntityListParameters::kObject)
+    {
+        info.AddEditedObjectList(GetID());
+    }
 }
 
 bool CGeometryEntityListOperation::ReplaceParameters(const COperationParameter& record)
@@ -73,12 +129,12 @@ io::ReadError CGeometryEntityListOperation::DoDataExchange(io::CBlock& block, bo
             result += io::kMissing;
             return result;
         }
-        result += io::DoDataExchange(*attributes, true, "Name", m_Name);
+        result += io::DoDataExchange(*attributes, true, "Name", m_Attributes.m_Name);
     }
     else
     {
         io::CBlock attributes("Attributes");
-        result += io::DoDataExchange(attributes, false, "Name", m_Name);
+        result += io::DoDataExchange(attributes, false, "Name", m_Attributes.m_Name);
         block.AddBlock(std::move(attributes));
     }
     return result;

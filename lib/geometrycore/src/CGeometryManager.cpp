@@ -1,5 +1,7 @@
 #include "geometrycore/CGeometryManager.h"
 
+#include "geometrycore/CGeomCoordSystemManager.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
 #include "geometrycore/CNativeKernelDeltaState.h"
 #include "geometrycore/GeometryMessages.h"
 #include "halvex/KernelLibrary.h"
@@ -7,6 +9,7 @@
 
 #include "basekit/cmd/IOrvaneCommand.h"
 #include "basekit/diag/Assert.h"
+#include "basekit/diag/DebugLog.h"
 #include "basekit/io/DataExchange.h"
 #include "basekit/msg/MessageManager.h"
 #include "basekit/msg/ProgressMonitor.h"
@@ -155,11 +158,14 @@ CGeometryManager::CGeometryManager(int kernelKind, INativeKernelFactory* factory
       m_KernelVersion(kernelVersion)
 {
     m_OperationsManager = std::make_unique<CGeomOperationsManager>(this);
+    m_CoordSystemManager = std::make_unique<CGeomCoordSystemManager>(this);
 }
 
 CGeometryManager::~CGeometryManager()
 {
-    // Operations reach the instance while they go: the history goes first.
+    // Operations reach the instance while they go: the history goes first (the systems the
+    // coordinate-system manager read hang below its global system).
+    m_CoordSystemManager.reset();
     m_OperationsManager.reset();
     m_MainInstance.reset();
 }
@@ -212,6 +218,16 @@ bool CGeometryManager::StartOperation(IProgressMonitor* progress, bool isUndoabl
     m_pProgressMonitor = progress;
     m_IsUndoable = isUndoable;
     m_IsStartOperationCalled = true;
+    auto info = std::make_unique<CGeometryOrvaneCommandInfo>(0);
+    m_pCommandInfo = info.get();
+    if (m_pUndoMgr)
+    {
+        m_pUndoMgr->AddInfo(id::kGeometryInfo, std::move(info));
+    }
+    else
+    {
+        m_OwnCommandInfo = std::move(info);
+    }
     if (m_MainInstance)
     {
         m_MainInstance->GetNativeKernel()->BeginDeltaState();
@@ -223,6 +239,8 @@ bool CGeometryManager::EndOperation()
 {
     m_IsStartOperationCalled = false;
     m_pProgressMonitor = nullptr;
+    m_pCommandInfo = nullptr;
+    m_OwnCommandInfo.reset();
     if (m_MainInstance)
     {
         // A change the kernel recorded goes to the undo manager with the command.
@@ -265,8 +283,7 @@ bool CGeometryManager::SetModelUnits(Units::FullUnitType units, bool scaleModel)
             }
         }
     }
-    RegenerateMainInstance(nullptr);
-    return true;
+    return RegenerateMainInstance(nullptr);
 }
 
 // ---- basic queries -------------------------------------------------------------------------
@@ -315,6 +332,15 @@ bool CGeometryManager::RegenerateMainInstance(const VariableValues* values)
     {
         if (!m_MainInstance->GetBodyOfPart(partID))
         {
+            return false;
+        }
+    }
+    if (m_ValidateIDsAfterRegeneration)
+    {
+        m_ValidateIDsAfterRegeneration = false;
+        if (!m_OperationsManager->ValidateIDs())
+        {
+            DEBUG_LOG("GeometryManager", 1, "The stored IDs of the history read do not match its bodies.\n");
             return false;
         }
     }
@@ -437,8 +463,11 @@ io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
     io::ReadError graph = m_OperationsManager->ReadDependencyGraph(dependencies ? *dependencies : empty);
     if (graph == io::kBadValue)
     {
-        // Unusable: start again from a fresh history.
+        // Unusable: start again from a fresh history (the systems held apart hang below the
+        // old one's global system and go with it).
+        m_CoordSystemManager.reset();
         m_OperationsManager = std::make_unique<CGeomOperationsManager>(this);
+        m_CoordSystemManager = std::make_unique<CGeomCoordSystemManager>(this);
         m_StoredKernelVersion = previousStoredVersion;
         return io::kBadValue;
     }
@@ -476,6 +505,7 @@ io::ReadError CGeometryManager::DoDataExchange(io::CBlock& parent, bool reading,
         m_ValidationOptions = read;
     }
     m_OperationsManager->UpdateModelObjectsList(false);
+    m_ValidateIDsAfterRegeneration = true;
     return result;
 }
 

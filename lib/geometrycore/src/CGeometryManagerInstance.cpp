@@ -40,6 +40,9 @@ void CGeometryManagerInstance::ClearBodies()
     }
     m_Bodies.clear();
     m_PartBodies.clear();
+    // The evaluated planes and points go with the bodies: a regeneration computes them again.
+    m_Planes.clear();
+    m_Points.clear();
     m_ModelBoxValid = false;
 }
 
@@ -297,8 +300,32 @@ IEditableBody* CGeometryManagerInstance::DetachBody(id::ID operationID)
     return body;
 }
 
+bool CGeometryManagerInstance::FindPlane(id::ID planeID, CPlane3D& plane) const
+{
+    auto it = m_Planes.find(planeID);
+    if (it == m_Planes.end())
+    {
+        return false;
+    }
+    plane = it->second;
+    return true;
+}
+
+bool CGeometryManagerInstance::FindPoint(id::ID pointID, CPos3D& point) const
+{
+    auto it = m_Points.find(pointID);
+    if (it == m_Points.end())
+    {
+        return false;
+    }
+    point = it->second;
+    return true;
+}
+
 void CGeometryManagerInstance::RemoveObject(id::ID operationID, bool keepEntry)
 {
+    m_Planes.erase(operationID);
+    m_Points.erase(operationID);
     auto it = m_Bodies.find(operationID);
     if (it == m_Bodies.end())
     {

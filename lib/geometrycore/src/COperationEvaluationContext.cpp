@@ -1,5 +1,7 @@
 #include "geometrycore/COperationEvaluationContext.h"
 
+#include "geometrycore/CGeometryManagerInstance.h"
+
 #include "halvex/NativeKernel.h"
 
 #include "basekit/AString.h"
@@ -96,4 +98,9 @@ bool COperationEvaluationContext::GetTransform(id::ID objectID, CNamedTransform&
     }
     transform = it->second;
     return true;
+}
+
+INativeKernel* COperationEvaluationContext::GetNativeKernel() const
+{
+    return m_pInstance ? m_pInstance->GetNativeKernel() : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "geometrycore/COperationIdentity.h"
 
 #include "geometrycore/CGeomOperationsManager.h"
+#include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/CGeometryManager.h"
 #include "geometrycore/CGeometryManagerInstance.h"
 #include "geometrycore/CGeometryOperation.h"
@@ -106,6 +107,23 @@ template <class List> void ReleaseAll(List& list)
         {
             e->Release();
         }
+    }
+}
+
+// Enters old -> new into the map's table of the kind (0 faces, 1 edges, 2 vertices).
+void MapEntityID(CGeometry3DIDMap& map, int kind, id::ID oldID, id::ID newID)
+{
+    if (kind == 0)
+    {
+        map.SetNewFaceID(oldID, newID);
+    }
+    else if (kind == 1)
+    {
+        map.SetNewEdgeID(oldID, newID);
+    }
+    else
+    {
+        map.SetNewVertexID(oldID, newID);
     }
 }
 
@@ -434,6 +452,104 @@ void COperationIdentity::CopyFrom(const COperationIdentity& other)
         }
         m_Named[kind] = std::move(names);
     }
+}
+
+void COperationIdentity::DrawAndMapFrom(CGeometry3DIDMap& map, OrvaneRangedIDServerManager& server,
+                                        const std::vector<id::ID> (&oldUnnamed)[3])
+{
+    id::ID namedStart[3];
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        namedStart[kind] = DrawBlock(static_cast<int>(m_Named[kind].size()), server);
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_StartUnnamed[kind] = DrawBlock(m_NumUnnamed[kind], server);
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        id::ID next = namedStart[kind];
+        for (auto& entry : m_Named[kind])
+        {
+            BK_ASSERT_MSG(entry.second != id::invalidID, "oldID != id::invalidID");
+            MapEntityID(map, kind, entry.second, next);
+            entry.second = next++;
+        }
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const std::vector<id::ID>& olds = oldUnnamed[kind];
+        for (size_t i = 0; i < olds.size(); ++i)
+        {
+            MapEntityID(map, kind, olds[i], m_StartUnnamed[kind] + static_cast<id::ID>(i));
+        }
+    }
+    m_pIDServer = &server;
+}
+
+void COperationIdentity::ReassignIDs(CGeometry3DIDMap& map, CGeomOperationsManager& manager)
+{
+    OrvaneRangedIDServerManager& server = manager.GetIDServer();
+    std::vector<id::ID> oldUnnamed[3];
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        for (int i = 0; i < m_NumUnnamed[kind] && m_StartUnnamed[kind] != id::invalidID; ++i)
+        {
+            oldUnnamed[kind].push_back(m_StartUnnamed[kind] + i);
+        }
+    }
+    if (m_NamesBody)
+    {
+        const id::ID oldBodyID = m_BodyID;
+        m_BodyID = server.FetchNextUniqueID(0);
+        map.SetNewPartID(oldBodyID, m_BodyID);
+    }
+    DrawAndMapFrom(map, server, oldUnnamed);
+}
+
+void COperationIdentity::AssignIDsFromBody(CGeometry3DIDMap& map, CGeomOperationsManager& manager,
+                                           const IBody& body)
+{
+    bool empty = BK_ASSERT_MSG(m_BodyID == id::invalidID, "m_bodyID == id::invalidID");
+    empty =
+        BK_ASSERT_MSG(m_StartUnnamed[0] == id::invalidID, "m_startUnnamedFaceID == id::invalidID") && empty;
+    empty =
+        BK_ASSERT_MSG(m_StartUnnamed[1] == id::invalidID, "m_startUnnamedEdgeID == id::invalidID") && empty;
+    empty =
+        BK_ASSERT_MSG(m_StartUnnamed[2] == id::invalidID, "m_startUnnamedVertexID == id::invalidID") && empty;
+    if (!empty)
+    {
+        return;
+    }
+    OrvaneRangedIDServerManager& server = manager.GetIDServer();
+    if (m_NamesBody)
+    {
+        m_BodyID = server.FetchNextUniqueID(0);
+        map.SetNewPartID(body.GetID(), m_BodyID);
+    }
+    m_Topology = body.GetTopologyCounts();
+    std::vector<id::ID> oldUnnamed[3];
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        m_Named[kind].clear();
+        m_NumUnnamed[kind] = 0;
+        std::vector<IKernelEntity*> entities = Entities(body, kind);
+        for (IKernelEntity* entity : entities)
+        {
+            AString name;
+            if (entity->GetName(name))
+            {
+                m_Named[kind][name] = entity->GetID();
+            }
+            else
+            {
+                oldUnnamed[kind].push_back(entity->GetID());
+                ++m_NumUnnamed[kind];
+            }
+        }
+        ReleaseAll(entities);
+    }
+    DrawAndMapFrom(map, server, oldUnnamed);
 }
 
 void COperationIdentity::AdoptBody(IEditableBody& body)

@@ -1,5 +1,7 @@
 #include "geometrycore/CPartAttributes.h"
 
+#include "ColorText.h"
+
 #include "basekit/io/DataExchange.h"
 
 #include <cstdio>
@@ -92,15 +94,12 @@ io::ReadError CPartAttributes::DoDataExchange(io::CBlock& block, bool reading)
     }
     int red = 0, green = 0, blue = 0;
     GetColor(red, green, blue);
-    char color[48];
-    std::snprintf(color, sizeof color, "(%d %d %d)", red, green, blue);
-    AString colorText = color;
+    AString colorText = geomio::ColorText(red, green, blue);
     io::ReadError colorRead = io::DoDataExchange(block, reading, "Color", colorText);
     result += colorRead;
     if (reading && colorRead == io::kNoError)
     {
-        char close = 0;
-        if (std::sscanf(colorText.c_str(), " (%d %d %d %c", &red, &green, &blue, &close) == 4 && close == ')')
+        if (geomio::ParseColorText(colorText, red, green, blue))
         {
             SetColor(red, green, blue);
         }

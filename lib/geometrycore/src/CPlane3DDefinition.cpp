@@ -1,6 +1,10 @@
 #include "geometrycore/CPlane3DDefinition.h"
 
 #include "geometrycore/CGeomOperationsManager.h"
+#include "geometrycore/CGeometryManager.h"
+#include "geometrycore/CGeometryOrvaneCommandInfo.h"
+
+#include "basekit/cmd/IOrvaneCommand.h"
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
@@ -13,19 +17,33 @@
 namespace
 {
 
-int Clamp(int component)
-{
-    return std::clamp(component, 0, 255);
-}
-
 const std::vector<AString> kPlaneTypeNames = {"XY", "YZ", "ZX", "Dummy"};
 
 } // namespace
 
+void CPlane3DDefinition::RecordAttributesForUndo()
+{
+    const CGeometryManager* geometry = m_pManager ? m_pManager->GetGeometryManager() : nullptr;
+    IOrvaneCommand* undo = geometry ? geometry->GetUndoMgr() : nullptr;
+    if (BK_ASSERT_MSG(undo != nullptr, "m_undoMgr"))
+    {
+        undo->AddObjectToUndo(&m_Attributes);
+    }
+    if (CGeometryOrvaneCommandInfo* info = geometry ? geometry->GetCommandInfo() : nullptr)
+    {
+        if (!info->IsEditedPlane(m_ID))
+        {
+            info->AddEditedPlane(m_ID);
+        }
+        info->AddInfoType(OrvaneCommandInfo::kDoesNotAffectSolution);
+    }
+}
+
 bool CPlane3DDefinition::SetName(const AString& name)
 {
-    const AString old = m_Name;
-    m_Name = name;
+    const AString old = m_Attributes.m_Name;
+    RecordAttributesForUndo();
+    m_Attributes.m_Name = name;
     if (m_pManager)
     {
         m_pManager->PushNameDeltaState(old, name);
@@ -35,21 +53,21 @@ bool CPlane3DDefinition::SetName(const AString& name)
 
 void CPlane3DDefinition::GetColor(int& red, int& green, int& blue) const
 {
-    red = (m_Color >> 16) & 0xFF;
-    green = (m_Color >> 8) & 0xFF;
-    blue = m_Color & 0xFF;
+    m_Attributes.GetColor(red, green, blue);
 }
 
 int CPlane3DDefinition::SetColor(int color)
 {
-    const int previous = m_Color;
-    m_Color = color & 0xFFFFFF;
+    RecordAttributesForUndo();
+    const int previous = m_Attributes.m_Color;
+    m_Attributes.m_Color = color & 0xFFFFFF;
     return previous;
 }
 
 bool CPlane3DDefinition::SetColor(int red, int green, int blue)
 {
-    m_Color = (Clamp(red) << 16) | (Clamp(green) << 8) | Clamp(blue);
+    RecordAttributesForUndo();
+    m_Attributes.SetColor(red, green, blue);
     return true;
 }
 
@@ -66,34 +84,17 @@ io::ReadError CPlane3DDefinition::DoDataExchange(io::CBlock& block, bool reading
             return io::kBadValue;
         }
         m_ID = static_cast<id::ID>(planeID);
-        io::CBlock* attributes = block.FindBlock("Attributes");
+        io::CBlock* attributes = block.FindBlock(CPlaneAttributes::GetItemName());
         if (!attributes)
         {
             result += io::kMissing;
             return result;
         }
-        result += io::DoDataExchange(*attributes, true, "Name", m_Name);
-        AString color;
-        if (attributes->Query("Color", color))
-        {
-            int r = 0, g = 0, b = 0;
-            char close = 0;
-            if (std::sscanf(color.c_str(), " (%d %d %d %c", &r, &g, &b, &close) == 4 && close == ')')
-            {
-                SetColor(r, g, b);
-            }
-            else
-            {
-                result += io::kBadEnum;
-            }
-        }
+        result += m_Attributes.DoDataExchange(*attributes, true);
         return result;
     }
-    io::CBlock attributes("Attributes");
-    attributes.Add("Name", m_Name);
-    int r = 0, g = 0, b = 0;
-    GetColor(r, g, b);
-    attributes.Add("Color", AString::Fmt("(%d %d %d)", r, g, b));
+    io::CBlock attributes(CPlaneAttributes::GetItemName());
+    result += m_Attributes.DoDataExchange(attributes, false);
     block.AddBlock(std::move(attributes));
     return result;
 }

@@ -15,7 +15,7 @@ const char* const kKeys[9] = {"OriginX",   "OriginY",   "OriginZ",   "XAxisXvec"
 } // namespace
 
 CRelativeCSParameters::CRelativeCSParameters(const IBasicGeometryManager* manager, Units::FullUnitType units)
-    : COperationParameter(manager)
+    : CCoordinateSystemParameters(manager)
 {
     for (Value& value : m_Values)
     {
@@ -51,6 +51,7 @@ std::unique_ptr<COperationParameter> CRelativeCSParameters::Duplicate() const
 
 void CRelativeCSParameters::Assign(const MUndoableObject* other)
 {
+    CCoordinateSystemParameters::Assign(other);
     const auto* record = dynamic_cast<const CRelativeCSParameters*>(other);
     if (!BK_ASSERT_MSG(record != nullptr, "relativeCSParams") || record == this)
     {

@@ -2,9 +2,14 @@
 
 #include "support/GeometryTestSupport.h"
 
+#include "geometrycore/CCoordinateSystemParameters.h"
+#include "geometrycore/CGeomCoordSystemManager.h"
 #include "geometrycore/CGeometry3DIDMap.h"
+#include "geometrycore/CPlaneParameters.h"
+#include "geometrycore/CRegistryMapDeltaState.h"
 #include "geometrycore/CRelativeCSParameters.h"
 
+#include "basekit/cmd/OrvaneCommand.h"
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/RecordingMessageManager.h"
 
@@ -176,4 +181,140 @@ TEST_F(CoordinateSystemTest, ACycleOfReferencesFailsTheRead)
     EXPECT_NE(target->ReadFromBlock(parent), io::kNoError);
     EXPECT_EQ(target->GetOperationsManager()->FindCoordinateSystem(a->GetID()), nullptr);
     EXPECT_EQ(target->GetOperationsManager()->GetCoordinateSystems().size(), 1u);
+}
+
+TEST_F(CoordinateSystemTest, CreatingASystemIsUndoableWithItsPlanes)
+{
+    const size_t planes = Operations().GetPlanes().size();
+    id::ID n = id::invalidID;
+    {
+        OrvaneCommand create;
+        m_Manager->ReplaceUndoMgr(&create);
+        CCoordinateSystem* cs = Operations().CreateRelativeCoordinateSystem(
+            Record(CVec3D(1, 2, 3), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "CS1", id::invalidID);
+        ASSERT_NE(cs, nullptr);
+        n = cs->GetID();
+        diag::AssertionCapture capture;
+        ASSERT_TRUE(create.Undo());
+        EXPECT_EQ(Operations().FindCoordinateSystem(n), nullptr);
+        EXPECT_EQ(Operations().FindPlane(n + 1), nullptr);
+        EXPECT_EQ(Operations().GetPlanes().size(), planes);
+        EXPECT_TRUE(Operations().IsNameUnique("CS1"));
+        ASSERT_TRUE(create.Redo());
+        ASSERT_NE(Operations().FindCoordinateSystem(n), nullptr);
+        ASSERT_NE(Operations().FindPlane(n + 3), nullptr);
+        EXPECT_EQ(Operations().FindPlane(n + 3)->GetName(), "CS1:XZ");
+        EXPECT_FALSE(Operations().IsNameUnique("CS1"));
+        // Undone again: the command frees the system and its planes when it goes (ASan).
+        ASSERT_TRUE(create.Undo());
+        m_Manager->ReplaceUndoMgr(nullptr);
+        EXPECT_TRUE(capture.Empty());
+    }
+    EXPECT_EQ(Operations().FindCoordinateSystem(n), nullptr);
+    EXPECT_EQ(Operations().GetCoordinateSystems().size(), 1u);
+}
+
+TEST(RegistryMapDeltaState, ReplacedEntriesSwapAndMissingKeysAreReported)
+{
+    std::map<id::ID, std::unique_ptr<int>> registry;
+    registry[1] = std::make_unique<int>(10);
+    // Entry 1 replaced by a new object, entry 2 added.
+    auto old = std::move(registry[1]);
+    registry[1] = std::make_unique<int>(11);
+    registry[2] = std::make_unique<int>(20);
+    CRegistryMapDeltaState<int> state(registry, true);
+    state.RecordRemoval(1, std::move(old));
+    state.RecordInsertion(1);
+    state.RecordInsertion(2);
+    state.UndoIt();
+    ASSERT_EQ(registry.size(), 1u);
+    EXPECT_EQ(*registry.at(1), 10);
+    state.UndoIt(); // a second undo does nothing
+    EXPECT_EQ(*registry.at(1), 10);
+    state.RedoIt();
+    ASSERT_EQ(registry.size(), 2u);
+    EXPECT_EQ(*registry.at(1), 11);
+    // An entry that left the registry behind the state's back is reported on undo.
+    registry.erase(2);
+    diag::AssertionCapture capture;
+    state.UndoIt();
+    EXPECT_TRUE(capture.Contains("m_srcMap.find(k) != m_srcMap.end()"));
+    EXPECT_EQ(*registry.at(1), 10);
+}
+
+TEST_F(CoordinateSystemTest, SystemRecordsCopyNoKernelVersionAndTheGlobalOneHasNoKeys)
+{
+    CRelativeCSParameters source = Record(CVec3D(1, 2, 3), CVec3D(0, 1, 0), CVec3D(-1, 0, 0));
+    source.SetKernelVersion(3);
+    CRelativeCSParameters target = Record(CVec3D(0, 0, 0), CVec3D(1, 0, 0), CVec3D(0, 1, 0));
+    target.SetKernelVersion(9);
+    target.Assign(&source);
+    EXPECT_EQ(target.GetKernelVersion(), 9);
+    EXPECT_EQ(target.m_Values[0].GetValue(), source.m_Values[0].GetValue());
+    // Duplicate copies the kernel version.
+    EXPECT_EQ(source.Duplicate()->GetKernelVersion(), 3);
+
+    CGlobalCSParameters global(m_Manager.get());
+    global.SetKernelVersion(4);
+    EXPECT_TRUE(global.Validate());
+    EXPECT_EQ(global.GetCommandCode(), 120041);
+    io::CBlock block(global.GetItemName());
+    ASSERT_EQ(global.DoDataExchange(block, false), io::kNoError);
+    ASSERT_EQ(block.Size(), 1u);
+    int version = 0;
+    EXPECT_TRUE(block.Query("KernelVersion", version));
+    EXPECT_EQ(version, 4);
+    EXPECT_EQ(global.Duplicate()->GetKernelVersion(), 4);
+    diag::AssertionCapture capture;
+    global.Assign(&source); // another system record: nothing to copy, no report
+    EXPECT_TRUE(capture.Empty());
+    CPlaneParameters other(m_Manager.get(), Units::kMm);
+    global.Assign(&other);
+    EXPECT_TRUE(capture.Contains("csParams"));
+    EXPECT_TRUE(m_Messages.Empty());
+}
+
+TEST_F(CoordinateSystemTest, TheCoordinateSystemManagerForwardsAndKeepsItsOwnBlock)
+{
+    CGeomCoordSystemManager* systems = m_Manager->GetCoordSystemManager();
+    ASSERT_NE(systems, nullptr);
+    EXPECT_EQ(CGeomCoordSystemManager::GetGlobalCSID(), id::initialID + 1);
+    EXPECT_EQ(systems->GetCurrentCSID(), Operations().GetGlobalCSID());
+    CCoordinateSystem* cs = Operations().CreateRelativeCoordinateSystem(
+        Record(CVec3D(1, 2, 3), CVec3D(1, 0, 0), CVec3D(0, 1, 0)), "CS1", id::invalidID);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(systems->FindCoordinateSystem(cs->GetID()), cs);
+    ASSERT_TRUE(systems->SetCurrentCS(cs->GetID()));
+    EXPECT_EQ(systems->GetCurrentCS(), cs);
+    EXPECT_EQ(Operations().GetCurrentCSID(), cs->GetID());
+
+    diag::AssertionCapture capture;
+    EXPECT_EQ(systems->GetWorkingCSID(), id::invalidID);
+    // Its own block: empty when it holds nothing; a block read twice under one ID keeps the
+    // later system.
+    io::CBlock written("Design");
+    ASSERT_EQ(systems->DoDataExchange(written, false), io::kNoError);
+    ASSERT_NE(written.FindBlock("CoordinateSystems"), nullptr);
+    EXPECT_EQ(written.FindBlock("CoordinateSystems")->Size(), 0u);
+    io::CBlock source("Design");
+    ASSERT_EQ(Operations().DoDataExchange(source, false), io::kNoError);
+    io::CBlock* one = source.FindBlock("GeometryOperations")->FindBlock("CoordinateSystems");
+    ASSERT_EQ(one->Size(), 1u);
+    io::CBlock twice("Design");
+    io::CBlock list("CoordinateSystems");
+    list.AddBlock(*one->GetItem(0).AsBlock());
+    list.AddBlock(*one->GetItem(0).AsBlock());
+    io::CBlock renamed = *one->GetItem(0).AsBlock();
+    renamed.FindBlock("Attributes")->FindValue("Name")->SetValue(AString("Second"));
+    list.AddBlock(renamed);
+    twice.AddBlock(std::move(list));
+    EXPECT_EQ(systems->DoDataExchange(twice, true), io::kNoError);
+    EXPECT_TRUE(capture.Contains("m_coordSystems.find(lcs->GetID()) == m_coordSystems.end()"));
+    std::vector<CCoordinateSystem*> held;
+    systems->GetCoordinateSystems(held, true);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]->GetName(), "Second");
+    EXPECT_NE(held[0], cs); // held apart from the model
+    EXPECT_EQ(systems->DoDataExchange(source, true), io::kMissing);
+    EXPECT_TRUE(capture.Contains("0"));
 }

@@ -234,3 +234,44 @@ TEST_F(GeometryCoreBlockTest, UnreadableHistoriesAreRefusedAndChangeNothing)
         EXPECT_NE(AddBox(*manager, "After", CPos3D(0, 0, 0), CVec3D(1, 1, 1)), id::invalidID) << c.what;
     }
 }
+
+TEST_F(GeometryCoreBlockTest, StoredIDsThatClashFailTheRegenerationAfterTheRead)
+{
+    struct Case
+    {
+        const char* what;
+        const char* key;
+        long value; // relative to the stored face block start
+    };
+    const Case cases[] = {
+        {"edges start inside the face block", "StartEdgeID", 2},
+        {"a negative start", "StartVertexID", -1000000000L},
+    };
+    for (const Case& c : cases)
+    {
+        io::CBlock parent = TwoBoxModel();
+        io::CBlock* identity = Core(parent)
+                                   .FindBlock("GeometryOperations")
+                                   ->FindBlock("ToplevelParts")
+                                   ->FindBlock("GeometryPart")
+                                   ->FindBlock("Operations")
+                                   ->FindBlock("Operation")
+                                   ->FindBlock("OperationIdentity");
+        ASSERT_NE(identity, nullptr);
+        long faces = 0;
+        ASSERT_TRUE(identity->Query("StartFaceID", faces));
+        identity->FindValue(c.key)->SetValue(faces + c.value);
+        ManagerPtr manager = MakeManager();
+        ASSERT_EQ(manager->ReadFromBlock(parent), io::kNoError) << c.what;
+        EXPECT_FALSE(manager->GetOperationsManager()->ValidateIDs()) << c.what;
+        EXPECT_FALSE(manager->RegenerateMainInstance(nullptr)) << c.what;
+        // Only the regeneration right after the read checks them.
+        EXPECT_TRUE(manager->RegenerateMainInstance(nullptr)) << c.what;
+    }
+    // An unchanged history validates.
+    io::CBlock parent = TwoBoxModel();
+    ManagerPtr manager = MakeManager();
+    ASSERT_EQ(manager->ReadFromBlock(parent), io::kNoError);
+    EXPECT_TRUE(manager->RegenerateMainInstance(nullptr));
+    EXPECT_TRUE(manager->GetOperationsManager()->ValidateIDs());
+}

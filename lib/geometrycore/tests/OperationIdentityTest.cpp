@@ -2,8 +2,11 @@
 
 #include "support/GeometryTestSupport.h"
 
+#include "geometrycore/CGeomOperationsManager.h"
+#include "geometrycore/CGeometry3DIDMap.h"
 #include "geometrycore/COperationIdentity.h"
 
+#include "basekit/diag/Assert.h"
 #include "basekit/id/IDServer.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +184,53 @@ TEST_F(OperationIdentityTest, AnotherTopologyDrawsWhatIsMissingWithoutRenumberin
     // The unnamed face takes a new block after everything drawn so far.
     EXPECT_GT(ids[2], 100 + 2 + 4 + 12 + 8);
     halvex::DisposeBody(cylinder);
+}
+
+TEST_F(OperationIdentityTest, ReassignAndAssignFromBodyMapEveryOldIDToANewOne)
+{
+    CGeomOperationsManager* operations = m_Manager->GetOperationsManager();
+    IEditableBody* body = NamedBox(4, 1);
+    TwoNamedFaces identity(&m_Server);
+    identity.RecordBody(*body);
+    identity.DrawNewIDs();                 // body 100, A 101, B 102, faces 103.., edges 107.., vertices 119..
+    ASSERT_TRUE(identity.ApplyIDs(*body)); // names kept for AssignIDsFromBody below
+
+    const id::ID first = operations->GetIDServer().FetchNextUniqueID(0) + 1;
+    CGeometry3DIDMap renumbered(false);
+    identity.ReassignIDs(renumbered, *operations);
+    EXPECT_EQ(renumbered.GetNewPartID(100), first);
+    EXPECT_EQ(renumbered.GetNewFaceID(101), first + 1); // A
+    EXPECT_EQ(renumbered.GetNewFaceID(102), first + 2); // B
+    EXPECT_EQ(renumbered.GetNewFaceID(103), first + 3);
+    EXPECT_EQ(renumbered.GetNewFaceID(106), first + 6);
+    EXPECT_EQ(renumbered.GetNewEdgeID(107), first + 7);
+    EXPECT_EQ(renumbered.GetNewVertexID(126), first + 26);
+    EXPECT_EQ(identity.GetNamedFaces(), (COperationIdentity::NameMap{{"A", first + 1}, {"B", first + 2}}));
+    EXPECT_EQ(identity.GetStartUnnamedFaceID(), first + 3);
+    // The identity now draws from the manager's server.
+    identity.DrawMissingIDs();
+    EXPECT_EQ(identity.GetStartUnnamedFaceID(), first + 27);
+
+    // A body with IDs of another model: named faces by name, the rest in the body's order.
+    TwoNamedFaces fresh(&m_Server);
+    CGeometry3DIDMap assigned(false);
+    fresh.AssignIDsFromBody(assigned, *operations, *body);
+    const id::ID next = first + 51; // after the 27 reassigned and the 24 drawn again
+    EXPECT_EQ(assigned.GetNewPartID(100), next);
+    EXPECT_EQ(fresh.GetNamedFaces(), (COperationIdentity::NameMap{{"A", next + 1}, {"B", next + 2}}));
+    EXPECT_EQ(assigned.GetNewFaceID(101), next + 1);
+    EXPECT_EQ(assigned.GetNewFaceID(103), next + 3);
+    EXPECT_EQ(fresh.GetNumOfUnnamedFaces(), 4);
+    EXPECT_EQ(fresh.GetNumOfUnnamedEdges(), 12);
+    EXPECT_EQ(assigned.GetNewVertexID(126), next + 26);
+
+    // An identity that holds IDs already is left alone.
+    CGeometry3DIDMap again(false);
+    {
+        diag::AssertionCapture capture;
+        fresh.AssignIDsFromBody(again, *operations, *body);
+        EXPECT_TRUE(capture.Contains("m_bodyID == id::invalidID"));
+    }
+    EXPECT_EQ(again.GetNewPartID(100), id::invalidID);
+    halvex::DisposeBody(body);
 }

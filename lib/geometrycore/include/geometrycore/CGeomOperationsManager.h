@@ -20,6 +20,7 @@
 #include "geometrycore/CGeometryEntityListOperation.h"
 #include "geometrycore/CPart.h"
 #include "geometrycore/CPlane3DDefinition.h"
+#include "geometrycore/CPoint3DDefinition.h"
 
 #include "basekit/id/IDServer.h"
 #include "basekit/name/NameServer.h"
@@ -31,6 +32,7 @@
 class CBoxParameters;
 class CRelativeCSParameters;
 class CGeometryManager;
+class CGeometryOrvaneCommandInfo;
 class CGeometryManagerInstance;
 class COperationEvaluationContext;
 
@@ -76,6 +78,12 @@ public:
     // ---- planes ------------------------------------------------------------------------------
     CPlane3DDefinition* FindPlane(id::ID planeID) const;
     const std::map<id::ID, std::unique_ptr<CPlane3DDefinition>>& GetPlanes() const { return m_Planes; }
+    // ---- points ------------------------------------------------------------------------------
+    // Points are read from and written to "Points" and evaluated into the instance with the
+    // parts.
+    CPoint3DDefinition* FindPoint(id::ID pointID) const;
+    const std::map<id::ID, std::unique_ptr<CPoint3DDefinition>>& GetPoints() const { return m_Points; }
+
     // The three principal planes of the system (the global one's below id::invalidID).
     void AddDefaultPlanesOfCS(CCoordinateSystem& cs);
     id::ID GetCurrentCSID() const;
@@ -144,6 +152,10 @@ public:
     // an object already visited answers the result it had; false for an unknown object.
     bool EvaluateObjectInContext(id::ID objectID, COperationEvaluationContext& context);
 
+    // The identities of every operation in both part maps (COperationIdentity::ValidateIDs);
+    // stops at the first that fails.
+    [[nodiscard]] bool ValidateIDs() const;
+
     // ---- blocks ------------------------------------------------------------------------------
     io::ReadError DoDataExchange(io::CBlock& parent, bool reading);
     [[nodiscard]] bool WriteDependencies(io::CBlock& block) const;
@@ -165,11 +177,14 @@ private:
     std::map<id::ID, std::unique_ptr<CPart>> m_OperandParts;
     std::map<id::ID, std::unique_ptr<CCoordinateSystem>> m_CoordinateSystems;
     std::map<id::ID, std::unique_ptr<CPlane3DDefinition>> m_Planes;
+    std::map<id::ID, std::unique_ptr<CPoint3DDefinition>> m_Points;
     io::ReadError ReadCoordinateSystems(io::CBlock& block,
                                         std::map<id::ID, std::unique_ptr<CCoordinateSystem>>& systems);
     std::vector<id::ID> m_AllObjects;
     // Entity lists by ID (owned here; a list out of the map belongs to its delta state).
     std::map<id::ID, CGeometryEntityListOperation*> m_EntityLists;
+    // The geometry manager's command information (null outside an operation bracket).
+    CGeometryOrvaneCommandInfo* CommandInfo() const;
     // Hands a delta state (already applied) to the undo manager, or frees it without one.
     void HandOverDeltaState(std::unique_ptr<OrvaneDeltaState> state);
 };

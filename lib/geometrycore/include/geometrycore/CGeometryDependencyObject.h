@@ -40,6 +40,7 @@
 
 class CCoordinateSystem;
 class CGeomOperationsManager;
+class CGeometryOrvaneCommandInfo;
 class COperationEvaluationContext;
 class IGeometry3DIDMap;
 class IOrvaneCommand;
@@ -92,8 +93,11 @@ public:
     COperationParameter* GetParameters() { return m_Parameters.get(); }
     // Null: true, nothing changes; an invalid record: false; otherwise a copy is stored.
     bool InstallParameters(const COperationParameter* record);
-    // The undoable replacement of the values (snapshot to the undo manager).
+    // The undoable replacement of the values (snapshot to the undo manager), reported to the
+    // command information through RecordParameterEdit before the values change.
     bool SetParameters(const COperationParameter* record);
+    // The report of a parameter change: an edited operation.
+    virtual void RecordParameterEdit(CGeometryOrvaneCommandInfo& info) const;
     bool IsKernelVersionCurrent() const { return !m_Parameters || m_Parameters->IsKernelVersionCurrent(); }
     // The undoable raise of the record's kernel version to the running one; false without a
     // record, when current, or without an undo manager.
@@ -141,6 +145,8 @@ protected:
     // A new empty record to read into; null when the class has none.
     virtual std::unique_ptr<COperationParameter> CreateParameters() const { return nullptr; }
     IOrvaneCommand* GetUndoManager() const;
+    // The geometry manager's command information (null outside an operation bracket).
+    CGeometryOrvaneCommandInfo* CommandInfo() const;
     void ReplaceParameters(std::unique_ptr<COperationParameter> record) { m_Parameters = std::move(record); }
     // Resolves a reference ID read from a block: unknown gives the global system.
     id::ID ResolveCoordinateSystem(id::ID csID) const;

@@ -22,6 +22,9 @@
 #include <memory>
 #include <optional>
 
+class CGeomCoordSystemManager;
+class CGeometryOrvaneCommandInfo;
+
 class CGeometryManager : public IGeometryManager
 {
 public:
@@ -87,7 +90,9 @@ public:
     id::ID GetGlobalCSID() const override { return id::initialID + 1; }
     IGeometryManagerInstance* GetMainManagerInstance() const override { return m_MainInstance.get(); }
     IGeometryManagerInstance* FindInstance(const VariableValues* values) const override;
-    bool RegenerateMainInstance(const VariableValues* values) override;
+    // After a history was read, the regeneration also checks every operation's stored IDs
+    // against the rebuilt bodies (CGeomOperationsManager::ValidateIDs): false when they fail.
+    [[nodiscard]] bool RegenerateMainInstance(const VariableValues* values) override;
     io::ReadError ReadFromBlock(const io::CBlock& parent) override;
     bool WriteToBlock(io::CBlock& parent) override;
     bool ValidateModel(const VariableValues* values, bool stopAtFirstError, bool deepCheck) override;
@@ -104,13 +109,19 @@ public:
 
     // ---- the manager's own -------------------------------------------------------------------
     CGeomOperationsManager* GetOperationsManager() const { return m_OperationsManager.get(); }
+    // The access point for coordinate systems (forwards to the operations manager).
+    CGeomCoordSystemManager* GetCoordSystemManager() const { return m_CoordSystemManager.get(); }
     // Changes the model's length unit: the records of the history follow the change
     // (ScaleValueForUnitChange with the size of one new unit in old units) and the main
-    // instance is regenerated. False, with nothing changed, only when the history is not
-    // empty and there is no main instance.
+    // instance is regenerated. False, with nothing changed, when the history is not empty and
+    // there is no main instance; false, with the unit changed, when a part does not regenerate
+    // in the new unit (its message posted).
     bool SetModelUnits(Units::FullUnitType units, bool scaleModel);
     // The undo manager (null for a manager that keeps no undo, as the engine's).
     IOrvaneCommand* GetUndoMgr() const { return m_pUndoMgr; }
+    // The geometry information of the command inside the operation bracket (attached to the
+    // undo manager under id::kGeometryInfo when there is one); null outside the bracket.
+    CGeometryOrvaneCommandInfo* GetCommandInfo() const { return m_pCommandInfo; }
     CGeometryManagerInstance* GetMainInstance() const { return m_MainInstance.get(); }
     int GetKernelKind() const { return m_KernelKind; }
     int GetDataVersion() const { return m_DataVersion; }
@@ -130,6 +141,7 @@ private:
     int m_KernelKind;
     INativeKernelFactory* m_pKernelFactory;
     std::unique_ptr<CGeomOperationsManager> m_OperationsManager;
+    std::unique_ptr<CGeomCoordSystemManager> m_CoordSystemManager;
     id::ID m_DesignID = id::invalidID;
     IOrvaneCommand* m_pUndoMgr = nullptr;
     IProgressMonitor* m_pProgressMonitor = nullptr;
@@ -143,4 +155,9 @@ private:
     int m_KernelVersion;
     ValidationOptions m_ValidationOptions;
     int m_DataVersion = 0;
+    // Set by a history read; the next regeneration validates the identities.
+    bool m_ValidateIDsAfterRegeneration = false;
+    CGeometryOrvaneCommandInfo* m_pCommandInfo = nullptr;
+    // The command information of a bracket without an undo manager.
+    std::unique_ptr<CGeometryOrvaneCommandInfo> m_OwnCommandInfo;
 };

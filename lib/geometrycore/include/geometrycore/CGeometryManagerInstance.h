@@ -7,6 +7,7 @@
 #include "geomkernel/IGeometryManager.h"
 #include "geomkernel/IInterrogatedModel.h"
 
+#include "basekit/geom/CPlane3D.h"
 #include "basekit/geom/CTransf3D.h"
 #include "basekit/value/VariableValues.h"
 
@@ -84,6 +85,13 @@ public:
     // The box of a single-box part from its parameters (in its coordinate system).
     bool GetBoxPartExtent(id::ID partID, CBox3D& box) const;
 
+    // Evaluated planes and points under their object IDs (a value stored again replaces the
+    // old one; RemoveObject drops them too). Lookups answer false for an unknown ID.
+    void SetPlane(id::ID planeID, const CPlane3D& plane) { m_Planes[planeID] = plane; }
+    [[nodiscard]] bool FindPlane(id::ID planeID, CPlane3D& plane) const;
+    void SetPoint(id::ID pointID, const CPos3D& point) { m_Points[pointID] = point; }
+    [[nodiscard]] bool FindPoint(id::ID pointID, CPos3D& point) const;
+
     // The transform of a coordinate system (local to global); false when unknown.
     bool GetCoordinateSystemTransform(id::ID csID, CTransf3D& transform) const;
     double GetTolerance() const;
@@ -97,6 +105,8 @@ private:
     VariableValues m_Values;
     std::map<id::ID, IEditableBody*> m_Bodies;
     std::map<id::ID, id::ID> m_PartBodies; // part ID -> operation ID
+    std::map<id::ID, CPlane3D> m_Planes;
+    std::map<id::ID, CPos3D> m_Points;
     std::unique_ptr<CGeomInterrogationManager> m_Interrogation;
     std::set<id::ID> m_EditedBodies;
     CBox3D m_ModelBox;

@@ -37,12 +37,17 @@ public:
     void SetEntityPosition(id::ID entityID, PositionType type, double u = 0.0, double v = 0.0);
     void SetAbsolutePosition(const Value& x, const Value& y, const Value& z);
     bool IsAttachedToEntity() const { return m_IsAttachedToEntity; }
+    // False for a position never set (type "UnknownPosition").
+    bool IsDefined() const { return m_PosType != kDummyPosition; }
     id::ID GetEntityID() const;
     PositionType GetPosType() const;
     void GetUVParam(double& u, double& v) const;
     const Value& GetXValue() const { return m_X; }
     const Value& GetYValue() const { return m_Y; }
     const Value& GetZValue() const { return m_Z; }
+    Value& XValue() { return m_X; }
+    Value& YValue() { return m_Y; }
+    Value& ZValue() { return m_Z; }
     bool operator==(const CGeometryPosition& other) const;
 
     void ScaleForUnitChange(Units::FullUnitType fromUnits, Units::FullUnitType toUnits, bool scaleValues,

@@ -25,6 +25,7 @@
 #include <utility>
 
 class CGeometryManagerInstance;
+class INativeKernel;
 class IEditableBody;
 
 struct CNamedTransform
@@ -51,6 +52,8 @@ public:
     COperationEvaluationContext& operator=(const COperationEvaluationContext&) = delete;
 
     CGeometryManagerInstance* GetInstance() const { return m_pInstance; }
+    // The kernel of the instance being evaluated.
+    INativeKernel* GetNativeKernel() const;
     CGeometryManagerInstance* GetManagerInstance() const { return m_pInstance; }
     bool GetFlag(int index) const { return index >= 0 && index < 4 && m_Flags[index]; }
     void SetFlag(int index, bool value)
@@ -79,6 +82,8 @@ public:
         m_InProgress.erase(objectID);
     }
     void MarkVisited(id::ID objectID) { SetVisited(objectID, true); }
+    // Whether the object was evaluated (or found up to date) with success in this pass.
+    bool IsOperationSelected(id::ID objectID) const { return GetVisitedResult(objectID); }
     // Marks the start of an object's evaluation; false when it is already under way (a cycle).
     bool BeginEvaluation(id::ID objectID) { return m_InProgress.insert(objectID).second; }
     // Ends an evaluation that closed a cycle or failed before it could be marked.
@@ -104,6 +109,11 @@ public:
     }
     // False (transform unchanged) when the exact pair is absent.
     bool GetTransform(id::ID objectID, CNamedTransform& transform, id::ID secondaryID = id::invalidID) const;
+    // The name used for the systems placed by other producers (external coordinate systems).
+    bool GetExternalCSTransform(id::ID objectID, CNamedTransform& record, id::ID secondaryID) const
+    {
+        return GetTransform(objectID, record, secondaryID);
+    }
 
 private:
     using Key = std::pair<id::ID, id::ID>;

@@ -25,7 +25,9 @@
 #include <set>
 #include <vector>
 
+class CGeometry3DIDMap;
 class CGeometryOperation;
+class CGeomOperationsManager;
 class IEditableBody;
 class OrvaneRangedIDServerManager;
 
@@ -71,6 +73,15 @@ public:
     // Takes the other's topology and counts; a named map of another size takes the other's
     // names (a name present before keeps its ID). IDs otherwise stay.
     void CopyFrom(const COperationIdentity& other);
+    // Renumbering into the operations manager's ID space: new IDs drawn from its server in the
+    // draw order (body, named faces, edges, vertices, then the unnamed blocks), each old ID
+    // entered into the map against its new one; the identity then draws from that server.
+    void ReassignIDs(CGeometry3DIDMap& map, CGeomOperationsManager& manager);
+    // A body arriving with the IDs of another model: its named entities become the named maps,
+    // the others the unnamed counts; new IDs are drawn as in ReassignIDs and every current ID
+    // of the body is entered into the map against its new one. The identity must hold no IDs
+    // yet (asserted; nothing happens then).
+    void AssignIDsFromBody(CGeometry3DIDMap& map, CGeomOperationsManager& manager, const IBody& body);
     // A body whose topology no longer matches: the identity takes its shape, keeps its body ID
     // and named IDs, draws what is missing (never renumbers) and applies the IDs.
     void AdoptBody(IEditableBody& body);
@@ -94,6 +105,10 @@ public:
     io::ReadError DoDataExchange(io::CBlock& block, bool reading);
 
 private:
+    // Draws new IDs for the named maps and the unnamed blocks from the server and enters the
+    // old-to-new pairs (old named IDs as stored, old unnamed IDs from the given lists).
+    void DrawAndMapFrom(CGeometry3DIDMap& map, OrvaneRangedIDServerManager& server,
+                        const std::vector<id::ID> (&oldUnnamed)[3]);
     id::ID DrawBlock(int count, OrvaneRangedIDServerManager& server) const;
     // The body's topology, this identity's named entities and the unnamed counts, into target.
     void RecordInto(const IBody& body, COperationIdentity& target) const;

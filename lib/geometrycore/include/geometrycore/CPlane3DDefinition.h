@@ -1,7 +1,8 @@
 #pragma once
 // CPlane3DDefinition: a plane of the model as the operations manager's plane registry holds
 // it: its ID, name and colour (red << 16 | green << 8 | blue, each component clamped to
-// 0..255). Renaming is undoable through the manager's name delta state. Block
+// 0..255). Renaming and recolouring snapshot the attributes for undo and report the plane as
+// edited; the name server follows through the manager's name delta state. Block
 // "GeometryPlane" holding "ID" and the "Attributes" sub-block ("Name", "Color").
 //
 // CCSPlane3DDefinition: one of the three principal planes (type 0 "XY", 1 "YZ", 2 "ZX") every
@@ -9,6 +10,8 @@
 // ("CS1:XY", "CS1:YZ", "CS1:XZ"); renaming or recolouring it asserts "0" and changes
 // nothing. Principal planes are never written: they are rebuilt from their systems. Block
 // "CSGeometryPlane": "ID", "PlaneType", "RefCSID" (a system not found binds to the global one).
+
+#include "geometrycore/CPlaneAttributes.h"
 
 #include "basekit/AString.h"
 #include "basekit/id/ID.h"
@@ -26,9 +29,9 @@ public:
     virtual ~CPlane3DDefinition() = default;
 
     id::ID GetID() const { return m_ID; }
-    virtual AString GetName() const { return m_Name; }
+    virtual AString GetName() const { return m_Attributes.m_Name; }
     virtual bool SetName(const AString& name);
-    int GetColor() const { return m_Color; }
+    int GetColor() const { return m_Attributes.m_Color; }
     void GetColor(int& red, int& green, int& blue) const;
     // The previous colour; -1 (nothing changed) where recolouring is not supported.
     virtual int SetColor(int color);
@@ -43,8 +46,9 @@ protected:
 
 private:
     CGeomOperationsManager* m_pManager;
-    AString m_Name;
-    int m_Color = 0;
+    // The undo snapshot and the report (an edited plane, info type 2) before a change.
+    void RecordAttributesForUndo();
+    CPlaneAttributes m_Attributes;
 };
 
 class CCSPlane3DDefinition : public CPlane3DDefinition

@@ -7,11 +7,11 @@
 // (5); an axis of length exactly zero (28, argument: the block name); axes parallel or
 // anti-parallel, |x^ cross y^|^2 < 1e-20 (96, arguments: block name, "X and Y").
 
-#include "geometrycore/COperationParameter.h"
+#include "geometrycore/CCoordinateSystemParameters.h"
 
 #include "basekit/geom/CTransf3D.h"
 
-class CRelativeCSParameters : public COperationParameter
+class CRelativeCSParameters : public CCoordinateSystemParameters
 {
 public:
     static constexpr int kCommandCode = 120039;

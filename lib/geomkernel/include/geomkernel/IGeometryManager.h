@@ -113,7 +113,7 @@ public:
     virtual IGeometryManagerInstance* GetMainManagerInstance() const = 0;
     virtual IGeometryManagerInstance* FindInstance(const VariableValues* values) const = 0;
     // Evaluates the history into the main instance; false when a part failed.
-    virtual bool RegenerateMainInstance(const VariableValues* values) = 0;
+    [[nodiscard]] virtual bool RegenerateMainInstance(const VariableValues* values) = 0;
 
     // The "GeometryCore" block.
     virtual io::ReadError ReadFromBlock(const io::CBlock& parent) = 0;
