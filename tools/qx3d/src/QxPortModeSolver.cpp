@@ -245,20 +245,196 @@ bool CQxPortModeSolver::ModeFields(int m, const Vec3& p, CVec3& e, CVec3& u) con
     return true;
 }
 
-QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, const std::vector<CVec3>& mu,
-                                  const Vec3& lineStart, const Vec3& lineEnd, int modes)
+namespace
+{
+struct Found
+{
+    Complex lambda;
+    std::vector<Complex> y; // e_t
+};
+bool ByRealPart(const Found& x, const Found& y)
+{
+    return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
+                                              : x.lambda.imag() < y.lambda.imag();
+}
+
+// A large pencil: shift-and-invert Arnoldi on the dense factorisation of A_tt - sigma0 S; the
+// modes asked, with their vectors, in found.
+QxStatus ArnoldiModes(const std::vector<Complex>& Att, const std::vector<Complex>& S, int nt, int modes,
+                      const std::function<bool(Complex)>& keep, const QxStatus& singular,
+                      std::vector<Found>& found, Complex sigma0)
+{
+    const int nev = modes + 2;
+    std::vector<Complex> K(Att.size());
+    for (size_t i = 0; i < K.size(); ++i)
+        K[i] = Att[i] - sigma0 * S[i];
+    std::vector<int> ipiv;
+    if (sparam::lapack::getrf(nt, K.data(), ipiv) != 0)
+        return singular;
+    const int ncv = std::min(nt, std::max(2 * nev + 1, nev + 20));
+    std::vector<Complex> resid(static_cast<size_t>(nt)),
+        v(static_cast<size_t>(nt) * static_cast<size_t>(ncv)), workd(3 * static_cast<size_t>(nt)),
+        workl(static_cast<size_t>(3 * ncv * ncv + 5 * ncv));
+    std::vector<double> rwork(static_cast<size_t>(ncv));
+    a_int iparam[11] = {1, 0, 1000, 1, 0, 0, 1, 0, 0, 0, 0};
+    a_int ipntr[14] = {};
+    a_int ido = 0, info = 0;
+    const double tol = 1e-12;
+    auto z = [](Complex* c) { return reinterpret_cast<double _Complex*>(c); };
+    while (true)
+    {
+        znaupd_c(&ido, "I", nt, "LM", nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr,
+                 z(workd.data()), z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
+        if (ido != -1 && ido != 1)
+            break;
+        const Complex* x = workd.data() + ipntr[0] - 1;
+        Complex* y = workd.data() + ipntr[1] - 1;
+        const char no = 'N';
+        const Complex one(1.0, 0.0), zero(0.0, 0.0);
+        const int cols = 1;
+        sparam::lapack::zgemm_(&no, &no, &nt, &cols, &nt, &one, S.data(), &nt, x, &nt, &zero, y, &nt, 1, 1);
+        if (sparam::lapack::getrs('N', nt, 1, K.data(), ipiv, y) != 0)
+            return singular;
+    }
+    if (info != 0 || iparam[4] < nev)
+        return QxStatus::Error(QxStatusCode::kSolverFailure,
+                               "the port eigenproblem did not converge (" + std::to_string(iparam[4]) +
+                                   " of " + std::to_string(nev) + " modes, ARPACK info " +
+                                   std::to_string(info) + ")");
+    std::vector<a_int> select(static_cast<size_t>(ncv), 1);
+    std::vector<Complex> d(static_cast<size_t>(nev + 1)),
+        vecs(static_cast<size_t>(nt) * static_cast<size_t>(nev)), workev(2 * static_cast<size_t>(ncv));
+    zneupd_c(1, "A", select.data(), z(d.data()), z(vecs.data()), nt, 0.0, z(workev.data()), "I", nt, "LM",
+             nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr, z(workd.data()), z(workl.data()),
+             static_cast<a_int>(workl.size()), rwork.data(), &info);
+    if (info != 0)
+        return QxStatus::Error(QxStatusCode::kSolverFailure,
+                               "the port eigenproblem did not converge (ARPACK info " + std::to_string(info) +
+                                   ")");
+    for (int i = 0; i < nev; ++i)
+    {
+        const Complex lambda = sigma0 + 1.0 / d[static_cast<size_t>(i)];
+        if (keep(lambda))
+            found.push_back(
+                {lambda, std::vector<Complex>(vecs.begin() + static_cast<std::ptrdiff_t>(i) * nt,
+                                              vecs.begin() + static_cast<std::ptrdiff_t>(i + 1) * nt)});
+    }
+    std::sort(found.begin(), found.end(), ByRealPart);
+    if (static_cast<int>(found.size()) < modes)
+        return QxStatus::Error(QxStatusCode::kSolverFailure, "the port has " + std::to_string(found.size()) +
+                                                                 " modes, " + std::to_string(modes) +
+                                                                 " asked");
+    found.resize(static_cast<size_t>(modes));
+    return QxStatus::Success();
+}
+
+// A small pencil: LAPACK's complete eigensolution, inverse iteration for the vectors of the modes
+// asked (a block one for clusters of nearly equal eigenvalues).
+QxStatus DenseModes(const std::vector<Complex>& Att, const std::vector<Complex>& S, int nt, int modes,
+                    const std::function<bool(Complex)>& keep, const QxStatus& singular,
+                    std::vector<Found>& found)
+{
+    std::vector<Complex> lambdas(static_cast<size_t>(nt));
+    {
+        std::vector<Complex> Sf = S, C = Att;
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
+            sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
+            return singular;
+        const char no = 'N';
+        int info = 0, lwork = -1, one = 1;
+        Complex query, dummy;
+        std::vector<double> rwork(static_cast<size_t>(2 * nt));
+        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                               &query, &lwork, rwork.data(), &info, 1, 1);
+        lwork = std::max(static_cast<int>(query.real()), 2 * nt);
+        std::vector<Complex> work(static_cast<size_t>(lwork));
+        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                               work.data(), &lwork, rwork.data(), &info, 1, 1);
+        if (info != 0)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port eigenproblem failed (LAPACK info " + std::to_string(info) + ")");
+    }
+    for (const Complex lambda : lambdas)
+        if (keep(lambda))
+            found.push_back({lambda, {}});
+    std::sort(found.begin(), found.end(), ByRealPart);
+    if (static_cast<int>(found.size()) < modes)
+        return QxStatus::Error(QxStatusCode::kSolverFailure, "the port has " + std::to_string(found.size()) +
+                                                                 " modes, " + std::to_string(modes) +
+                                                                 " asked");
+    auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
+    for (int k = 0; k < modes;)
+    {
+        // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
+        int end = k + 1;
+        while (end < static_cast<int>(found.size()) &&
+               near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
+            ++end;
+        const int c = end - k;
+        const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
+        std::vector<Complex> K(Att.size());
+        for (size_t i = 0; i < K.size(); ++i)
+            K[i] = Att[i] - sigma * S[i];
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
+            return singular;
+        std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
+        for (int j = 0; j < c; ++j)
+            for (int i = 0; i < nt; ++i)
+                Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
+        for (int it = 0; it < 4; ++it)
+        {
+            const char no = 'N';
+            const Complex one(1.0, 0.0), zero(0.0, 0.0);
+            sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
+                                   SY.data(), &nt, 1, 1);
+            Y = SY;
+            if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
+                return singular;
+            for (int j = 0; j < c; ++j)
+            {
+                Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+                for (int p = 0; p < j; ++p)
+                {
+                    const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
+                    Complex dq{};
+                    for (int i = 0; i < nt; ++i)
+                        dq += std::conj(q[i]) * y[i];
+                    for (int i = 0; i < nt; ++i)
+                        y[i] -= dq * q[i];
+                }
+                double nrm = 0.0;
+                for (int i = 0; i < nt; ++i)
+                    nrm += std::norm(y[i]);
+                nrm = std::sqrt(nrm);
+                if (!(nrm > 0.0))
+                    return singular;
+                for (int i = 0; i < nt; ++i)
+                    y[i] /= nrm;
+            }
+        }
+        for (int j = 0; j < c && k + j < modes; ++j)
+        {
+            const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+            found[static_cast<size_t>(k + j)].y.assign(y, y + nt);
+        }
+        k = end;
+    }
+    found.resize(static_cast<size_t>(modes));
+    return QxStatus::Success();
+}
+
+} // namespace
+
+// The port's triangles (sorted vertices), its plane, outward normal and frame; checks that the
+// integration line lies in it. size: the largest edge length from a first vertex.
+QxStatus CQxPortModeSolver::SetUpPlane(const Vec3& lineStart, const Vec3& lineEnd,
+                                       std::vector<std::array<int, 3>>& tris, double& size)
 {
     auto bad = [](const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); };
     const CQxMesh& mesh = m_Space.Mesh();
-    m_Tris.clear();
-    m_Modes.clear();
-    m_Vectors.clear();
-    m_Scale.clear();
-    if (modes < 1)
-        return bad("a wave port needs at least one mode");
-
     // Triangles, the plane and its frame.
-    std::vector<std::array<int, 3>> tris;
     for (const auto& tr : mesh.tris)
         if (tr.group == m_FaceTag)
         {
@@ -269,7 +445,7 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     if (tris.empty())
         return bad("the port face group has no triangles");
     auto node = [&mesh](int i) { return mesh.nodes[static_cast<size_t>(i)]; };
-    double size = 0.0;
+    size = 0.0;
     Vec3 n0{};
     for (const auto& v : tris)
     {
@@ -310,11 +486,16 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     if (std::abs(Dot(line, n0)) > 1e-6 * Norm(line) || std::abs(Dot(lineStart - m_Origin, n0)) > 1e-6 * size)
         return bad("the integration line does not lie in the port face");
 
-    // Perfect E edges and nodes: those of triangles of perfect E groups; edges of walls with a
-    // surface admittance (finite conductivity, impedance) keep their unknowns.
-    std::set<std::array<int, 2>> pecEdges;
-    std::map<std::array<int, 2>, Complex> wallEdges;
-    std::set<int> pecNodes;
+    return QxStatus::Success();
+}
+
+// Perfect E edges and nodes: those of triangles of perfect E groups; edges of walls with a
+// surface admittance (finite conductivity, impedance) keep their unknowns.
+void CQxPortModeSolver::CollectBoundaryEdges(std::set<std::array<int, 2>>& pecEdges,
+                                             std::map<std::array<int, 2>, Complex>& wallEdges,
+                                             std::set<int>& pecNodes) const
+{
+    const CQxMesh& mesh = m_Space.Mesh();
     for (const auto& tr : mesh.tris)
     {
         const bool pec = m_Pec.count(tr.group) > 0;
@@ -334,6 +515,148 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
                 wallEdges.emplace(key, wall->second);
         }
     }
+}
+
+// The dense pencil (A, B) of the n unknowns, column-major: the cross-section forms and the
+// surface-admittance walls.
+void CQxPortModeSolver::AssemblePencil(double k0, const std::map<std::array<int, 2>, Complex>& wallEdges,
+                                       int n, std::vector<Complex>& A, std::vector<Complex>& B) const
+{
+    A.assign(static_cast<size_t>(n) * static_cast<size_t>(n), Complex{});
+    B.assign(A.size(), Complex{});
+    auto at = [n](std::vector<Complex>& m, int i, int j) -> Complex&
+    { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(n)]; };
+    const double k02 = k0 * k0;
+    for (const Tri& tr : m_Tris)
+        for (const auto& q : TriRule(4))
+        {
+            std::array<V2, 8> N;
+            std::array<double, 8> curl;
+            std::array<double, 6> L;
+            std::array<V2, 6> gL;
+            std::array<V2, 3> g;
+            const double w = q.w * 0.5 * Map(tr, q.l, g, nullptr);
+            TriBasis(g, q.l, N, curl, L, gL);
+            std::array<C2, 8> MN, epsN;
+            std::array<C2, 6> MgL;
+            for (size_t i = 0; i < 8; ++i)
+            {
+                MN[i] = Mul(tr.M, {N[i][0], N[i][1]});
+                epsN[i] = Mul(tr.epsT, {N[i][0], N[i][1]});
+            }
+            for (size_t i = 0; i < 6; ++i)
+                MgL[i] = Mul(tr.M, {gL[i][0], gL[i][1]});
+            for (size_t i = 0; i < 8; ++i)
+            {
+                const int I = tr.tdof[i];
+                if (I < 0)
+                    continue;
+                const C2 Ni{N[i][0], N[i][1]};
+                for (size_t j = 0; j < 8; ++j)
+                {
+                    const int J = tr.tdof[j];
+                    if (J < 0)
+                        continue;
+                    at(A, I, J) += w * (curl[i] * curl[j] / tr.muN - k02 * DotC(Ni, epsN[j]));
+                    at(B, I, J) += w * DotC(Ni, MN[j]);
+                }
+                for (size_t j = 0; j < 6; ++j)
+                {
+                    const int J = tr.zdof[j];
+                    if (J < 0)
+                        continue;
+                    const Complex v = w * DotC(Ni, MgL[j]);
+                    at(B, I, J) += v;
+                    at(B, J, I) += v;
+                }
+            }
+            for (size_t i = 0; i < 6; ++i)
+            {
+                const int I = tr.zdof[i];
+                if (I < 0)
+                    continue;
+                for (size_t j = 0; j < 6; ++j)
+                {
+                    const int J = tr.zdof[j];
+                    if (J < 0)
+                        continue;
+                    at(B, I, J) += w * (DotC({gL[i][0], gL[i][1]}, MgL[j]) - k02 * tr.epsN * L[i] * L[j]);
+                }
+            }
+        }
+
+    // Walls with a surface admittance Y: with E = (e_t + n E_z) exp(-gamma s), E_z = -gamma phi,
+    // the wall term j k0 eta0 Y (E_tan . v_tan) of the 3-D form becomes, per unit length,
+    // j k0 eta0 Y (e_tau v_tau - gamma^2 phi psi) on the wall's edge of the cross-section: the
+    // tangential part joins A_tt, the longitudinal one B_zz.
+    for (size_t t = 0; t < m_Tris.size(); ++t)
+    {
+        const Tri& tr = m_Tris[t];
+        for (size_t e = 0; e < 3; ++e)
+        {
+            const auto wall = wallEdges.find(m_Edges[static_cast<size_t>(tr.edge[e])]);
+            if (wall == wallEdges.end() || m_EdgeTris[static_cast<size_t>(tr.edge[e])] != 1)
+                continue;
+            const Complex c = Complex(0.0, k0 * kEta0) * wall->second;
+            for (const auto& [u, wq] : kGauss3)
+            {
+                std::array<double, 3> l{0.0, 0.0, 0.0};
+                l[static_cast<size_t>(kTriEdges[e][0])] = 1.0 - u;
+                l[static_cast<size_t>(kTriEdges[e][1])] = u;
+                const V2 d = EdgeTangent(tr, e, u);
+                const double len = std::hypot(d[0], d[1]);
+                const V2 tau{d[0] / len, d[1] / len};
+                std::array<V2, 8> N;
+                std::array<double, 8> curl;
+                std::array<double, 6> L;
+                std::array<V2, 6> gL;
+                std::array<V2, 3> g;
+                Map(tr, l, g, nullptr);
+                TriBasis(g, l, N, curl, L, gL);
+                const double w = wq * len;
+                for (size_t i = 0; i < 8; ++i)
+                    if (tr.tdof[i] >= 0)
+                        for (size_t j = 0; j < 8; ++j)
+                            if (tr.tdof[j] >= 0)
+                                at(A, tr.tdof[i], tr.tdof[j]) += c * w *
+                                                                 (N[i][0] * tau[0] + N[i][1] * tau[1]) *
+                                                                 (N[j][0] * tau[0] + N[j][1] * tau[1]);
+                for (size_t i = 0; i < 6; ++i)
+                    if (tr.zdof[i] >= 0)
+                        for (size_t j = 0; j < 6; ++j)
+                            if (tr.zdof[j] >= 0)
+                                at(B, tr.zdof[i], tr.zdof[j]) += c * w * L[i] * L[j];
+            }
+        }
+    }
+}
+
+QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, const std::vector<CVec3>& mu,
+                                  const Vec3& lineStart, const Vec3& lineEnd, int modes)
+{
+    auto bad = [](const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); };
+    const CQxMesh& mesh = m_Space.Mesh();
+    m_Tris.clear();
+    m_Modes.clear();
+    m_Vectors.clear();
+    m_Scale.clear();
+    if (modes < 1)
+        return bad("a wave port needs at least one mode");
+
+    // Triangles, the plane and its frame.
+    std::vector<std::array<int, 3>> tris;
+    double size = 0.0;
+    if (const QxStatus st = SetUpPlane(lineStart, lineEnd, tris, size); !st.Ok())
+        return st;
+    const Vec3 n0 = m_Normal;
+    auto node = [&mesh](int i) { return mesh.nodes[static_cast<size_t>(i)]; };
+    const Vec3 line = lineEnd - lineStart;
+
+    // Perfect E edges and nodes, and the edges of surface-admittance walls.
+    std::set<std::array<int, 2>> pecEdges;
+    std::map<std::array<int, 2>, Complex> wallEdges;
+    std::set<int> pecNodes;
+    CollectBoundaryEdges(pecEdges, wallEdges, pecNodes);
 
     std::map<std::array<int, 2>, int> edgeId;
     std::map<int, int> nodeId;
@@ -450,112 +773,9 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     }
 
     // Dense pencil, column-major.
-    std::vector<Complex> A(static_cast<size_t>(n) * static_cast<size_t>(n)), B(A.size());
-    auto at = [n](std::vector<Complex>& m, int i, int j) -> Complex&
-    { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(n)]; };
+    std::vector<Complex> A, B;
+    AssemblePencil(k0, wallEdges, n, A, B);
     const double k02 = k0 * k0;
-    for (const Tri& tr : m_Tris)
-        for (const auto& q : TriRule(4))
-        {
-            std::array<V2, 8> N;
-            std::array<double, 8> curl;
-            std::array<double, 6> L;
-            std::array<V2, 6> gL;
-            std::array<V2, 3> g;
-            const double w = q.w * 0.5 * Map(tr, q.l, g, nullptr);
-            TriBasis(g, q.l, N, curl, L, gL);
-            std::array<C2, 8> MN, epsN;
-            std::array<C2, 6> MgL;
-            for (size_t i = 0; i < 8; ++i)
-            {
-                MN[i] = Mul(tr.M, {N[i][0], N[i][1]});
-                epsN[i] = Mul(tr.epsT, {N[i][0], N[i][1]});
-            }
-            for (size_t i = 0; i < 6; ++i)
-                MgL[i] = Mul(tr.M, {gL[i][0], gL[i][1]});
-            for (size_t i = 0; i < 8; ++i)
-            {
-                const int I = tr.tdof[i];
-                if (I < 0)
-                    continue;
-                const C2 Ni{N[i][0], N[i][1]};
-                for (size_t j = 0; j < 8; ++j)
-                {
-                    const int J = tr.tdof[j];
-                    if (J < 0)
-                        continue;
-                    at(A, I, J) += w * (curl[i] * curl[j] / tr.muN - k02 * DotC(Ni, epsN[j]));
-                    at(B, I, J) += w * DotC(Ni, MN[j]);
-                }
-                for (size_t j = 0; j < 6; ++j)
-                {
-                    const int J = tr.zdof[j];
-                    if (J < 0)
-                        continue;
-                    const Complex v = w * DotC(Ni, MgL[j]);
-                    at(B, I, J) += v;
-                    at(B, J, I) += v;
-                }
-            }
-            for (size_t i = 0; i < 6; ++i)
-            {
-                const int I = tr.zdof[i];
-                if (I < 0)
-                    continue;
-                for (size_t j = 0; j < 6; ++j)
-                {
-                    const int J = tr.zdof[j];
-                    if (J < 0)
-                        continue;
-                    at(B, I, J) += w * (DotC({gL[i][0], gL[i][1]}, MgL[j]) - k02 * tr.epsN * L[i] * L[j]);
-                }
-            }
-        }
-
-    // Walls with a surface admittance Y: with E = (e_t + n E_z) exp(-gamma s), E_z = -gamma phi,
-    // the wall term j k0 eta0 Y (E_tan . v_tan) of the 3-D form becomes, per unit length,
-    // j k0 eta0 Y (e_tau v_tau - gamma^2 phi psi) on the wall's edge of the cross-section: the
-    // tangential part joins A_tt, the longitudinal one B_zz.
-    for (size_t t = 0; t < m_Tris.size(); ++t)
-    {
-        const Tri& tr = m_Tris[t];
-        for (size_t e = 0; e < 3; ++e)
-        {
-            const auto wall = wallEdges.find(m_Edges[static_cast<size_t>(tr.edge[e])]);
-            if (wall == wallEdges.end() || m_EdgeTris[static_cast<size_t>(tr.edge[e])] != 1)
-                continue;
-            const Complex c = Complex(0.0, k0 * kEta0) * wall->second;
-            for (const auto& [u, wq] : kGauss3)
-            {
-                std::array<double, 3> l{0.0, 0.0, 0.0};
-                l[static_cast<size_t>(kTriEdges[e][0])] = 1.0 - u;
-                l[static_cast<size_t>(kTriEdges[e][1])] = u;
-                const V2 d = EdgeTangent(tr, e, u);
-                const double len = std::hypot(d[0], d[1]);
-                const V2 tau{d[0] / len, d[1] / len};
-                std::array<V2, 8> N;
-                std::array<double, 8> curl;
-                std::array<double, 6> L;
-                std::array<V2, 6> gL;
-                std::array<V2, 3> g;
-                Map(tr, l, g, nullptr);
-                TriBasis(g, l, N, curl, L, gL);
-                const double w = wq * len;
-                for (size_t i = 0; i < 8; ++i)
-                    if (tr.tdof[i] >= 0)
-                        for (size_t j = 0; j < 8; ++j)
-                            if (tr.tdof[j] >= 0)
-                                at(A, tr.tdof[i], tr.tdof[j]) += c * w *
-                                                                 (N[i][0] * tau[0] + N[i][1] * tau[1]) *
-                                                                 (N[j][0] * tau[0] + N[j][1] * tau[1]);
-                for (size_t i = 0; i < 6; ++i)
-                    if (tr.zdof[i] >= 0)
-                        for (size_t j = 0; j < 6; ++j)
-                            if (tr.zdof[j] >= 0)
-                                at(B, tr.zdof[i], tr.zdof[j]) += c * w * L[i] * L[j];
-            }
-        }
-    }
 
     // Reduce to e_t: for gamma^2 != 0 the phi rows give phi = -B_zz^-1 B_zt e_t, which leaves
     //     A_tt e_t = gamma^2 S e_t,  S = B_tt - B_tz B_zz^-1 B_zt
@@ -608,179 +828,18 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
             emax = std::max(emax, std::abs(ep[d] * mp[d]));
     }
     const Complex sigma0 = -1.05 * k02 * emax;
-    struct Found
-    {
-        Complex lambda;
-        std::vector<Complex> y; // e_t
-    };
     std::vector<Found> found;
-    auto keep = [&](Complex lambda)
+    const auto keep = [&](Complex lambda)
     {
         return std::isfinite(lambda.real()) && std::isfinite(lambda.imag()) &&
                std::abs(lambda) >= 1e-6 * k02 && std::abs(lambda) <= 1e6 * std::max(k02, 1.0 / (size * size));
     };
-    auto byReal = [](const Found& x, const Found& y)
-    {
-        return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
-                                                  : x.lambda.imag() < y.lambda.imag();
-    };
     const int nev = modes + 2;
-    if (nt > 3 * std::max(2 * nev + 1, nev + 20))
-    {
-        std::vector<Complex> K(Att.size());
-        for (size_t i = 0; i < K.size(); ++i)
-            K[i] = Att[i] - sigma0 * S[i];
-        std::vector<int> ipiv;
-        if (sparam::lapack::getrf(nt, K.data(), ipiv) != 0)
-            return singular;
-        const int ncv = std::min(nt, std::max(2 * nev + 1, nev + 20));
-        std::vector<Complex> resid(static_cast<size_t>(nt)),
-            v(static_cast<size_t>(nt) * static_cast<size_t>(ncv)), workd(3 * static_cast<size_t>(nt)),
-            workl(static_cast<size_t>(3 * ncv * ncv + 5 * ncv));
-        std::vector<double> rwork(static_cast<size_t>(ncv));
-        a_int iparam[11] = {1, 0, 1000, 1, 0, 0, 1, 0, 0, 0, 0};
-        a_int ipntr[14] = {};
-        a_int ido = 0, info = 0;
-        const double tol = 1e-12;
-        auto z = [](Complex* c) { return reinterpret_cast<double _Complex*>(c); };
-        while (true)
-        {
-            znaupd_c(&ido, "I", nt, "LM", nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr,
-                     z(workd.data()), z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
-            if (ido != -1 && ido != 1)
-                break;
-            const Complex* x = workd.data() + ipntr[0] - 1;
-            Complex* y = workd.data() + ipntr[1] - 1;
-            const char no = 'N';
-            const Complex one(1.0, 0.0), zero(0.0, 0.0);
-            const int cols = 1;
-            sparam::lapack::zgemm_(&no, &no, &nt, &cols, &nt, &one, S.data(), &nt, x, &nt, &zero, y, &nt, 1,
-                                   1);
-            if (sparam::lapack::getrs('N', nt, 1, K.data(), ipiv, y) != 0)
-                return singular;
-        }
-        if (info != 0 || iparam[4] < nev)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port eigenproblem did not converge (" + std::to_string(iparam[4]) +
-                                       " of " + std::to_string(nev) + " modes, ARPACK info " +
-                                       std::to_string(info) + ")");
-        std::vector<a_int> select(static_cast<size_t>(ncv), 1);
-        std::vector<Complex> d(static_cast<size_t>(nev + 1)),
-            vecs(static_cast<size_t>(nt) * static_cast<size_t>(nev)), workev(2 * static_cast<size_t>(ncv));
-        zneupd_c(1, "A", select.data(), z(d.data()), z(vecs.data()), nt, 0.0, z(workev.data()), "I", nt, "LM",
-                 nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr, z(workd.data()),
-                 z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
-        if (info != 0)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port eigenproblem did not converge (ARPACK info " +
-                                       std::to_string(info) + ")");
-        for (int i = 0; i < nev; ++i)
-        {
-            const Complex lambda = sigma0 + 1.0 / d[static_cast<size_t>(i)];
-            if (keep(lambda))
-                found.push_back(
-                    {lambda, std::vector<Complex>(vecs.begin() + static_cast<std::ptrdiff_t>(i) * nt,
-                                                  vecs.begin() + static_cast<std::ptrdiff_t>(i + 1) * nt)});
-        }
-        std::sort(found.begin(), found.end(), byReal);
-        if (static_cast<int>(found.size()) < modes)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port has " + std::to_string(found.size()) + " modes, " +
-                                       std::to_string(modes) + " asked");
-        found.resize(static_cast<size_t>(modes));
-    }
-    else
-    {
-        std::vector<Complex> lambdas(static_cast<size_t>(nt));
-        {
-            std::vector<Complex> Sf = S, C = Att;
-            std::vector<int> ipiv;
-            if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
-                sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
-                return singular;
-            const char no = 'N';
-            int info = 0, lwork = -1, one = 1;
-            Complex query, dummy;
-            std::vector<double> rwork(static_cast<size_t>(2 * nt));
-            sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
-                                   &query, &lwork, rwork.data(), &info, 1, 1);
-            lwork = std::max(static_cast<int>(query.real()), 2 * nt);
-            std::vector<Complex> work(static_cast<size_t>(lwork));
-            sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
-                                   work.data(), &lwork, rwork.data(), &info, 1, 1);
-            if (info != 0)
-                return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                       "the port eigenproblem failed (LAPACK info " + std::to_string(info) +
-                                           ")");
-        }
-        for (const Complex lambda : lambdas)
-            if (keep(lambda))
-                found.push_back({lambda, {}});
-        std::sort(found.begin(), found.end(), byReal);
-        if (static_cast<int>(found.size()) < modes)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port has " + std::to_string(found.size()) + " modes, " +
-                                       std::to_string(modes) + " asked");
-        auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
-        for (int k = 0; k < modes;)
-        {
-            // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
-            int end = k + 1;
-            while (end < static_cast<int>(found.size()) &&
-                   near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
-                ++end;
-            const int c = end - k;
-            const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
-            std::vector<Complex> K(Att.size());
-            for (size_t i = 0; i < K.size(); ++i)
-                K[i] = Att[i] - sigma * S[i];
-            std::vector<int> ipiv;
-            if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
-                return singular;
-            std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
-            for (int j = 0; j < c; ++j)
-                for (int i = 0; i < nt; ++i)
-                    Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
-            for (int it = 0; it < 4; ++it)
-            {
-                const char no = 'N';
-                const Complex one(1.0, 0.0), zero(0.0, 0.0);
-                sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
-                                       SY.data(), &nt, 1, 1);
-                Y = SY;
-                if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
-                    return singular;
-                for (int j = 0; j < c; ++j)
-                {
-                    Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
-                    for (int p = 0; p < j; ++p)
-                    {
-                        const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
-                        Complex dq{};
-                        for (int i = 0; i < nt; ++i)
-                            dq += std::conj(q[i]) * y[i];
-                        for (int i = 0; i < nt; ++i)
-                            y[i] -= dq * q[i];
-                    }
-                    double nrm = 0.0;
-                    for (int i = 0; i < nt; ++i)
-                        nrm += std::norm(y[i]);
-                    nrm = std::sqrt(nrm);
-                    if (!(nrm > 0.0))
-                        return singular;
-                    for (int i = 0; i < nt; ++i)
-                        y[i] /= nrm;
-                }
-            }
-            for (int j = 0; j < c && k + j < modes; ++j)
-            {
-                const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
-                found[static_cast<size_t>(k + j)].y.assign(y, y + nt);
-            }
-            k = end;
-        }
-        found.resize(static_cast<size_t>(modes));
-    }
+    const QxStatus st = nt > 3 * std::max(2 * nev + 1, nev + 20)
+                            ? ArnoldiModes(Att, S, nt, modes, keep, singular, found, sigma0)
+                            : DenseModes(Att, S, nt, modes, keep, singular, found);
+    if (!st.Ok())
+        return st;
     for (const Found& fd : found)
     {
         const std::vector<Complex>& y = fd.y;

@@ -69,6 +69,14 @@ private:
     void Evaluate(int m, int t, const std::array<double, 3>& l, std::array<Complex, 2>& e,
                   std::array<Complex, 2>& w) const;
     Vec3 To3(const std::array<Complex, 2>& a, int part) const;
+    // The phases of Solve.
+    QxStatus SetUpPlane(const Vec3& lineStart, const Vec3& lineEnd, std::vector<std::array<int, 3>>& tris,
+                        double& size);
+    void CollectBoundaryEdges(std::set<std::array<int, 2>>& pecEdges,
+                              std::map<std::array<int, 2>, Complex>& wallEdges,
+                              std::set<int>& pecNodes) const;
+    void AssemblePencil(double k0, const std::map<std::array<int, 2>, Complex>& wallEdges, int n,
+                        std::vector<Complex>& A, std::vector<Complex>& B) const;
 
     const CQxFESpace& m_Space;
     int m_FaceTag;
