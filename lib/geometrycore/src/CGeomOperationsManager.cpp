@@ -632,65 +632,198 @@ io::ReadError CGeomOperationsManager::ReadPartMap(io::CBlock& parent, const char
     return result;
 }
 
-io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool reading)
+// Writes the "GeometryOperations" block: ID server, systems, parts, planes, points and entity lists.
+io::ReadError CGeomOperationsManager::WriteOperations(io::CBlock& parent)
 {
     io::CReadError result;
+    io::CBlock block("GeometryOperations");
+    block.Add("BlockVersionID", 2.0);
+    io::CBlock ids("IDServer");
+    result += m_IDServer.DoDataExchange(block, false);
+    block.Add("StartBackGroundFaceID", m_StartBackGroundFaceID);
+    io::CBlock systems("CoordinateSystems");
+    for (const auto& [csID, cs] : m_CoordinateSystems)
+    {
+        if (csID == GetGlobalCSID())
+        {
+            continue;
+        }
+        io::CBlock sub(cs->GetItemName());
+        result += cs->DoDataExchange(sub, false);
+        systems.AddBlock(std::move(sub));
+    }
+    block.AddBlock(std::move(systems));
+    block.AddBlock("UserDefinedModels");
+    WritePartMap(block, "ToplevelParts", m_Parts);
+    WritePartMap(block, "OperandParts", m_OperandParts);
+    io::CBlock planes("Planes");
+    for (const auto& [planeID, plane] : m_Planes)
+    {
+        if (!plane->IsCSPlane())
+        {
+            io::CBlock sub(plane->GetItemName());
+            result += plane->DoDataExchange(sub, false);
+            planes.AddBlock(std::move(sub));
+        }
+    }
+    block.AddBlock(std::move(planes));
+    io::CBlock points("Points");
+    for (const auto& [pointID, point] : m_Points)
+    {
+        io::CBlock sub(CPoint3DDefinition::GetItemName());
+        result += point->DoDataExchange(sub, false);
+        points.AddBlock(std::move(sub));
+    }
+    block.AddBlock(std::move(points));
+    io::CBlock lists("GeometryEntityLists");
+    for (const auto& [listID, list] : m_EntityLists)
+    {
+        if (listID == kAllObjectsListID)
+        {
+            continue;
+        }
+        io::CBlock sub(list->GetItemName());
+        result += list->DoDataExchange(sub, false);
+        lists.AddBlock(std::move(sub));
+    }
+    block.AddBlock(std::move(lists));
+    parent.AddBlock(std::move(block));
+    return result;
+}
+
+// Reads the planes of "Planes" (the principal planes come from their systems).
+void CGeomOperationsManager::ReadPlanes(io::CBlock& block, io::CReadError& result)
+{
+    if (io::CBlock* planes = block.FindBlock("Planes"))
+    {
+        for (size_t i = 0; i < planes->Size(); ++i)
+        {
+            io::CBlock* sub = planes->GetItem(i).AsBlock();
+            if (!sub || sub->GetName().CompareNoCase("CSGeometryPlane") == 0)
+            {
+                continue; // principal planes come from their systems
+            }
+            auto plane = std::make_unique<CPlane3DDefinition>(id::invalidID, this);
+            io::ReadError planeError = plane->DoDataExchange(*sub, true);
+            if (planeError == io::kBadValue || plane->GetID() < 0 || FindPlane(plane->GetID()))
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            result += planeError;
+            m_IDServer.NoteUsedID(plane->GetID());
+            m_Names.AddName(plane->GetName());
+            m_Planes[plane->GetID()] = std::move(plane);
+        }
+    }
+}
+
+// Reads the points of "Points" in place of the current ones.
+void CGeomOperationsManager::ReadPoints(io::CBlock& block, io::CReadError& result)
+{
+    m_Points.clear();
+    if (io::CBlock* points = block.FindBlock("Points"))
+    {
+        for (size_t i = 0; i < points->Size(); ++i)
+        {
+            io::CBlock* sub = points->GetItem(i).AsBlock();
+            if (!sub)
+            {
+                continue;
+            }
+            io::CReadError pointError;
+            std::unique_ptr<CPoint3DDefinition> point =
+                CPoint3DDefinition::ReadPointDefinition(this, *sub, pointError);
+            if (!point || point->GetID() < 0 || m_Points.count(point->GetID()) ||
+                FindDependencyObject(point->GetID()))
+            {
+                result += io::kBadValue;
+                continue;
+            }
+            result += pointError;
+            m_IDServer.NoteUsedID(point->GetID());
+            m_Names.AddName(point->GetName());
+            m_Points[point->GetID()] = std::move(point);
+        }
+    }
+}
+
+// Reads the entity lists of "GeometryEntityLists" into lists.
+void CGeomOperationsManager::ReadEntityLists(
+    io::CBlock& block, std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>>& lists,
+    io::CReadError& result)
+{
+    if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
+    {
+        for (size_t i = 0; i < listBlock->Size(); ++i)
+        {
+            io::CBlock* sub = listBlock->GetItem(i).AsBlock();
+            if (!sub)
+            {
+                continue;
+            }
+            io::ReadError listError = io::kNoError;
+            std::unique_ptr<CGeometryEntityListOperation> list =
+                CGeometryOperation::ReadEntityList(*sub, this, listError);
+            if (!list || list->GetID() == kAllObjectsListID || lists.count(list->GetID()) ||
+                !m_Names.IsNameValid(list->GetName()))
+            {
+                result += list ? io::kBadValue : listError;
+                continue;
+            }
+            result += listError;
+            lists[list->GetID()] = std::move(list);
+        }
+    }
+}
+
+// IDs read are never handed out again, and the names read are taken.
+void CGeomOperationsManager::NoteReadPartIDs()
+{
+    for (const auto* map : {&m_Parts, &m_OperandParts})
+    {
+        for (const auto& [partID, part] : *map)
+        {
+            m_IDServer.NoteUsedID(partID);
+            m_Names.AddName(part->GetName());
+            for (const auto& operation : part->GetOperations())
+            {
+                m_IDServer.NoteUsedID(operation->GetID());
+                if (const COperationIdentity* identity = operation->GetIdentity())
+                {
+                    for (id::ID used : identity->GetAllIDs())
+                    {
+                        m_IDServer.NoteUsedID(used);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A part bearing the reserved name gets a free name.
+void CGeomOperationsManager::RenameReservedParts()
+{
+    for (const auto& [partID, part] : m_Parts)
+    {
+        if (part->GetName().CompareNoCase("background") == 0)
+        {
+            AString old = part->GetName();
+            AString renamed = m_Names.GetUniqueName("bounding_box");
+            part->Attributes().m_Name = renamed;
+            m_Names.AddName(renamed);
+            geommsg::Post(kInfoMessage, geommsg::kPartRenamed, geommsg::kNoHelp, {old, "reserved", renamed});
+        }
+    }
+}
+
+io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool reading)
+{
     if (!reading)
     {
-        io::CBlock block("GeometryOperations");
-        block.Add("BlockVersionID", 2.0);
-        io::CBlock ids("IDServer");
-        result += m_IDServer.DoDataExchange(block, false);
-        block.Add("StartBackGroundFaceID", m_StartBackGroundFaceID);
-        io::CBlock systems("CoordinateSystems");
-        for (const auto& [csID, cs] : m_CoordinateSystems)
-        {
-            if (csID == GetGlobalCSID())
-            {
-                continue;
-            }
-            io::CBlock sub(cs->GetItemName());
-            result += cs->DoDataExchange(sub, false);
-            systems.AddBlock(std::move(sub));
-        }
-        block.AddBlock(std::move(systems));
-        block.AddBlock("UserDefinedModels");
-        WritePartMap(block, "ToplevelParts", m_Parts);
-        WritePartMap(block, "OperandParts", m_OperandParts);
-        io::CBlock planes("Planes");
-        for (const auto& [planeID, plane] : m_Planes)
-        {
-            if (!plane->IsCSPlane())
-            {
-                io::CBlock sub(plane->GetItemName());
-                result += plane->DoDataExchange(sub, false);
-                planes.AddBlock(std::move(sub));
-            }
-        }
-        block.AddBlock(std::move(planes));
-        io::CBlock points("Points");
-        for (const auto& [pointID, point] : m_Points)
-        {
-            io::CBlock sub(CPoint3DDefinition::GetItemName());
-            result += point->DoDataExchange(sub, false);
-            points.AddBlock(std::move(sub));
-        }
-        block.AddBlock(std::move(points));
-        io::CBlock lists("GeometryEntityLists");
-        for (const auto& [listID, list] : m_EntityLists)
-        {
-            if (listID == kAllObjectsListID)
-            {
-                continue;
-            }
-            io::CBlock sub(list->GetItemName());
-            result += list->DoDataExchange(sub, false);
-            lists.AddBlock(std::move(sub));
-        }
-        block.AddBlock(std::move(lists));
-        parent.AddBlock(std::move(block));
-        return result;
+        return WriteOperations(parent);
     }
+    io::CReadError result;
     BK_ASSERT(m_Parts.empty() == true);
     io::CBlock* found = parent.FindBlock("GeometryOperations");
     if (!found)
@@ -742,76 +875,10 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
             AddDefaultPlanesOfCS(*cs);
         }
     }
-    if (io::CBlock* planes = block.FindBlock("Planes"))
-    {
-        for (size_t i = 0; i < planes->Size(); ++i)
-        {
-            io::CBlock* sub = planes->GetItem(i).AsBlock();
-            if (!sub || sub->GetName().CompareNoCase("CSGeometryPlane") == 0)
-            {
-                continue; // principal planes come from their systems
-            }
-            auto plane = std::make_unique<CPlane3DDefinition>(id::invalidID, this);
-            io::ReadError planeError = plane->DoDataExchange(*sub, true);
-            if (planeError == io::kBadValue || plane->GetID() < 0 || FindPlane(plane->GetID()))
-            {
-                result += io::kBadValue;
-                continue;
-            }
-            result += planeError;
-            m_IDServer.NoteUsedID(plane->GetID());
-            m_Names.AddName(plane->GetName());
-            m_Planes[plane->GetID()] = std::move(plane);
-        }
-    }
-    m_Points.clear();
-    if (io::CBlock* points = block.FindBlock("Points"))
-    {
-        for (size_t i = 0; i < points->Size(); ++i)
-        {
-            io::CBlock* sub = points->GetItem(i).AsBlock();
-            if (!sub)
-            {
-                continue;
-            }
-            io::CReadError pointError;
-            std::unique_ptr<CPoint3DDefinition> point =
-                CPoint3DDefinition::ReadPointDefinition(this, *sub, pointError);
-            if (!point || point->GetID() < 0 || m_Points.count(point->GetID()) ||
-                FindDependencyObject(point->GetID()))
-            {
-                result += io::kBadValue;
-                continue;
-            }
-            result += pointError;
-            m_IDServer.NoteUsedID(point->GetID());
-            m_Names.AddName(point->GetName());
-            m_Points[point->GetID()] = std::move(point);
-        }
-    }
+    ReadPlanes(block, result);
+    ReadPoints(block, result);
     std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>> lists;
-    if (io::CBlock* listBlock = block.FindBlock("GeometryEntityLists"))
-    {
-        for (size_t i = 0; i < listBlock->Size(); ++i)
-        {
-            io::CBlock* sub = listBlock->GetItem(i).AsBlock();
-            if (!sub)
-            {
-                continue;
-            }
-            io::ReadError listError = io::kNoError;
-            std::unique_ptr<CGeometryEntityListOperation> list =
-                CGeometryOperation::ReadEntityList(*sub, this, listError);
-            if (!list || list->GetID() == kAllObjectsListID || lists.count(list->GetID()) ||
-                !m_Names.IsNameValid(list->GetName()))
-            {
-                result += list ? io::kBadValue : listError;
-                continue;
-            }
-            result += listError;
-            lists[list->GetID()] = std::move(list);
-        }
-    }
+    ReadEntityLists(block, lists, result);
     result += partsError;
     m_IDServer = ids;
     // The systems, planes and points read above are in use whatever the stored server said.
@@ -837,38 +904,8 @@ io::ReadError CGeomOperationsManager::DoDataExchange(io::CBlock& parent, bool re
         delete FindEntityList(listID);
         m_EntityLists[listID] = list.release();
     }
-    // IDs read are never handed out again, and the names read are taken.
-    for (const auto* map : {&m_Parts, &m_OperandParts})
-    {
-        for (const auto& [partID, part] : *map)
-        {
-            m_IDServer.NoteUsedID(partID);
-            m_Names.AddName(part->GetName());
-            for (const auto& operation : part->GetOperations())
-            {
-                m_IDServer.NoteUsedID(operation->GetID());
-                if (const COperationIdentity* identity = operation->GetIdentity())
-                {
-                    for (id::ID used : identity->GetAllIDs())
-                    {
-                        m_IDServer.NoteUsedID(used);
-                    }
-                }
-            }
-        }
-    }
-    // A part bearing the reserved name gets a free name.
-    for (const auto& [partID, part] : m_Parts)
-    {
-        if (part->GetName().CompareNoCase("background") == 0)
-        {
-            AString old = part->GetName();
-            AString renamed = m_Names.GetUniqueName("bounding_box");
-            part->Attributes().m_Name = renamed;
-            m_Names.AddName(renamed);
-            geommsg::Post(kInfoMessage, geommsg::kPartRenamed, geommsg::kNoHelp, {old, "reserved", renamed});
-        }
-    }
+    NoteReadPartIDs();
+    RenameReservedParts();
     return result;
 }
 

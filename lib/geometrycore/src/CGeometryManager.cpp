@@ -534,6 +534,139 @@ bool CGeometryManager::ValidateModel(const VariableValues* values, bool stopAtFi
     return result;
 }
 
+namespace
+{
+
+// Notes the checks the validation options skip.
+void PostSkippedChecks(const ValidationOptions& options)
+{
+    const bool entityChecks = options.entityCheckLevel != ValidationOptions::kNoCheck;
+    if (!entityChecks && options.skipIntersectionChecks)
+    {
+        geommsg::Post(kInfoMessage, geommsg::kAllChecksSkipped, geommsg::kNoHelp);
+    }
+    else if (!entityChecks)
+    {
+        geommsg::Post(kInfoMessage, geommsg::kEntityChecksSkipped, geommsg::kNoHelp);
+    }
+    else if (options.skipIntersectionChecks)
+    {
+        geommsg::Post(kInfoMessage, geommsg::kIntersectionChecksSkipped, geommsg::kNoHelp);
+    }
+}
+
+// False (with the message) when a part bears the reserved name.
+bool CheckReservedPartNames(const std::map<id::ID, std::unique_ptr<CPart>>& parts)
+{
+    for (const auto& [partID, part] : parts)
+    {
+        if (part->GetName().CompareNoCase("background") == 0)
+        {
+            AString text = geommsg::Format(geommsg::kReservedPartName, {part->GetName()});
+            geommsg::Post(kErrorMessage, geommsg::kReservedName, geommsg::kNoHelp, {"part", text}, partID);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Planar models hold no solid model part; false when one is found and the validation stops at it.
+bool CGeometryManager::CheckPlanarModelParts(const std::map<id::ID, std::unique_ptr<CPart>>& parts,
+                                             CGeometryManagerInstance* instance, bool stopAtFirstError)
+{
+    if (m_ModelerType != kPlanarXY && m_ModelerType != kPlanarXZ)
+    {
+        return true;
+    }
+    for (const auto& [partID, part] : parts)
+    {
+        const IBody* body = instance ? instance->GetBodyOfPart(partID) : nullptr;
+        if (part->IsModel() && body && body->GetBodyType() == halvex::kSolidBody)
+        {
+            geommsg::Post(kErrorMessage, geommsg::kPlanarModelSolid, geommsg::kPlanarModelHelp,
+                          {part->GetName()}, partID);
+            if (stopAtFirstError)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Intersection checks of the part at it with the model parts after it; false when the
+// validation stops (cancelled, or the first error with stopAtFirstError).
+bool CGeometryManager::CheckPartIntersections(const std::map<id::ID, std::unique_ptr<CPart>>& parts,
+                                              std::map<id::ID, std::unique_ptr<CPart>>::const_iterator it,
+                                              IInterrogationManager& interrogation,
+                                              IProgressMonitor* progress, bool stopAtFirstError, bool& result)
+{
+    const CPart& part = *it->second;
+    for (auto other = std::next(it); other != parts.end(); ++other)
+    {
+        if (!other->second->IsModel())
+        {
+            continue;
+        }
+        if (progress)
+        {
+            progress->SetStepText("Checking Part: " + part.GetName() + " - intersection check with " +
+                                  other->second->GetName());
+        }
+        if (!IsIntersectionValid(part, *other->second, interrogation))
+        {
+            if (stopAtFirstError)
+            {
+                return false;
+            }
+            result = false;
+        }
+        if (progress && progress->IsCancelled())
+        {
+            geommsg::Post(kErrorMessage, geommsg::kValidationStopped, geommsg::kNoHelp,
+                          {"Intersection check"});
+            return false;
+        }
+    }
+    return true;
+}
+
+// Data structure, topology and geometry checks of one part's body; false when the validation
+// stops at its first error.
+bool CGeometryManager::CheckPartEntities(const CPart& part, id::ID partID,
+                                         IInterrogationManager& interrogation, IProgressMonitor* progress,
+                                         bool stopAtFirstError, bool deepCheck, bool& result,
+                                         bool& checkError)
+{
+    const ValidationOptions& options = m_ValidationOptions;
+    if (progress)
+    {
+        progress->SetStepText("Checking Part: " + part.GetName() +
+                              " - data structure, topology and geometry");
+    }
+    int reported = 20;
+    if (!interrogation.CheckBody(partID, deepCheck ? 70 : 20, reported))
+    {
+        bool warning = options.entityCheckLevel == ValidationOptions::kWarningOnly ||
+                       (options.entityCheckLevel == ValidationOptions::kBasic && reported > 10);
+        geommsg::Post(warning ? kWarningMessage : kErrorMessage, geommsg::kBodyCheckFailed,
+                      geommsg::kBodyCheckHelp, {part.GetName()}, partID);
+        if (!warning)
+        {
+            checkError = true;
+            result = false;
+            if (stopAtFirstError)
+            {
+                geommsg::Post(kInfoMessage, geommsg::kBodyChecksFailed, geommsg::kNoHelp);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopAtFirstError, bool deepCheck)
 {
     IInterrogationManager* interrogation = GetInterrogationManager(values);
@@ -558,45 +691,16 @@ bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopA
     }
     const ValidationOptions& options = m_ValidationOptions;
     const bool entityChecks = options.entityCheckLevel != ValidationOptions::kNoCheck;
-    if (!entityChecks && options.skipIntersectionChecks)
+    PostSkippedChecks(options);
+    if (!CheckReservedPartNames(parts))
     {
-        geommsg::Post(kInfoMessage, geommsg::kAllChecksSkipped, geommsg::kNoHelp);
-    }
-    else if (!entityChecks)
-    {
-        geommsg::Post(kInfoMessage, geommsg::kEntityChecksSkipped, geommsg::kNoHelp);
-    }
-    else if (options.skipIntersectionChecks)
-    {
-        geommsg::Post(kInfoMessage, geommsg::kIntersectionChecksSkipped, geommsg::kNoHelp);
-    }
-    for (const auto& [partID, part] : parts)
-    {
-        if (part->GetName().CompareNoCase("background") == 0)
-        {
-            AString text = geommsg::Format(geommsg::kReservedPartName, {part->GetName()});
-            geommsg::Post(kErrorMessage, geommsg::kReservedName, geommsg::kNoHelp, {"part", text}, partID);
-            return false;
-        }
+        return false;
     }
     CGeometryManagerInstance* instance = dynamic_cast<CGeometryManagerInstance*>(FindInstance(values));
-    if (m_ModelerType == kPlanarXY || m_ModelerType == kPlanarXZ)
+    if (!CheckPlanarModelParts(parts, instance, stopAtFirstError))
     {
-        for (const auto& [partID, part] : parts)
-        {
-            const IBody* body = instance ? instance->GetBodyOfPart(partID) : nullptr;
-            if (part->IsModel() && body && body->GetBodyType() == halvex::kSolidBody)
-            {
-                geommsg::Post(kErrorMessage, geommsg::kPlanarModelSolid, geommsg::kPlanarModelHelp,
-                              {part->GetName()}, partID);
-                if (stopAtFirstError)
-                {
-                    return false;
-                }
-            }
-        }
+        return false;
     }
-
     bool result = true;
     bool checkError = false;
     const double step = 100.0 / static_cast<double>(parts.size());
@@ -636,57 +740,17 @@ bool CGeometryManager::ValidateInstance(const VariableValues* values, bool stopA
         }
         if (!options.skipIntersectionChecks && interrogation)
         {
-            for (auto other = std::next(it); other != parts.end(); ++other)
+            if (!CheckPartIntersections(parts, it, *interrogation, progress, stopAtFirstError, result))
             {
-                if (!other->second->IsModel())
-                {
-                    continue;
-                }
-                if (progress)
-                {
-                    progress->SetStepText("Checking Part: " + part.GetName() + " - intersection check with " +
-                                          other->second->GetName());
-                }
-                if (!IsIntersectionValid(part, *other->second, *interrogation))
-                {
-                    if (stopAtFirstError)
-                    {
-                        return false;
-                    }
-                    result = false;
-                }
-                if (progress && progress->IsCancelled())
-                {
-                    geommsg::Post(kErrorMessage, geommsg::kValidationStopped, geommsg::kNoHelp,
-                                  {"Intersection check"});
-                    return false;
-                }
+                return false;
             }
         }
         if (entityChecks && interrogation)
         {
-            if (progress)
+            if (!CheckPartEntities(part, partID, *interrogation, progress, stopAtFirstError, deepCheck,
+                                   result, checkError))
             {
-                progress->SetStepText("Checking Part: " + part.GetName() +
-                                      " - data structure, topology and geometry");
-            }
-            int reported = 20;
-            if (!interrogation->CheckBody(partID, deepCheck ? 70 : 20, reported))
-            {
-                bool warning = options.entityCheckLevel == ValidationOptions::kWarningOnly ||
-                               (options.entityCheckLevel == ValidationOptions::kBasic && reported > 10);
-                geommsg::Post(warning ? kWarningMessage : kErrorMessage, geommsg::kBodyCheckFailed,
-                              geommsg::kBodyCheckHelp, {part.GetName()}, partID);
-                if (!warning)
-                {
-                    checkError = true;
-                    result = false;
-                    if (stopAtFirstError)
-                    {
-                        geommsg::Post(kInfoMessage, geommsg::kBodyChecksFailed, geommsg::kNoHelp);
-                        return false;
-                    }
-                }
+                return false;
             }
         }
         if (body->GetID() == id::invalidID)

@@ -6,6 +6,7 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/io/DataExchange.h"
+#include "basekit/io/DoubleFormat.h"
 
 #include <cstdio>
 
@@ -122,9 +123,7 @@ namespace
 
 AString Factor(double factor)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.14g", factor);
-    return text;
+    return io::FormatDouble(factor, io::DoubleFormat{0, 14});
 }
 
 } // namespace

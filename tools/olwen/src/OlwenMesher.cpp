@@ -2,6 +2,8 @@
 
 #include "qx3d/QxGmshMesh.h"
 
+#include "basekit/io/DoubleFormat.h"
+
 #include <gmsh.h>
 
 #include <algorithm>
@@ -1091,7 +1093,16 @@ OlwenStatus COlwenMesher::Bisect(const OldMesh& old, const std::vector<std::pair
         std::ofstream out(tmp, std::ios::trunc);
         if (!out)
             return OlwenStatus::Error(OlwenCode::kFileError, "cannot write \"" + tmp + "\"");
-        char line[256];
+        std::string line;
+        // Coordinates as %.17g, written without the C locale so the reader always sees a decimal point.
+        auto appendCoords = [&line](const double* x, size_t n)
+        {
+            for (size_t d = 0; d < n; ++d)
+            {
+                line += ' ';
+                io::AppendDouble(line, x[d], io::DoubleFormat{0, 17});
+            }
+        };
         out << "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n$PhysicalNames\n"
             << m_Setup.bodies.size() + m_Setup.faces.size() << "\n";
         for (const auto& b : m_Setup.bodies)
@@ -1113,8 +1124,10 @@ OlwenStatus COlwenMesher::Bisect(const OldMesh& old, const std::vector<std::pair
                         }
             if (lo[0] > hi[0])
                 lo = hi = {0.0, 0.0, 0.0};
-            std::snprintf(line, sizeof line, "%d %.17g %.17g %.17g %.17g %.17g %.17g 1 %d 0\n", id, lo[0],
-                          lo[1], lo[2], hi[0], hi[1], hi[2], id);
+            line = std::to_string(id);
+            appendCoords(lo.data(), 3);
+            appendCoords(hi.data(), 3);
+            line += " 1 " + std::to_string(id) + " 0\n";
             out << line;
         };
         for (const auto& f : m_Setup.faces)
@@ -1129,7 +1142,10 @@ OlwenStatus COlwenMesher::Bisect(const OldMesh& old, const std::vector<std::pair
             out << i + 1 << "\n";
         for (const auto& x : nodes)
         {
-            std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", x[0], x[1], x[2]);
+            line.clear();
+            appendCoords(x.data(), 3);
+            line.erase(0, 1);
+            line += '\n';
             out << line;
         }
         out << "$EndNodes\n";

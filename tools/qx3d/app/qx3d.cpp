@@ -18,6 +18,7 @@
 #include "qx3d/QxProblemReader.h"
 
 #include "basekit/io/CBlock.h"
+#include "basekit/io/DoubleFormat.h"
 #include "sparamlib/CNetworkModalSolution.h"
 
 #include <cmath>
@@ -186,12 +187,7 @@ int main(int argc, char** argv)
     if (solve == eigen || problemPath.empty() || (solve && freqText.empty()) ||
         (eigen && (modesText.empty() || minFreqText.empty())))
         return Usage("-problem with either -solve and -freq or -eigen, -modes and -minfreq is needed");
-    auto number = [](const std::string& text, double& out)
-    {
-        char* end = nullptr;
-        out = std::strtod(text.c_str(), &end);
-        return end != text.c_str() && *end == '\0';
-    };
+    auto number = [](const std::string& text, double& out) { return io::ParseDouble(text, out); };
     double frequency = 0.0, minFrequency = 0.0, modesValue = 0.0;
     if (solve && !number(freqText, frequency))
         return Usage(("-freq needs a number, not '" + freqText + "'").c_str());

@@ -89,7 +89,9 @@ CQxDrivenSolver::CQxDrivenSolver(const CQxMesh& mesh, QxProblem problem)
 }
 CQxDrivenSolver::~CQxDrivenSolver() = default;
 
-QxStatus CQxDrivenSolver::Bind()
+// The problem against the mesh: frequency, ports, materials, boundaries and port lines; notes the
+// perfect E faces.
+QxStatus CQxDrivenSolver::CheckProblem()
 {
     const QxProblem& p = m_Problem;
     if (!(p.frequency > 0.0) || !std::isfinite(p.frequency))
@@ -137,8 +139,13 @@ QxStatus CQxDrivenSolver::Bind()
             return BadProblem("port \"" + port.name + "\": the integration line has no length");
     }
     m_Pec = pec;
+    return QxStatus::Success();
+}
 
-    const double omega = 2.0 * kPi * p.frequency;
+// Permittivity and permeability tensors of every tetrahedron at the angular frequency omega.
+QxStatus CQxDrivenSolver::MaterialTensors(double omega, std::vector<CVec3>& eps, std::vector<CVec3>& mu) const
+{
+    const QxProblem& p = m_Problem;
     std::map<int, CVec3> epsOf, muOf;
     for (const auto& [tag, name] : m_Mesh.bodyNames)
     {
@@ -149,13 +156,21 @@ QxStatus CQxDrivenSolver::Bind()
             if (muOf[tag][d] == Complex(0.0, 0.0))
                 return BadProblem("body group \"" + name + "\": the permeability must not be 0");
     }
-    std::vector<CVec3> eps(m_Mesh.tets.size()), mu(m_Mesh.tets.size());
+    eps.assign(m_Mesh.tets.size(), CVec3{});
+    mu.assign(m_Mesh.tets.size(), CVec3{});
     for (size_t t = 0; t < m_Mesh.tets.size(); ++t)
     {
         eps[t] = epsOf.at(m_Mesh.tets[t].body);
         mu[t] = muOf.at(m_Mesh.tets[t].body);
     }
+    return QxStatus::Success();
+}
 
+// The finite-element space: of the problem's order, or (mixed order) second order where a
+// tetrahedron is longer than a tenth of the local wavelength.
+void CQxDrivenSolver::BuildSpace(const std::vector<CVec3>& eps, const std::vector<CVec3>& mu)
+{
+    const QxProblem& p = m_Problem;
     if (p.order == QxBasisOrder::kMixed)
     {
         std::vector<int> orders(m_Mesh.tets.size(), 1);
@@ -180,29 +195,32 @@ QxStatus CQxDrivenSolver::Bind()
         }
         Log("mixed order: " + std::to_string(second) + " of " + std::to_string(orders.size()) +
             " tetrahedra of second order");
-        m_Space = std::make_unique<CQxFESpace>(m_Mesh, orders, pec);
+        m_Space = std::make_unique<CQxFESpace>(m_Mesh, orders, m_Pec);
     }
     else
-        m_Space = std::make_unique<CQxFESpace>(m_Mesh, static_cast<int>(p.order), pec);
-    if (m_Space->UnknownCount() == 0)
-        return BadProblem("no unknowns are left after the perfect E faces are eliminated");
+        m_Space = std::make_unique<CQxFESpace>(m_Mesh, static_cast<int>(p.order), m_Pec);
+}
 
-    auto facesOf = [&](const std::string& group, std::vector<int>& faces) -> QxStatus
-    {
-        const int tag = m_Mesh.FaceTag(group);
-        for (const auto& tr : m_Mesh.tris)
-            if (tr.group == tag)
-            {
-                const int f = m_Space->FindFace(tr.v);
-                if (m_Space->FaceTetCount(f) != 1)
-                    return BadProblem("face group \"" + group + "\" lies inside the volume (triangle " +
-                                      std::to_string(tr.tag) + ")");
-                faces.push_back(f);
-            }
-        return QxStatus::Success();
-    };
+// The boundary faces of a face group; a group inside the volume is an error.
+QxStatus CQxDrivenSolver::FacesOf(const std::string& group, std::vector<int>& faces) const
+{
+    const int tag = m_Mesh.FaceTag(group);
+    for (const auto& tr : m_Mesh.tris)
+        if (tr.group == tag)
+        {
+            const int f = m_Space->FindFace(tr.v);
+            if (m_Space->FaceTetCount(f) != 1)
+                return BadProblem("face group \"" + group + "\" lies inside the volume (triangle " +
+                                  std::to_string(tr.tag) + ")");
+            faces.push_back(f);
+        }
+    return QxStatus::Success();
+}
 
-    const double k0 = omega / kC0;
+// Conducting, impedance and radiation walls, lumped ports and wave ports with their mode solvers.
+QxStatus CQxDrivenSolver::BindBoundaries(double omega)
+{
+    const QxProblem& p = m_Problem;
     std::map<int, Complex> wallAdmittance;
     m_Walls.clear();
     for (const QxBoundary& b : p.boundaries)
@@ -211,7 +229,7 @@ QxStatus CQxDrivenSolver::Bind()
             b.kind != QxBoundaryKind::kRadiation)
             continue;
         BoundFaces w;
-        QxStatus st = facesOf(b.group, w.faces);
+        QxStatus st = FacesOf(b.group, w.faces);
         if (!st.Ok())
             return st;
         if (b.kind == QxBoundaryKind::kFiniteConductivity)
@@ -228,7 +246,7 @@ QxStatus CQxDrivenSolver::Bind()
     for (const QxLumpedPort& port : p.ports)
     {
         BoundPort bp;
-        QxStatus st = facesOf(port.group, bp.faces);
+        QxStatus st = FacesOf(port.group, bp.faces);
         if (!st.Ok())
             return BadProblem("port \"" + port.name + "\": " + st.message);
         const Vec3 line = port.lineEnd - port.lineStart;
@@ -242,18 +260,22 @@ QxStatus CQxDrivenSolver::Bind()
     for (const QxWavePort& port : p.wavePorts)
     {
         std::vector<int> faces;
-        QxStatus st = facesOf(port.group, faces);
+        QxStatus st = FacesOf(port.group, faces);
         if (!st.Ok())
             return BadProblem("port \"" + port.name + "\": " + st.message);
         m_WaveFaces.push_back(std::move(faces));
         // Finite-conductivity and impedance walls next to the port: their loss enters the
         // port modes (complex gamma) as it enters the 3-D solve.
         m_ModeSolvers.push_back(
-            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), pec, wallAdmittance));
+            std::make_unique<CQxPortModeSolver>(*m_Space, m_Mesh.FaceTag(port.group), m_Pec, wallAdmittance));
     }
+    return QxStatus::Success();
+}
 
-    m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
-    // Port geometry (area, width) and line direction in the face.
+// Port geometry (area, width, normal, coaxial axis) and the line direction in the face.
+QxStatus CQxDrivenSolver::MeasurePorts()
+{
+    const QxProblem& p = m_Problem;
     for (size_t i = 0; i < m_Ports.size(); ++i)
     {
         BoundPort& bp = m_Ports[i];
@@ -301,7 +323,12 @@ QxStatus CQxDrivenSolver::Bind()
             bp.angle = 2.0 * bp.area / (bp.height * (2.0 * inner + bp.height));
         }
     }
-    // Radiation faces: impedance of the material behind each face, kept per face.
+    return QxStatus::Success();
+}
+
+// Radiation faces: impedance of the material behind each face, kept per face.
+void CQxDrivenSolver::SplitRadiationFaces()
+{
     std::vector<BoundFaces> split;
     for (BoundFaces& w : m_Walls)
     {
@@ -323,36 +350,48 @@ QxStatus CQxDrivenSolver::Bind()
         }
     }
     m_Walls = std::move(split);
+}
+
+QxStatus CQxDrivenSolver::Bind()
+{
+    const QxProblem& p = m_Problem;
+    QxStatus st = CheckProblem();
+    if (!st.Ok())
+        return st;
+
+    const double omega = 2.0 * kPi * p.frequency;
+    std::vector<CVec3> eps, mu;
+    st = MaterialTensors(omega, eps, mu);
+    if (!st.Ok())
+        return st;
+    BuildSpace(eps, mu);
+    if (m_Space->UnknownCount() == 0)
+        return BadProblem("no unknowns are left after the perfect E faces are eliminated");
+
+    const double k0 = omega / kC0;
+    st = BindBoundaries(omega);
+    if (!st.Ok())
+        return st;
+
+    m_Forms = std::make_unique<CQxAssembler>(*m_Space, k0, std::move(eps), std::move(mu));
+    st = MeasurePorts();
+    if (!st.Ok())
+        return st;
+    SplitRadiationFaces();
     m_Post = std::make_unique<CQxPostProcessor>(*m_Space, *m_Forms, omega);
     return QxStatus::Success();
 }
 
-QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& result)
+// Modes of the wave ports, logged; the network ports they add, in order.
+QxStatus CQxDrivenSolver::SolvePortModes(double k0, std::vector<WaveMode>& waveModes)
 {
-    result = QxDrivenResult();
-    QxStatus st = Bind();
-    if (!st.Ok())
-        return st;
     const QxProblem& p = m_Problem;
-    const double omega = 2.0 * kPi * p.frequency;
-    const double k0 = omega / kC0;
-    const Complex jk0eta0(0.0, k0 * kEta0);
-    const int n = m_Space->UnknownCount();
-    const int nl = static_cast<int>(m_Ports.size());
-
-    // Modes of the wave ports; network ports: the lumped ones, then every mode of every wave port.
-    auto t0 = std::chrono::steady_clock::now();
-    struct WaveMode
-    {
-        int port = 0;
-        int mode = 0;
-    };
-    std::vector<WaveMode> waveModes;
+    waveModes.clear();
     for (size_t w = 0; w < m_ModeSolvers.size(); ++w)
     {
         const QxWavePort& wp = p.wavePorts[w];
-        st = m_ModeSolvers[w]->Solve(k0, m_Forms->Permittivity(), m_Forms->Permeability(), wp.lineStart,
-                                     wp.lineEnd, wp.modes);
+        const QxStatus st = m_ModeSolvers[w]->Solve(k0, m_Forms->Permittivity(), m_Forms->Permeability(),
+                                                    wp.lineStart, wp.lineEnd, wp.modes);
         if (!st.Ok())
             return QxStatus::Error(st.code, "port \"" + wp.name + "\": " + st.message);
         for (int m = 0; m < wp.modes; ++m)
@@ -366,19 +405,18 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
             waveModes.push_back({static_cast<int>(w), m});
         }
     }
-    result.portModeSeconds = Seconds(t0);
-    const int np = nl + static_cast<int>(waveModes.size());
-    auto modeOf = [&](int i) -> const QxPortMode&
-    {
-        const WaveMode& wm = waveModes[static_cast<size_t>(i - nl)];
-        return m_ModeSolvers[static_cast<size_t>(wm.port)]->Modes()[static_cast<size_t>(wm.mode)];
-    };
+    return QxStatus::Success();
+}
 
-    t0 = std::chrono::steady_clock::now();
-    std::vector<QxFaceTerm> terms;
-    for (const BoundFaces& w : m_Walls)
-        for (int f : w.faces)
-            terms.push_back({f, jk0eta0 * w.inverseZs, false, {}});
+// Each network port's load vector and rank-one term; the loads are the first right-hand sides.
+void CQxDrivenSolver::BuildPortLoads(const std::vector<WaveMode>& waveModes, Complex jk0eta0,
+                                     std::vector<std::vector<Complex>>& load,
+                                     std::vector<QxRankOneTerm>& rankOne)
+{
+    const QxProblem& p = m_Problem;
+    const int n = m_Space->UnknownCount();
+    const int nl = static_cast<int>(m_Ports.size());
+    const int np = nl + static_cast<int>(waveModes.size());
     // Each lumped port: a current sheet driven by its source behind the port impedance, the
     // current density I g(x) spread by the port's weight g (l / width on a rectangle, the radial
     // unit vector / (angle r) on an annulus or a sector of one), the voltage V the integral of
@@ -386,8 +424,8 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     // form: the rank-one term j k0 eta0 / Z f f^T, f_i the integral of N_i . g, and the load
     // j k0 eta0 Vg / Z f. Each wave-port mode: f_i the integral of N_i . u_m, the term
     // j k0 eta0 f f^T and the load 2 j k0 eta0 f.
-    std::vector<std::vector<Complex>> load(static_cast<size_t>(np));
-    std::vector<QxRankOneTerm> rankOne(static_cast<size_t>(np));
+    load.assign(static_cast<size_t>(np), {});
+    rankOne.assign(static_cast<size_t>(np), {});
     m_Solutions.assign(static_cast<size_t>(n) * static_cast<size_t>(np), Complex(0.0, 0.0));
     for (int i = 0; i < np; ++i)
     {
@@ -435,38 +473,22 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
             }
         std::copy(f.begin(), f.end(), m_Solutions.begin() + static_cast<std::ptrdiff_t>(i) * n);
     }
-    CQxSparseMatrix A;
-    m_Forms->Assemble(terms, rankOne, A);
-    if (m_KeepSystem)
-    {
-        m_System = std::make_unique<CQxSparseMatrix>(A);
-        m_Loads = m_Solutions;
-    }
-    result.assemblySeconds = Seconds(t0);
+}
 
-    t0 = std::chrono::steady_clock::now();
-    CQxDirectSolver solver;
-    std::string warning;
-    st = solver.Factor(A, limits, warning);
-    if (!warning.empty())
-        Log("warning: " + warning);
-    if (!st.Ok())
-        return st;
-    result.factorSeconds = Seconds(t0);
-    result.solverKBytes = solver.EstimatedKBytes();
-    t0 = std::chrono::steady_clock::now();
-    st = solver.Solve(m_Solutions, np);
-    if (!st.Ok())
-        return st;
-    result.solveSeconds = Seconds(t0);
-
-    // Scale each solution to its source, then ports' voltages, currents and S.
+// Scales each solution to its source and records the network ports' names, impedances and modes.
+void CQxDrivenSolver::ScaleToSources(const std::vector<WaveMode>& waveModes, Complex jk0eta0,
+                                     std::vector<Complex>& vg, QxDrivenResult& result)
+{
+    const QxProblem& p = m_Problem;
+    const int n = m_Space->UnknownCount();
+    const int nl = static_cast<int>(m_Ports.size());
+    const int np = nl + static_cast<int>(waveModes.size());
     result.frequency = p.frequency;
     result.unknowns = n;
     result.S.assign(static_cast<size_t>(np), std::vector<Complex>(static_cast<size_t>(np)));
     result.voltage.assign(static_cast<size_t>(np), std::vector<Complex>(static_cast<size_t>(np)));
     result.current = result.voltage;
-    std::vector<Complex> vg(static_cast<size_t>(np));
+    vg.assign(static_cast<size_t>(np), Complex{});
     for (int j = 0; j < np; ++j)
     {
         Complex c;
@@ -486,7 +508,7 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         else
         {
             const WaveMode& wm = waveModes[static_cast<size_t>(j - nl)];
-            const QxPortMode& mode = modeOf(j);
+            const QxPortMode& mode = NetworkMode(waveModes, j);
             const QxWavePort& wp = p.wavePorts[static_cast<size_t>(wm.port)];
             result.portNames.push_back(wp.modes == 1 ? wp.name : wp.name + ":" + std::to_string(wm.mode + 1));
             result.portImpedance.push_back(mode.zpi);
@@ -501,6 +523,17 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
         for (int k = 0; k < n; ++k)
             x[k] *= c;
     }
+}
+
+// Port voltages, currents and S of every excitation, with its logged power balance.
+void CQxDrivenSolver::EvaluatePorts(const std::vector<WaveMode>& waveModes,
+                                    const std::vector<std::vector<Complex>>& load,
+                                    const std::vector<Complex>& vg, QxDrivenResult& result) const
+{
+    const QxProblem& p = m_Problem;
+    const int n = m_Space->UnknownCount();
+    const int nl = static_cast<int>(m_Ports.size());
+    const int np = nl + static_cast<int>(waveModes.size());
     double worst = 0.0;
     for (int j = 0; j < np; ++j)
     {
@@ -528,7 +561,7 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
             else
             {
                 // Modal projection; a wave of amplitude 1 carries 1/2 W in a lossless guide.
-                const QxPortMode& mode = modeOf(i);
+                const QxPortMode& mode = NetworkMode(waveModes, i);
                 const Complex s = fx - delta;
                 result.S[static_cast<size_t>(i)][static_cast<size_t>(j)] = s;
                 result.voltage[static_cast<size_t>(j)][static_cast<size_t>(i)] = (delta + s) * mode.voltage;
@@ -553,6 +586,73 @@ QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& re
     }
     if (worst > 1e-6)
         Log("warning: the power balance is off by " + std::to_string(worst) + " of the incident power");
+}
+
+// The mode behind network port i (a wave-port one: i >= the number of lumped ports).
+const QxPortMode& CQxDrivenSolver::NetworkMode(const std::vector<WaveMode>& waveModes, int i) const
+{
+    const WaveMode& wm = waveModes[static_cast<size_t>(i - static_cast<int>(m_Ports.size()))];
+    return m_ModeSolvers[static_cast<size_t>(wm.port)]->Modes()[static_cast<size_t>(wm.mode)];
+}
+
+QxStatus CQxDrivenSolver::Solve(const QxMemoryLimits& limits, QxDrivenResult& result)
+{
+    result = QxDrivenResult();
+    QxStatus st = Bind();
+    if (!st.Ok())
+        return st;
+    const QxProblem& p = m_Problem;
+    const double omega = 2.0 * kPi * p.frequency;
+    const double k0 = omega / kC0;
+    const Complex jk0eta0(0.0, k0 * kEta0);
+    const int nl = static_cast<int>(m_Ports.size());
+
+    // Modes of the wave ports; network ports: the lumped ones, then every mode of every wave port.
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<WaveMode> waveModes;
+    st = SolvePortModes(k0, waveModes);
+    if (!st.Ok())
+        return st;
+    result.portModeSeconds = Seconds(t0);
+    const int np = nl + static_cast<int>(waveModes.size());
+
+    t0 = std::chrono::steady_clock::now();
+    std::vector<QxFaceTerm> terms;
+    for (const BoundFaces& w : m_Walls)
+        for (int f : w.faces)
+            terms.push_back({f, jk0eta0 * w.inverseZs, false, {}});
+    std::vector<std::vector<Complex>> load;
+    std::vector<QxRankOneTerm> rankOne;
+    BuildPortLoads(waveModes, jk0eta0, load, rankOne);
+    CQxSparseMatrix A;
+    m_Forms->Assemble(terms, rankOne, A);
+    if (m_KeepSystem)
+    {
+        m_System = std::make_unique<CQxSparseMatrix>(A);
+        m_Loads = m_Solutions;
+    }
+    result.assemblySeconds = Seconds(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    CQxDirectSolver solver;
+    std::string warning;
+    st = solver.Factor(A, limits, warning);
+    if (!warning.empty())
+        Log("warning: " + warning);
+    if (!st.Ok())
+        return st;
+    result.factorSeconds = Seconds(t0);
+    result.solverKBytes = solver.EstimatedKBytes();
+    t0 = std::chrono::steady_clock::now();
+    st = solver.Solve(m_Solutions, np);
+    if (!st.Ok())
+        return st;
+    result.solveSeconds = Seconds(t0);
+
+    // Scale each solution to its source, then ports' voltages, currents and S.
+    std::vector<Complex> vg;
+    ScaleToSources(waveModes, jk0eta0, vg, result);
+    EvaluatePorts(waveModes, load, vg, result);
     return QxStatus::Success();
 }
 

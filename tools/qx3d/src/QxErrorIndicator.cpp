@@ -3,6 +3,8 @@
 #include "qx3d/QxFESpace.h"
 #include "qx3d/QxQuadrature.h"
 
+#include "basekit/io/DoubleFormat.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -202,11 +204,13 @@ QxStatus CQxErrorIndicator::Write(const CQxMesh& mesh, const std::vector<double>
             return QxStatus::Error(QxStatusCode::kIoError, "cannot write \"" + tmp + "\"");
         out << "adaptive_refinement 1\n";
         out << "elements " << mesh.tets.size() << "\n";
-        char line[64];
+        std::string line;
         for (size_t t = 0; t < mesh.tets.size() && t < eta2.size(); ++t)
         {
-            std::snprintf(line, sizeof line, "%lld %.9e\n", static_cast<long long>(mesh.tets[t].tag),
-                          eta2[t]);
+            line = std::to_string(static_cast<long long>(mesh.tets[t].tag));
+            line += ' ';
+            io::AppendDouble(line, eta2[t], io::DoubleFormat{io::kScientificFlag, 9});
+            line += '\n';
             out << line;
         }
         out << "end_adaptive_refinement\n";

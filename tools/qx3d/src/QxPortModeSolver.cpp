@@ -77,6 +77,16 @@ M2 Inverse(const M2& m)
 }
 } // namespace
 
+struct CQxPortModeSolver::Numbering
+{
+    std::map<std::array<int, 2>, int> edgeId; // sorted vertex pair -> edge
+    std::map<int, int> nodeId;                // mesh node -> face node
+    std::vector<int> edgeT, edgeZ;            // per edge: first e_t and phi unknown (-1: none)
+    std::map<int, int> nodeZ;                 // mesh node -> phi unknown (-1: none)
+    int faceBase = 0;                         // first e_t unknown of the triangles
+    int unknowns = 0;
+};
+
 struct CQxPortModeSolver::Tri
 {
     std::array<int, 3> v{}; // global nodes, ascending
@@ -245,20 +255,227 @@ bool CQxPortModeSolver::ModeFields(int m, const Vec3& p, CVec3& e, CVec3& u) con
     return true;
 }
 
-QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, const std::vector<CVec3>& mu,
-                                  const Vec3& lineStart, const Vec3& lineEnd, int modes)
+namespace
+{
+struct Found
+{
+    Complex lambda;
+    std::vector<Complex> y; // e_t
+};
+bool ByRealPart(const Found& x, const Found& y)
+{
+    return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
+                                              : x.lambda.imag() < y.lambda.imag();
+}
+
+// Rows r0.. and columns c0.. of the column-major n x n matrix m, column-major.
+std::vector<Complex> DenseBlock(const std::vector<Complex>& m, int n, int r0, int rows, int c0, int cols)
+{
+    std::vector<Complex> out(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            out[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(rows)] =
+                m[static_cast<size_t>(r0 + i) + static_cast<size_t>(c0 + j) * static_cast<size_t>(n)];
+    return out;
+}
+
+// The phi unknowns (from nt on) eliminated: X = B_zz^-1 B_zt and S -= B_tz X; false when B_zz is
+// singular.
+bool EliminateLongitudinal(const std::vector<Complex>& B, int n, int nt, std::vector<Complex>& S,
+                           std::vector<Complex>& X)
+{
+    const int nz = n - nt;
+    std::vector<Complex> Bzz = DenseBlock(B, n, nt, nz, nt, nz);
+    const std::vector<Complex> Bzt = DenseBlock(B, n, nt, nz, 0, nt);
+    X = Bzt;
+    std::vector<int> ipiv;
+    if (sparam::lapack::getrf(nz, Bzz.data(), ipiv) != 0 ||
+        sparam::lapack::getrs('N', nz, nt, Bzz.data(), ipiv, X.data()) != 0)
+        return false;
+    const char tr = 'T', no = 'N';
+    const Complex minusOne(-1.0, 0.0), one(1.0, 0.0);
+    sparam::lapack::zgemm_(&tr, &no, &nt, &nt, &nz, &minusOne, Bzt.data(), &nz, X.data(), &nz, &one, S.data(),
+                           &nt, 1, 1);
+    return true;
+}
+
+// A large pencil: shift-and-invert Arnoldi on the dense factorisation of A_tt - sigma0 S; the
+// modes asked, with their vectors, in found.
+QxStatus ArnoldiModes(const std::vector<Complex>& Att, const std::vector<Complex>& S, int nt, int modes,
+                      const std::function<bool(Complex)>& keep, const QxStatus& singular,
+                      std::vector<Found>& found, Complex sigma0)
+{
+    const int nev = modes + 2;
+    std::vector<Complex> K(Att.size());
+    for (size_t i = 0; i < K.size(); ++i)
+        K[i] = Att[i] - sigma0 * S[i];
+    std::vector<int> ipiv;
+    if (sparam::lapack::getrf(nt, K.data(), ipiv) != 0)
+        return singular;
+    const int ncv = std::min(nt, std::max(2 * nev + 1, nev + 20));
+    std::vector<Complex> resid(static_cast<size_t>(nt)),
+        v(static_cast<size_t>(nt) * static_cast<size_t>(ncv)), workd(3 * static_cast<size_t>(nt)),
+        workl(static_cast<size_t>(3 * ncv * ncv + 5 * ncv));
+    std::vector<double> rwork(static_cast<size_t>(ncv));
+    a_int iparam[11] = {1, 0, 1000, 1, 0, 0, 1, 0, 0, 0, 0};
+    a_int ipntr[14] = {};
+    a_int ido = 0, info = 0;
+    const double tol = 1e-12;
+    auto z = [](Complex* c) { return reinterpret_cast<double _Complex*>(c); };
+    while (true)
+    {
+        znaupd_c(&ido, "I", nt, "LM", nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr,
+                 z(workd.data()), z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
+        if (ido != -1 && ido != 1)
+            break;
+        const Complex* x = workd.data() + ipntr[0] - 1;
+        Complex* y = workd.data() + ipntr[1] - 1;
+        const char no = 'N';
+        const Complex one(1.0, 0.0), zero(0.0, 0.0);
+        const int cols = 1;
+        sparam::lapack::zgemm_(&no, &no, &nt, &cols, &nt, &one, S.data(), &nt, x, &nt, &zero, y, &nt, 1, 1);
+        if (sparam::lapack::getrs('N', nt, 1, K.data(), ipiv, y) != 0)
+            return singular;
+    }
+    if (info != 0 || iparam[4] < nev)
+        return QxStatus::Error(QxStatusCode::kSolverFailure,
+                               "the port eigenproblem did not converge (" + std::to_string(iparam[4]) +
+                                   " of " + std::to_string(nev) + " modes, ARPACK info " +
+                                   std::to_string(info) + ")");
+    std::vector<a_int> select(static_cast<size_t>(ncv), 1);
+    std::vector<Complex> d(static_cast<size_t>(nev + 1)),
+        vecs(static_cast<size_t>(nt) * static_cast<size_t>(nev)), workev(2 * static_cast<size_t>(ncv));
+    zneupd_c(1, "A", select.data(), z(d.data()), z(vecs.data()), nt, 0.0, z(workev.data()), "I", nt, "LM",
+             nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr, z(workd.data()), z(workl.data()),
+             static_cast<a_int>(workl.size()), rwork.data(), &info);
+    if (info != 0)
+        return QxStatus::Error(QxStatusCode::kSolverFailure,
+                               "the port eigenproblem did not converge (ARPACK info " + std::to_string(info) +
+                                   ")");
+    for (int i = 0; i < nev; ++i)
+    {
+        const Complex lambda = sigma0 + 1.0 / d[static_cast<size_t>(i)];
+        if (keep(lambda))
+            found.push_back(
+                {lambda, std::vector<Complex>(vecs.begin() + static_cast<std::ptrdiff_t>(i) * nt,
+                                              vecs.begin() + static_cast<std::ptrdiff_t>(i + 1) * nt)});
+    }
+    std::sort(found.begin(), found.end(), ByRealPart);
+    if (static_cast<int>(found.size()) < modes)
+        return QxStatus::Error(QxStatusCode::kSolverFailure, "the port has " + std::to_string(found.size()) +
+                                                                 " modes, " + std::to_string(modes) +
+                                                                 " asked");
+    found.resize(static_cast<size_t>(modes));
+    return QxStatus::Success();
+}
+
+// A small pencil: LAPACK's complete eigensolution, inverse iteration for the vectors of the modes
+// asked (a block one for clusters of nearly equal eigenvalues).
+QxStatus DenseModes(const std::vector<Complex>& Att, const std::vector<Complex>& S, int nt, int modes,
+                    const std::function<bool(Complex)>& keep, const QxStatus& singular,
+                    std::vector<Found>& found)
+{
+    std::vector<Complex> lambdas(static_cast<size_t>(nt));
+    {
+        std::vector<Complex> Sf = S, C = Att;
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
+            sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
+            return singular;
+        const char no = 'N';
+        int info = 0, lwork = -1, one = 1;
+        Complex query, dummy;
+        std::vector<double> rwork(static_cast<size_t>(2 * nt));
+        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                               &query, &lwork, rwork.data(), &info, 1, 1);
+        lwork = std::max(static_cast<int>(query.real()), 2 * nt);
+        std::vector<Complex> work(static_cast<size_t>(lwork));
+        sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
+                               work.data(), &lwork, rwork.data(), &info, 1, 1);
+        if (info != 0)
+            return QxStatus::Error(QxStatusCode::kSolverFailure,
+                                   "the port eigenproblem failed (LAPACK info " + std::to_string(info) + ")");
+    }
+    for (const Complex lambda : lambdas)
+        if (keep(lambda))
+            found.push_back({lambda, {}});
+    std::sort(found.begin(), found.end(), ByRealPart);
+    if (static_cast<int>(found.size()) < modes)
+        return QxStatus::Error(QxStatusCode::kSolverFailure, "the port has " + std::to_string(found.size()) +
+                                                                 " modes, " + std::to_string(modes) +
+                                                                 " asked");
+    auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
+    for (int k = 0; k < modes;)
+    {
+        // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
+        int end = k + 1;
+        while (end < static_cast<int>(found.size()) &&
+               near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
+            ++end;
+        const int c = end - k;
+        const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
+        std::vector<Complex> K(Att.size());
+        for (size_t i = 0; i < K.size(); ++i)
+            K[i] = Att[i] - sigma * S[i];
+        std::vector<int> ipiv;
+        if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
+            return singular;
+        std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
+        for (int j = 0; j < c; ++j)
+            for (int i = 0; i < nt; ++i)
+                Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
+        for (int it = 0; it < 4; ++it)
+        {
+            const char no = 'N';
+            const Complex one(1.0, 0.0), zero(0.0, 0.0);
+            sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
+                                   SY.data(), &nt, 1, 1);
+            Y = SY;
+            if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
+                return singular;
+            for (int j = 0; j < c; ++j)
+            {
+                Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+                for (int p = 0; p < j; ++p)
+                {
+                    const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
+                    Complex dq{};
+                    for (int i = 0; i < nt; ++i)
+                        dq += std::conj(q[i]) * y[i];
+                    for (int i = 0; i < nt; ++i)
+                        y[i] -= dq * q[i];
+                }
+                double nrm = 0.0;
+                for (int i = 0; i < nt; ++i)
+                    nrm += std::norm(y[i]);
+                nrm = std::sqrt(nrm);
+                if (!(nrm > 0.0))
+                    return singular;
+                for (int i = 0; i < nt; ++i)
+                    y[i] /= nrm;
+            }
+        }
+        for (int j = 0; j < c && k + j < modes; ++j)
+        {
+            const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
+            found[static_cast<size_t>(k + j)].y.assign(y, y + nt);
+        }
+        k = end;
+    }
+    found.resize(static_cast<size_t>(modes));
+    return QxStatus::Success();
+}
+
+} // namespace
+
+// The port's triangles (sorted vertices), its plane, outward normal and frame; checks that the
+// integration line lies in it. size: the largest edge length from a first vertex.
+QxStatus CQxPortModeSolver::SetUpPlane(const Vec3& lineStart, const Vec3& lineEnd,
+                                       std::vector<std::array<int, 3>>& tris, double& size)
 {
     auto bad = [](const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); };
     const CQxMesh& mesh = m_Space.Mesh();
-    m_Tris.clear();
-    m_Modes.clear();
-    m_Vectors.clear();
-    m_Scale.clear();
-    if (modes < 1)
-        return bad("a wave port needs at least one mode");
-
     // Triangles, the plane and its frame.
-    std::vector<std::array<int, 3>> tris;
     for (const auto& tr : mesh.tris)
         if (tr.group == m_FaceTag)
         {
@@ -269,7 +486,7 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     if (tris.empty())
         return bad("the port face group has no triangles");
     auto node = [&mesh](int i) { return mesh.nodes[static_cast<size_t>(i)]; };
-    double size = 0.0;
+    size = 0.0;
     Vec3 n0{};
     for (const auto& v : tris)
     {
@@ -310,11 +527,16 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
     if (std::abs(Dot(line, n0)) > 1e-6 * Norm(line) || std::abs(Dot(lineStart - m_Origin, n0)) > 1e-6 * size)
         return bad("the integration line does not lie in the port face");
 
-    // Perfect E edges and nodes: those of triangles of perfect E groups; edges of walls with a
-    // surface admittance (finite conductivity, impedance) keep their unknowns.
-    std::set<std::array<int, 2>> pecEdges;
-    std::map<std::array<int, 2>, Complex> wallEdges;
-    std::set<int> pecNodes;
+    return QxStatus::Success();
+}
+
+// Perfect E edges and nodes: those of triangles of perfect E groups; edges of walls with a
+// surface admittance (finite conductivity, impedance) keep their unknowns.
+void CQxPortModeSolver::CollectBoundaryEdges(std::set<std::array<int, 2>>& pecEdges,
+                                             std::map<std::array<int, 2>, Complex>& wallEdges,
+                                             std::set<int>& pecNodes) const
+{
+    const CQxMesh& mesh = m_Space.Mesh();
     for (const auto& tr : mesh.tris)
     {
         const bool pec = m_Pec.count(tr.group) > 0;
@@ -334,123 +556,15 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
                 wallEdges.emplace(key, wall->second);
         }
     }
+}
 
-    std::map<std::array<int, 2>, int> edgeId;
-    std::map<int, int> nodeId;
-    m_Edges.clear();
-    m_EdgeTris.clear();
-    for (const auto& v : tris)
-    {
-        for (int k : v)
-            nodeId.emplace(k, static_cast<int>(nodeId.size()));
-        for (const auto& e : kTriEdges)
-        {
-            const std::array<int, 2> key{v[static_cast<size_t>(e[0])], v[static_cast<size_t>(e[1])]};
-            auto [it, added] = edgeId.emplace(key, static_cast<int>(m_Edges.size()));
-            if (added)
-            {
-                m_Edges.push_back(key);
-                m_EdgeTris.push_back(0);
-            }
-            ++m_EdgeTris[static_cast<size_t>(it->second)];
-        }
-    }
-    // Unknown numbering: e_t (edge pairs, then two per triangle), then phi (nodes, edges).
-    int next = 0;
-    std::vector<int> edgeT(m_Edges.size()), edgeZ(m_Edges.size());
-    for (size_t e = 0; e < m_Edges.size(); ++e)
-        edgeT[e] = pecEdges.count(m_Edges[e]) ? -1 : (next += 2) - 2;
-    const int faceBase = next;
-    next += 2 * static_cast<int>(tris.size());
-    std::map<int, int> nodeZ;
-    for (const auto& [k, id] : nodeId)
-        nodeZ[k] = pecNodes.count(k) ? -1 : next++;
-    for (size_t e = 0; e < m_Edges.size(); ++e)
-        edgeZ[e] = pecEdges.count(m_Edges[e]) ? -1 : next++;
-    const int n = next;
-    m_Unknowns = n;
-
-    const Vec3* frame[2] = {&m_T1, &m_T2};
-    m_Tris.resize(tris.size());
-    for (size_t t = 0; t < tris.size(); ++t)
-    {
-        Tri& tr = m_Tris[t];
-        tr.v = tris[t];
-        for (size_t i = 0; i < 3; ++i)
-            tr.P[i] = {Dot(node(tr.v[i]) - m_Origin, m_T1), Dot(node(tr.v[i]) - m_Origin, m_T2)};
-        const V2 a{tr.P[1][0] - tr.P[0][0], tr.P[1][1] - tr.P[0][1]};
-        const V2 b{tr.P[2][0] - tr.P[0][0], tr.P[2][1] - tr.P[0][1]};
-        const double det = Cross2(a, b);
-        tr.area = 0.5 * std::abs(det);
-        tr.g[1] = {b[1] / det, -b[0] / det};
-        tr.g[2] = {-a[1] / det, a[0] / det};
-        tr.g[0] = {-tr.g[1][0] - tr.g[2][0], -tr.g[1][1] - tr.g[2][1]};
-        for (size_t e = 0; e < 3; ++e)
-        {
-            const int id = edgeId.at(
-                {tr.v[static_cast<size_t>(kTriEdges[e][0])], tr.v[static_cast<size_t>(kTriEdges[e][1])]});
-            tr.edge[e] = id;
-            const int base = edgeT[static_cast<size_t>(id)];
-            tr.tdof[2 * e] = base;
-            tr.tdof[2 * e + 1] = base < 0 ? -1 : base + 1;
-            tr.zdof[3 + e] = edgeZ[static_cast<size_t>(id)];
-        }
-        tr.tdof[6] = faceBase + 2 * static_cast<int>(t);
-        tr.tdof[7] = tr.tdof[6] + 1;
-        for (size_t i = 0; i < 3; ++i)
-            tr.zdof[i] = nodeZ.at(tr.v[i]);
-        const int f = m_Space.FindFace(tr.v);
-        if (f < 0 || m_Space.FaceTetCount(f) != 1)
-            return bad("the port face lies inside the volume");
-        tr.tet = m_Space.FaceOwner(f).first;
-        // Edge nodes of second-order geometry, from the owning tetrahedron.
-        const CQxMesh::Tet& tet = mesh.tets[static_cast<size_t>(tr.tet)];
-        for (size_t e = 0; e < 3; ++e)
-        {
-            const V2 &pa = tr.P[static_cast<size_t>(kTriEdges[e][0])],
-                     &pb = tr.P[static_cast<size_t>(kTriEdges[e][1])];
-            tr.Q[e] = {0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
-            if (mesh.geometryOrder != 2)
-                continue;
-            const int va = tr.v[static_cast<size_t>(kTriEdges[e][0])],
-                      vb = tr.v[static_cast<size_t>(kTriEdges[e][1])];
-            for (size_t k = 0; k < 6; ++k)
-            {
-                const int x = tet.v[static_cast<size_t>(kTetFileEdges[k][0])],
-                          y = tet.v[static_cast<size_t>(kTetFileEdges[k][1])];
-                if ((x == va && y == vb) || (x == vb && y == va))
-                {
-                    const Vec3& m = node(tet.mid[k]);
-                    const V2 q{Dot(m - m_Origin, m_T1), Dot(m - m_Origin, m_T2)};
-                    if (std::hypot(q[0] - tr.Q[e][0], q[1] - tr.Q[e][1]) > 1e-9 * size)
-                        tr.curved = true;
-                    tr.Q[e] = q;
-                }
-            }
-        }
-        const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
-        const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
-        M2 muT{};
-        tr.epsN = tr.muN = 0.0;
-        for (size_t d = 0; d < 3; ++d)
-        {
-            tr.epsN += n0[d] * n0[d] * ep[d];
-            tr.muN += n0[d] * n0[d] * mp[d];
-            for (size_t p = 0; p < 2; ++p)
-                for (size_t q = 0; q < 2; ++q)
-                {
-                    tr.epsT[p][q] += (*frame[p])[d] * (*frame[q])[d] * ep[d];
-                    muT[p][q] += (*frame[p])[d] * (*frame[q])[d] * mp[d];
-                }
-        }
-        tr.muTinv = Inverse(muT);
-        // R = [[0, -1], [1, 0]]: M = R^T muTinv R.
-        const M2& mi = tr.muTinv;
-        tr.M = {{{mi[1][1], -mi[1][0]}, {-mi[0][1], mi[0][0]}}};
-    }
-
-    // Dense pencil, column-major.
-    std::vector<Complex> A(static_cast<size_t>(n) * static_cast<size_t>(n)), B(A.size());
+// The dense pencil (A, B) of the n unknowns, column-major: the cross-section forms and the
+// surface-admittance walls.
+void CQxPortModeSolver::AssemblePencil(double k0, const std::map<std::array<int, 2>, Complex>& wallEdges,
+                                       int n, std::vector<Complex>& A, std::vector<Complex>& B) const
+{
+    A.assign(static_cast<size_t>(n) * static_cast<size_t>(n), Complex{});
+    B.assign(A.size(), Complex{});
     auto at = [n](std::vector<Complex>& m, int i, int j) -> Complex&
     { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(n)]; };
     const double k02 = k0 * k0;
@@ -556,300 +670,35 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
             }
         }
     }
+}
 
-    // Reduce to e_t: for gamma^2 != 0 the phi rows give phi = -B_zz^-1 B_zt e_t, which leaves
-    //     A_tt e_t = gamma^2 S e_t,  S = B_tt - B_tz B_zz^-1 B_zt
-    // (the trivial pairs gamma^2 = 0, e_t = 0 drop out). Its eigenvalues by LAPACK, the
-    // vectors of the modes asked by inverse iteration.
-    const int nt = faceBase + 2 * static_cast<int>(tris.size());
-    const int nz = n - nt;
-    auto block = [n](const std::vector<Complex>& m, int r0, int rows, int c0, int cols)
-    {
-        std::vector<Complex> out(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-        for (int j = 0; j < cols; ++j)
-            for (int i = 0; i < rows; ++i)
-                out[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(rows)] =
-                    m[static_cast<size_t>(r0 + i) + static_cast<size_t>(c0 + j) * static_cast<size_t>(n)];
-        return out;
-    };
-    // Small dense factorisations run fastest on one thread.
-    if (openblas_set_num_threads)
-        openblas_set_num_threads(1);
-    const std::vector<Complex> Att = block(A, 0, nt, 0, nt);
-    std::vector<Complex> S = block(B, 0, nt, 0, nt);
-    std::vector<Complex> X; // B_zz^-1 B_zt, nz x nt
-    const QxStatus singular =
-        QxStatus::Error(QxStatusCode::kSolverFailure,
-                        "the port eigenproblem is singular (the frequency is at a cut-off of the port)");
-    if (nz > 0)
-    {
-        std::vector<Complex> Bzz = block(B, nt, nz, nt, nz);
-        const std::vector<Complex> Bzt = block(B, nt, nz, 0, nt);
-        X = Bzt;
-        std::vector<int> ipiv;
-        if (sparam::lapack::getrf(nz, Bzz.data(), ipiv) != 0 ||
-            sparam::lapack::getrs('N', nz, nt, Bzz.data(), ipiv, X.data()) != 0)
-            return singular;
-        const char tr = 'T', no = 'N';
-        const Complex minusOne(-1.0, 0.0), one(1.0, 0.0);
-        sparam::lapack::zgemm_(&tr, &no, &nt, &nt, &nz, &minusOne, Bzt.data(), &nz, X.data(), &nz, &one,
-                               S.data(), &nt, 1, 1);
-    }
-    // The modes asked are the eigenvalues of least real part: gamma^2 = -beta^2 is bounded
-    // below by sigma = -k0^2 max |eps mu|, so they are the ones nearest sigma. A large pencil
-    // goes to shift-and-invert Arnoldi on the dense factorisation of A_tt - sigma S (ARPACK);
-    // a small one to LAPACK's complete eigensolution with inverse iteration for the vectors.
-    double emax = 1.0;
-    for (const Tri& tr : m_Tris)
-    {
-        const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
-        const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
-        for (size_t d = 0; d < 3; ++d)
-            emax = std::max(emax, std::abs(ep[d] * mp[d]));
-    }
-    const Complex sigma0 = -1.05 * k02 * emax;
-    struct Found
-    {
-        Complex lambda;
-        std::vector<Complex> y; // e_t
-    };
-    std::vector<Found> found;
-    auto keep = [&](Complex lambda)
-    {
-        return std::isfinite(lambda.real()) && std::isfinite(lambda.imag()) &&
-               std::abs(lambda) >= 1e-6 * k02 && std::abs(lambda) <= 1e6 * std::max(k02, 1.0 / (size * size));
-    };
-    auto byReal = [](const Found& x, const Found& y)
-    {
-        return x.lambda.real() != y.lambda.real() ? x.lambda.real() < y.lambda.real()
-                                                  : x.lambda.imag() < y.lambda.imag();
-    };
-    const int nev = modes + 2;
-    if (nt > 3 * std::max(2 * nev + 1, nev + 20))
-    {
-        std::vector<Complex> K(Att.size());
-        for (size_t i = 0; i < K.size(); ++i)
-            K[i] = Att[i] - sigma0 * S[i];
-        std::vector<int> ipiv;
-        if (sparam::lapack::getrf(nt, K.data(), ipiv) != 0)
-            return singular;
-        const int ncv = std::min(nt, std::max(2 * nev + 1, nev + 20));
-        std::vector<Complex> resid(static_cast<size_t>(nt)),
-            v(static_cast<size_t>(nt) * static_cast<size_t>(ncv)), workd(3 * static_cast<size_t>(nt)),
-            workl(static_cast<size_t>(3 * ncv * ncv + 5 * ncv));
-        std::vector<double> rwork(static_cast<size_t>(ncv));
-        a_int iparam[11] = {1, 0, 1000, 1, 0, 0, 1, 0, 0, 0, 0};
-        a_int ipntr[14] = {};
-        a_int ido = 0, info = 0;
-        const double tol = 1e-12;
-        auto z = [](Complex* c) { return reinterpret_cast<double _Complex*>(c); };
-        while (true)
-        {
-            znaupd_c(&ido, "I", nt, "LM", nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr,
-                     z(workd.data()), z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
-            if (ido != -1 && ido != 1)
-                break;
-            const Complex* x = workd.data() + ipntr[0] - 1;
-            Complex* y = workd.data() + ipntr[1] - 1;
-            const char no = 'N';
-            const Complex one(1.0, 0.0), zero(0.0, 0.0);
-            const int cols = 1;
-            sparam::lapack::zgemm_(&no, &no, &nt, &cols, &nt, &one, S.data(), &nt, x, &nt, &zero, y, &nt, 1,
-                                   1);
-            if (sparam::lapack::getrs('N', nt, 1, K.data(), ipiv, y) != 0)
-                return singular;
-        }
-        if (info != 0 || iparam[4] < nev)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port eigenproblem did not converge (" + std::to_string(iparam[4]) +
-                                       " of " + std::to_string(nev) + " modes, ARPACK info " +
-                                       std::to_string(info) + ")");
-        std::vector<a_int> select(static_cast<size_t>(ncv), 1);
-        std::vector<Complex> d(static_cast<size_t>(nev + 1)),
-            vecs(static_cast<size_t>(nt) * static_cast<size_t>(nev)), workev(2 * static_cast<size_t>(ncv));
-        zneupd_c(1, "A", select.data(), z(d.data()), z(vecs.data()), nt, 0.0, z(workev.data()), "I", nt, "LM",
-                 nev, tol, z(resid.data()), ncv, z(v.data()), nt, iparam, ipntr, z(workd.data()),
-                 z(workl.data()), static_cast<a_int>(workl.size()), rwork.data(), &info);
-        if (info != 0)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port eigenproblem did not converge (ARPACK info " +
-                                       std::to_string(info) + ")");
-        for (int i = 0; i < nev; ++i)
-        {
-            const Complex lambda = sigma0 + 1.0 / d[static_cast<size_t>(i)];
-            if (keep(lambda))
-                found.push_back(
-                    {lambda, std::vector<Complex>(vecs.begin() + static_cast<std::ptrdiff_t>(i) * nt,
-                                                  vecs.begin() + static_cast<std::ptrdiff_t>(i + 1) * nt)});
-        }
-        std::sort(found.begin(), found.end(), byReal);
-        if (static_cast<int>(found.size()) < modes)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port has " + std::to_string(found.size()) + " modes, " +
-                                       std::to_string(modes) + " asked");
-        found.resize(static_cast<size_t>(modes));
-    }
-    else
-    {
-        std::vector<Complex> lambdas(static_cast<size_t>(nt));
-        {
-            std::vector<Complex> Sf = S, C = Att;
-            std::vector<int> ipiv;
-            if (sparam::lapack::getrf(nt, Sf.data(), ipiv) != 0 ||
-                sparam::lapack::getrs('N', nt, nt, Sf.data(), ipiv, C.data()) != 0)
-                return singular;
-            const char no = 'N';
-            int info = 0, lwork = -1, one = 1;
-            Complex query, dummy;
-            std::vector<double> rwork(static_cast<size_t>(2 * nt));
-            sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
-                                   &query, &lwork, rwork.data(), &info, 1, 1);
-            lwork = std::max(static_cast<int>(query.real()), 2 * nt);
-            std::vector<Complex> work(static_cast<size_t>(lwork));
-            sparam::lapack::zgeev_(&no, &no, &nt, C.data(), &nt, lambdas.data(), &dummy, &one, &dummy, &one,
-                                   work.data(), &lwork, rwork.data(), &info, 1, 1);
-            if (info != 0)
-                return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                       "the port eigenproblem failed (LAPACK info " + std::to_string(info) +
-                                           ")");
-        }
-        for (const Complex lambda : lambdas)
-            if (keep(lambda))
-                found.push_back({lambda, {}});
-        std::sort(found.begin(), found.end(), byReal);
-        if (static_cast<int>(found.size()) < modes)
-            return QxStatus::Error(QxStatusCode::kSolverFailure,
-                                   "the port has " + std::to_string(found.size()) + " modes, " +
-                                       std::to_string(modes) + " asked");
-        auto near = [](Complex a, Complex b) { return std::abs(a - b) <= 1e-6 * std::abs(a); };
-        for (int k = 0; k < modes;)
-        {
-            // The cluster of (nearly) equal eigenvalues from k: a block inverse iteration.
-            int end = k + 1;
-            while (end < static_cast<int>(found.size()) &&
-                   near(found[static_cast<size_t>(k)].lambda, found[static_cast<size_t>(end)].lambda))
-                ++end;
-            const int c = end - k;
-            const Complex sigma = found[static_cast<size_t>(k)].lambda * (1.0 + 1e-10);
-            std::vector<Complex> K(Att.size());
-            for (size_t i = 0; i < K.size(); ++i)
-                K[i] = Att[i] - sigma * S[i];
-            std::vector<int> ipiv;
-            if (sparam::lapack::getrf(nt, K.data(), ipiv) < 0)
-                return singular;
-            std::vector<Complex> Y(static_cast<size_t>(nt) * static_cast<size_t>(c)), SY(Y.size());
-            for (int j = 0; j < c; ++j)
-                for (int i = 0; i < nt; ++i)
-                    Y[static_cast<size_t>(i + j * nt)] = 1.0 + 0.37 * ((i * (j + 3) + j) % 7);
-            for (int it = 0; it < 4; ++it)
-            {
-                const char no = 'N';
-                const Complex one(1.0, 0.0), zero(0.0, 0.0);
-                sparam::lapack::zgemm_(&no, &no, &nt, &c, &nt, &one, S.data(), &nt, Y.data(), &nt, &zero,
-                                       SY.data(), &nt, 1, 1);
-                Y = SY;
-                if (sparam::lapack::getrs('N', nt, c, K.data(), ipiv, Y.data()) != 0)
-                    return singular;
-                for (int j = 0; j < c; ++j)
-                {
-                    Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
-                    for (int p = 0; p < j; ++p)
-                    {
-                        const Complex* q = Y.data() + static_cast<std::ptrdiff_t>(p) * nt;
-                        Complex dq{};
-                        for (int i = 0; i < nt; ++i)
-                            dq += std::conj(q[i]) * y[i];
-                        for (int i = 0; i < nt; ++i)
-                            y[i] -= dq * q[i];
-                    }
-                    double nrm = 0.0;
-                    for (int i = 0; i < nt; ++i)
-                        nrm += std::norm(y[i]);
-                    nrm = std::sqrt(nrm);
-                    if (!(nrm > 0.0))
-                        return singular;
-                    for (int i = 0; i < nt; ++i)
-                        y[i] /= nrm;
-                }
-            }
-            for (int j = 0; j < c && k + j < modes; ++j)
-            {
-                const Complex* y = Y.data() + static_cast<std::ptrdiff_t>(j) * nt;
-                found[static_cast<size_t>(k + j)].y.assign(y, y + nt);
-            }
-            k = end;
-        }
-        found.resize(static_cast<size_t>(modes));
-    }
-    for (const Found& fd : found)
-    {
-        const std::vector<Complex>& y = fd.y;
-        std::vector<Complex> x(static_cast<size_t>(n));
-        std::copy(y.begin(), y.end(), x.begin());
-        for (int i = 0; i < nz; ++i)
-        {
-            Complex v{};
-            for (int p = 0; p < nt; ++p)
-                v += X[static_cast<size_t>(i) + static_cast<size_t>(p) * static_cast<size_t>(nz)] *
-                     y[static_cast<size_t>(p)];
-            x[static_cast<size_t>(nt + i)] = -v;
-        }
-        QxPortMode mode;
-        Complex gamma = std::sqrt(fd.lambda);
-        if (gamma.real() < 0.0)
-            gamma = -gamma;
-        if (std::abs(gamma.real()) <= 1e-9 * std::abs(gamma) && gamma.imag() < 0.0)
-            gamma = -gamma;
-        mode.gamma = gamma;
-        mode.propagating = std::abs(gamma.imag()) > std::abs(gamma.real());
-        m_Modes.push_back(mode);
-        m_Vectors.push_back(std::move(x));
-        m_Scale.push_back(gamma / Complex(0.0, k0 * kEta0));
-    }
-
-    // Line voltage of a vector: integral of e . dl, Gauss points on many segments.
+// Line voltage of mode vector m: integral of e . dl, Gauss points on many segments.
+Complex CQxPortModeSolver::LineVoltage(int m, const Vec3& lineStart, const Vec3& lineEnd) const
+{
+    const Vec3 line = lineEnd - lineStart;
     const int segments = 256;
-    auto voltage = [&](int m)
-    {
-        Complex v{};
-        const double gp = 0.5 / std::sqrt(3.0);
-        for (int s = 0; s < segments; ++s)
-            for (double off : {0.5 - gp, 0.5 + gp})
-            {
-                const Vec3 p = lineStart + ((s + off) / segments) * line;
-                std::array<double, 3> l{};
-                const int t = Locate(p, l);
-                if (t < 0)
-                    continue;
-                C2 e, w;
-                Evaluate(m, t, l, e, w);
-                v += 0.5 / segments * (e[0] * Dot(line, m_T1) + e[1] * Dot(line, m_T2));
-            }
-        return v;
-    };
-
-    // Degenerate pairs: turn so that the first carries the line voltage and the second none.
-    for (size_t k = 0; k + 1 < m_Modes.size(); ++k)
-    {
-        const Complex l1 = found[k].lambda, l2 = found[k + 1].lambda;
-        if (std::abs(l1 - l2) > 1e-6 * std::abs(l1))
-            continue;
-        const Complex v1 = voltage(static_cast<int>(k)), v2 = voltage(static_cast<int>(k + 1));
-        const double r = std::sqrt(std::norm(v1) + std::norm(v2));
-        if (r == 0.0)
-            continue;
-        const Complex c = std::conj(v1) / r, s = std::conj(v2) / r;
-        auto& x1 = m_Vectors[k];
-        auto& x2 = m_Vectors[k + 1];
-        for (size_t i = 0; i < x1.size(); ++i)
+    Complex v{};
+    const double gp = 0.5 / std::sqrt(3.0);
+    for (int s = 0; s < segments; ++s)
+        for (double off : {0.5 - gp, 0.5 + gp})
         {
-            const Complex a = x1[i], b = x2[i];
-            x1[i] = c * a + s * b;
-            x2[i] = -std::conj(s) * a + std::conj(c) * b;
+            const Vec3 p = lineStart + ((s + off) / segments) * line;
+            std::array<double, 3> l{};
+            const int t = Locate(p, l);
+            if (t < 0)
+                continue;
+            C2 e, w;
+            Evaluate(m, t, l, e, w);
+            v += 0.5 / segments * (e[0] * Dot(line, m_T1) + e[1] * Dot(line, m_T2));
         }
-        ++k;
-    }
-    // Scale: integral e . u = 1; B x gives integral M (e + grad phi) against the e_t functions.
+    return v;
+}
+
+// Scale: integral e . u = 1; B x gives integral M (e + grad phi) against the e_t functions. The
+// sign makes the line voltage's real part positive.
+QxStatus CQxPortModeSolver::NormaliseModes(const std::vector<Complex>& B, int n, int nt,
+                                           const Vec3& lineStart, const Vec3& lineEnd)
+{
     for (size_t k = 0; k < m_Modes.size(); ++k)
     {
         auto& x = m_Vectors[k];
@@ -868,7 +717,7 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
         Complex s = 1.0 / std::sqrt(P);
         for (auto& v : x)
             v *= s;
-        Complex V = voltage(static_cast<int>(k));
+        Complex V = LineVoltage(static_cast<int>(k), lineStart, lineEnd);
         if (V.real() < 0.0 || (V.real() == 0.0 && V.imag() < 0.0))
         {
             for (auto& v : x)
@@ -877,10 +726,20 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
         }
         m_Modes[k].voltage = V;
     }
+    return QxStatus::Success();
+}
 
-    // Current: integral of h . t along the conductor the line ends on (the component of perfect
-    // E boundary edges holding the end; when start and end share one, the half of it past
-    // the line's midpoint).
+// Current: integral of h . t along the conductor the line ends on (the component of perfect
+// E boundary edges holding the end; when start and end share one, the half of it past
+// the line's midpoint); with it the modes' impedances.
+void CQxPortModeSolver::ModeCurrents(const std::map<int, int>& nodeId,
+                                     const std::set<std::array<int, 2>>& pecEdges,
+                                     const std::map<std::array<int, 2>, Complex>& wallEdges,
+                                     const Vec3& lineStart, const Vec3& lineEnd)
+{
+    const CQxMesh& mesh = m_Space.Mesh();
+    auto node = [&mesh](int i) { return mesh.nodes[static_cast<size_t>(i)]; };
+    const Vec3 line = lineEnd - lineStart;
     std::vector<int> parent(nodeId.size());
     std::iota(parent.begin(), parent.end(), 0);
     std::function<int(int)> root = [&](int a)
@@ -974,6 +833,269 @@ QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, cons
         mode.zpi = 1.0 / (I * I);
         mode.zvi = mode.voltage / I;
     }
+}
+
+// The edges and nodes of the port's triangles and the unknown numbering over them.
+void CQxPortModeSolver::NumberUnknowns(const std::vector<std::array<int, 3>>& tris,
+                                       const std::set<std::array<int, 2>>& pecEdges,
+                                       const std::set<int>& pecNodes, Numbering& num)
+{
+    m_Edges.clear();
+    m_EdgeTris.clear();
+    for (const auto& v : tris)
+    {
+        for (int k : v)
+            num.nodeId.emplace(k, static_cast<int>(num.nodeId.size()));
+        for (const auto& e : kTriEdges)
+        {
+            const std::array<int, 2> key{v[static_cast<size_t>(e[0])], v[static_cast<size_t>(e[1])]};
+            auto [it, added] = num.edgeId.emplace(key, static_cast<int>(m_Edges.size()));
+            if (added)
+            {
+                m_Edges.push_back(key);
+                m_EdgeTris.push_back(0);
+            }
+            ++m_EdgeTris[static_cast<size_t>(it->second)];
+        }
+    }
+    // Unknown numbering: e_t (edge pairs, then two per triangle), then phi (nodes, edges).
+    int next = 0;
+    num.edgeT.assign(m_Edges.size(), 0);
+    num.edgeZ.assign(m_Edges.size(), 0);
+    for (size_t e = 0; e < m_Edges.size(); ++e)
+        num.edgeT[e] = pecEdges.count(m_Edges[e]) ? -1 : (next += 2) - 2;
+    num.faceBase = next;
+    next += 2 * static_cast<int>(tris.size());
+    for (const auto& [k, id] : num.nodeId)
+        num.nodeZ[k] = pecNodes.count(k) ? -1 : next++;
+    for (size_t e = 0; e < m_Edges.size(); ++e)
+        num.edgeZ[e] = pecEdges.count(m_Edges[e]) ? -1 : next++;
+    num.unknowns = next;
+}
+
+// Each triangle: its frame coordinates, gradients, unknowns, owning tetrahedron, curved edges
+// (second-order geometry) and material tensors in the face frame.
+QxStatus CQxPortModeSolver::SetUpTriangles(const std::vector<std::array<int, 3>>& tris, double size,
+                                           const Numbering& num, const std::vector<CVec3>& eps,
+                                           const std::vector<CVec3>& mu)
+{
+    auto bad = [](const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); };
+    const CQxMesh& mesh = m_Space.Mesh();
+    auto node = [&mesh](int i) { return mesh.nodes[static_cast<size_t>(i)]; };
+    const Vec3 n0 = m_Normal;
+    const Vec3* frame[2] = {&m_T1, &m_T2};
+    m_Tris.resize(tris.size());
+    for (size_t t = 0; t < tris.size(); ++t)
+    {
+        Tri& tr = m_Tris[t];
+        tr.v = tris[t];
+        for (size_t i = 0; i < 3; ++i)
+            tr.P[i] = {Dot(node(tr.v[i]) - m_Origin, m_T1), Dot(node(tr.v[i]) - m_Origin, m_T2)};
+        const V2 a{tr.P[1][0] - tr.P[0][0], tr.P[1][1] - tr.P[0][1]};
+        const V2 b{tr.P[2][0] - tr.P[0][0], tr.P[2][1] - tr.P[0][1]};
+        const double det = Cross2(a, b);
+        tr.area = 0.5 * std::abs(det);
+        tr.g[1] = {b[1] / det, -b[0] / det};
+        tr.g[2] = {-a[1] / det, a[0] / det};
+        tr.g[0] = {-tr.g[1][0] - tr.g[2][0], -tr.g[1][1] - tr.g[2][1]};
+        for (size_t e = 0; e < 3; ++e)
+        {
+            const int id = num.edgeId.at(
+                {tr.v[static_cast<size_t>(kTriEdges[e][0])], tr.v[static_cast<size_t>(kTriEdges[e][1])]});
+            tr.edge[e] = id;
+            const int base = num.edgeT[static_cast<size_t>(id)];
+            tr.tdof[2 * e] = base;
+            tr.tdof[2 * e + 1] = base < 0 ? -1 : base + 1;
+            tr.zdof[3 + e] = num.edgeZ[static_cast<size_t>(id)];
+        }
+        tr.tdof[6] = num.faceBase + 2 * static_cast<int>(t);
+        tr.tdof[7] = tr.tdof[6] + 1;
+        for (size_t i = 0; i < 3; ++i)
+            tr.zdof[i] = num.nodeZ.at(tr.v[i]);
+        const int f = m_Space.FindFace(tr.v);
+        if (f < 0 || m_Space.FaceTetCount(f) != 1)
+            return bad("the port face lies inside the volume");
+        tr.tet = m_Space.FaceOwner(f).first;
+        // Edge nodes of second-order geometry, from the owning tetrahedron.
+        const CQxMesh::Tet& tet = mesh.tets[static_cast<size_t>(tr.tet)];
+        for (size_t e = 0; e < 3; ++e)
+        {
+            const V2 &pa = tr.P[static_cast<size_t>(kTriEdges[e][0])],
+                     &pb = tr.P[static_cast<size_t>(kTriEdges[e][1])];
+            tr.Q[e] = {0.5 * (pa[0] + pb[0]), 0.5 * (pa[1] + pb[1])};
+            if (mesh.geometryOrder != 2)
+                continue;
+            const int va = tr.v[static_cast<size_t>(kTriEdges[e][0])],
+                      vb = tr.v[static_cast<size_t>(kTriEdges[e][1])];
+            for (size_t k = 0; k < 6; ++k)
+            {
+                const int x = tet.v[static_cast<size_t>(kTetFileEdges[k][0])],
+                          y = tet.v[static_cast<size_t>(kTetFileEdges[k][1])];
+                if ((x == va && y == vb) || (x == vb && y == va))
+                {
+                    const Vec3& m = node(tet.mid[k]);
+                    const V2 q{Dot(m - m_Origin, m_T1), Dot(m - m_Origin, m_T2)};
+                    if (std::hypot(q[0] - tr.Q[e][0], q[1] - tr.Q[e][1]) > 1e-9 * size)
+                        tr.curved = true;
+                    tr.Q[e] = q;
+                }
+            }
+        }
+        const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
+        const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
+        M2 muT{};
+        tr.epsN = tr.muN = 0.0;
+        for (size_t d = 0; d < 3; ++d)
+        {
+            tr.epsN += n0[d] * n0[d] * ep[d];
+            tr.muN += n0[d] * n0[d] * mp[d];
+            for (size_t p = 0; p < 2; ++p)
+                for (size_t q = 0; q < 2; ++q)
+                {
+                    tr.epsT[p][q] += (*frame[p])[d] * (*frame[q])[d] * ep[d];
+                    muT[p][q] += (*frame[p])[d] * (*frame[q])[d] * mp[d];
+                }
+        }
+        tr.muTinv = Inverse(muT);
+        // R = [[0, -1], [1, 0]]: M = R^T muTinv R.
+        const M2& mi = tr.muTinv;
+        tr.M = {{{mi[1][1], -mi[1][0]}, {-mi[0][1], mi[0][0]}}};
+    }
+
+    return QxStatus::Success();
+}
+
+QxStatus CQxPortModeSolver::Solve(double k0, const std::vector<CVec3>& eps, const std::vector<CVec3>& mu,
+                                  const Vec3& lineStart, const Vec3& lineEnd, int modes)
+{
+    auto bad = [](const std::string& text) { return QxStatus::Error(QxStatusCode::kBadProblem, text); };
+    m_Tris.clear();
+    m_Modes.clear();
+    m_Vectors.clear();
+    m_Scale.clear();
+    if (modes < 1)
+        return bad("a wave port needs at least one mode");
+
+    // Triangles, the plane and its frame.
+    std::vector<std::array<int, 3>> tris;
+    double size = 0.0;
+    if (const QxStatus st = SetUpPlane(lineStart, lineEnd, tris, size); !st.Ok())
+        return st;
+
+    // Perfect E edges and nodes, and the edges of surface-admittance walls.
+    std::set<std::array<int, 2>> pecEdges;
+    std::map<std::array<int, 2>, Complex> wallEdges;
+    std::set<int> pecNodes;
+    CollectBoundaryEdges(pecEdges, wallEdges, pecNodes);
+
+    Numbering num;
+    NumberUnknowns(tris, pecEdges, pecNodes, num);
+    const int n = num.unknowns;
+    const int faceBase = num.faceBase;
+    const std::map<int, int>& nodeId = num.nodeId;
+    m_Unknowns = n;
+
+    if (const QxStatus st = SetUpTriangles(tris, size, num, eps, mu); !st.Ok())
+        return st;
+    // Dense pencil, column-major.
+    std::vector<Complex> A, B;
+    AssemblePencil(k0, wallEdges, n, A, B);
+    const double k02 = k0 * k0;
+
+    // Reduce to e_t: for gamma^2 != 0 the phi rows give phi = -B_zz^-1 B_zt e_t, which leaves
+    //     A_tt e_t = gamma^2 S e_t,  S = B_tt - B_tz B_zz^-1 B_zt
+    // (the trivial pairs gamma^2 = 0, e_t = 0 drop out). Its eigenvalues by LAPACK, the
+    // vectors of the modes asked by inverse iteration.
+    const int nt = faceBase + 2 * static_cast<int>(tris.size());
+    const int nz = n - nt;
+    // Small dense factorisations run fastest on one thread.
+    if (openblas_set_num_threads)
+        openblas_set_num_threads(1);
+    const std::vector<Complex> Att = DenseBlock(A, n, 0, nt, 0, nt);
+    std::vector<Complex> S = DenseBlock(B, n, 0, nt, 0, nt);
+    std::vector<Complex> X; // B_zz^-1 B_zt, nz x nt
+    const QxStatus singular =
+        QxStatus::Error(QxStatusCode::kSolverFailure,
+                        "the port eigenproblem is singular (the frequency is at a cut-off of the port)");
+    if (nz > 0 && !EliminateLongitudinal(B, n, nt, S, X))
+        return singular;
+    // The modes asked are the eigenvalues of least real part: gamma^2 = -beta^2 is bounded
+    // below by sigma = -k0^2 max |eps mu|, so they are the ones nearest sigma. A large pencil
+    // goes to shift-and-invert Arnoldi on the dense factorisation of A_tt - sigma S (ARPACK);
+    // a small one to LAPACK's complete eigensolution with inverse iteration for the vectors.
+    double emax = 1.0;
+    for (const Tri& tr : m_Tris)
+    {
+        const CVec3& ep = eps[static_cast<size_t>(tr.tet)];
+        const CVec3& mp = mu[static_cast<size_t>(tr.tet)];
+        for (size_t d = 0; d < 3; ++d)
+            emax = std::max(emax, std::abs(ep[d] * mp[d]));
+    }
+    const Complex sigma0 = -1.05 * k02 * emax;
+    std::vector<Found> found;
+    const auto keep = [&](Complex lambda)
+    {
+        return std::isfinite(lambda.real()) && std::isfinite(lambda.imag()) &&
+               std::abs(lambda) >= 1e-6 * k02 && std::abs(lambda) <= 1e6 * std::max(k02, 1.0 / (size * size));
+    };
+    const int nev = modes + 2;
+    const QxStatus st = nt > 3 * std::max(2 * nev + 1, nev + 20)
+                            ? ArnoldiModes(Att, S, nt, modes, keep, singular, found, sigma0)
+                            : DenseModes(Att, S, nt, modes, keep, singular, found);
+    if (!st.Ok())
+        return st;
+    for (const Found& fd : found)
+    {
+        const std::vector<Complex>& y = fd.y;
+        std::vector<Complex> x(static_cast<size_t>(n));
+        std::copy(y.begin(), y.end(), x.begin());
+        for (int i = 0; i < nz; ++i)
+        {
+            Complex v{};
+            for (int p = 0; p < nt; ++p)
+                v += X[static_cast<size_t>(i) + static_cast<size_t>(p) * static_cast<size_t>(nz)] *
+                     y[static_cast<size_t>(p)];
+            x[static_cast<size_t>(nt + i)] = -v;
+        }
+        QxPortMode mode;
+        Complex gamma = std::sqrt(fd.lambda);
+        if (gamma.real() < 0.0)
+            gamma = -gamma;
+        if (std::abs(gamma.real()) <= 1e-9 * std::abs(gamma) && gamma.imag() < 0.0)
+            gamma = -gamma;
+        mode.gamma = gamma;
+        mode.propagating = std::abs(gamma.imag()) > std::abs(gamma.real());
+        m_Modes.push_back(mode);
+        m_Vectors.push_back(std::move(x));
+        m_Scale.push_back(gamma / Complex(0.0, k0 * kEta0));
+    }
+
+    // Degenerate pairs: turn so that the first carries the line voltage and the second none.
+    for (size_t k = 0; k + 1 < m_Modes.size(); ++k)
+    {
+        const Complex l1 = found[k].lambda, l2 = found[k + 1].lambda;
+        if (std::abs(l1 - l2) > 1e-6 * std::abs(l1))
+            continue;
+        const Complex v1 = LineVoltage(static_cast<int>(k), lineStart, lineEnd),
+                      v2 = LineVoltage(static_cast<int>(k + 1), lineStart, lineEnd);
+        const double r = std::sqrt(std::norm(v1) + std::norm(v2));
+        if (r == 0.0)
+            continue;
+        const Complex c = std::conj(v1) / r, s = std::conj(v2) / r;
+        auto& x1 = m_Vectors[k];
+        auto& x2 = m_Vectors[k + 1];
+        for (size_t i = 0; i < x1.size(); ++i)
+        {
+            const Complex a = x1[i], b = x2[i];
+            x1[i] = c * a + s * b;
+            x2[i] = -std::conj(s) * a + std::conj(c) * b;
+        }
+        ++k;
+    }
+    if (const QxStatus scaled = NormaliseModes(B, n, nt, lineStart, lineEnd); !scaled.Ok())
+        return scaled;
+
+    ModeCurrents(nodeId, pecEdges, wallEdges, lineStart, lineEnd);
     return QxStatus::Success();
 }
 } // namespace qx3d

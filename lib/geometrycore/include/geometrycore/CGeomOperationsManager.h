@@ -23,6 +23,7 @@
 #include "geometrycore/CPoint3DDefinition.h"
 
 #include "basekit/id/IDServer.h"
+#include "basekit/io/ReadError.h"
 #include "basekit/name/NameServer.h"
 
 #include <map>
@@ -166,6 +167,15 @@ private:
                       const std::map<id::ID, std::unique_ptr<CPart>>& parts) const;
     io::ReadError ReadPartMap(io::CBlock& parent, const char* key,
                               std::map<id::ID, std::unique_ptr<CPart>>& parts);
+    // The phases of DoDataExchange.
+    io::ReadError WriteOperations(io::CBlock& parent);
+    void ReadPlanes(io::CBlock& block, io::CReadError& result);
+    void ReadPoints(io::CBlock& block, io::CReadError& result);
+    void ReadEntityLists(io::CBlock& block,
+                         std::map<id::ID, std::unique_ptr<CGeometryEntityListOperation>>& lists,
+                         io::CReadError& result);
+    void NoteReadPartIDs();
+    void RenameReservedParts();
 
     CGeometryManager* m_pGeomManager;
     OrvaneRangedIDServerManager m_IDServer;

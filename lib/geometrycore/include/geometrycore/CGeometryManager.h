@@ -137,6 +137,16 @@ private:
     CGeometryManager(int kernelKind, INativeKernelFactory* factory, bool isSolveManager, int kernelVersion);
     // Makes the main instance when there is none; false without a kernel.
     bool EnsureMainInstance();
+    // The phases of ValidateInstance; false stops the validation.
+    bool CheckPlanarModelParts(const std::map<id::ID, std::unique_ptr<CPart>>& parts,
+                               CGeometryManagerInstance* instance, bool stopAtFirstError);
+    bool CheckPartIntersections(const std::map<id::ID, std::unique_ptr<CPart>>& parts,
+                                std::map<id::ID, std::unique_ptr<CPart>>::const_iterator it,
+                                IInterrogationManager& interrogation, IProgressMonitor* progress,
+                                bool stopAtFirstError, bool& result);
+    bool CheckPartEntities(const CPart& part, id::ID partID, IInterrogationManager& interrogation,
+                           IProgressMonitor* progress, bool stopAtFirstError, bool deepCheck, bool& result,
+                           bool& checkError);
 
     int m_KernelKind;
     INativeKernelFactory* m_pKernelFactory;

@@ -30,6 +30,8 @@ class CQxAssembler;
 class CQxPostProcessor;
 class CQxPortModeSolver;
 class CQxSparseMatrix;
+struct QxPortMode;
+struct QxRankOneTerm;
 
 struct QxPowerBalance
 {
@@ -89,6 +91,30 @@ public:
 
 private:
     QxStatus Bind();
+    // The phases of Bind, in order.
+    QxStatus CheckProblem();
+    QxStatus MaterialTensors(double omega, std::vector<CVec3>& eps, std::vector<CVec3>& mu) const;
+    void BuildSpace(const std::vector<CVec3>& eps, const std::vector<CVec3>& mu);
+    QxStatus BindBoundaries(double omega);
+    QxStatus MeasurePorts();
+    void SplitRadiationFaces();
+    QxStatus FacesOf(const std::string& group, std::vector<int>& faces) const;
+
+    // A network port of a wave port: the port and its mode.
+    struct WaveMode
+    {
+        int port = 0;
+        int mode = 0;
+    };
+    // The phases of Solve, in order.
+    QxStatus SolvePortModes(double k0, std::vector<WaveMode>& waveModes);
+    void BuildPortLoads(const std::vector<WaveMode>& waveModes, Complex jk0eta0,
+                        std::vector<std::vector<Complex>>& load, std::vector<QxRankOneTerm>& rankOne);
+    void ScaleToSources(const std::vector<WaveMode>& waveModes, Complex jk0eta0, std::vector<Complex>& vg,
+                        QxDrivenResult& result);
+    void EvaluatePorts(const std::vector<WaveMode>& waveModes, const std::vector<std::vector<Complex>>& load,
+                       const std::vector<Complex>& vg, QxDrivenResult& result) const;
+    const QxPortMode& NetworkMode(const std::vector<WaveMode>& waveModes, int i) const;
     void Log(const std::string& text) const
     {
         if (m_Log)

@@ -59,6 +59,7 @@ public:
 
 private:
     struct Tri;
+    struct Numbering;
     int Locate(const Vec3& p, std::array<double, 3>& l) const;
     // Gradients of the barycentric coordinates at l (and the point, in the face frame);
     // answers |det| of the map from the unit triangle (twice the area of a straight one).
@@ -69,6 +70,25 @@ private:
     void Evaluate(int m, int t, const std::array<double, 3>& l, std::array<Complex, 2>& e,
                   std::array<Complex, 2>& w) const;
     Vec3 To3(const std::array<Complex, 2>& a, int part) const;
+    // The phases of Solve.
+    QxStatus SetUpPlane(const Vec3& lineStart, const Vec3& lineEnd, std::vector<std::array<int, 3>>& tris,
+                        double& size);
+    void CollectBoundaryEdges(std::set<std::array<int, 2>>& pecEdges,
+                              std::map<std::array<int, 2>, Complex>& wallEdges,
+                              std::set<int>& pecNodes) const;
+    void AssemblePencil(double k0, const std::map<std::array<int, 2>, Complex>& wallEdges, int n,
+                        std::vector<Complex>& A, std::vector<Complex>& B) const;
+    void NumberUnknowns(const std::vector<std::array<int, 3>>& tris,
+                        const std::set<std::array<int, 2>>& pecEdges, const std::set<int>& pecNodes,
+                        Numbering& num);
+    QxStatus SetUpTriangles(const std::vector<std::array<int, 3>>& tris, double size, const Numbering& num,
+                            const std::vector<CVec3>& eps, const std::vector<CVec3>& mu);
+    Complex LineVoltage(int m, const Vec3& lineStart, const Vec3& lineEnd) const;
+    QxStatus NormaliseModes(const std::vector<Complex>& B, int n, int nt, const Vec3& lineStart,
+                            const Vec3& lineEnd);
+    void ModeCurrents(const std::map<int, int>& nodeId, const std::set<std::array<int, 2>>& pecEdges,
+                      const std::map<std::array<int, 2>, Complex>& wallEdges, const Vec3& lineStart,
+                      const Vec3& lineEnd);
 
     const CQxFESpace& m_Space;
     int m_FaceTag;
