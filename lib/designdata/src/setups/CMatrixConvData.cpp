@@ -121,8 +121,10 @@ CMatrixConvEntry& CMatrixConvEntry::operator=(const CMatrixConvEntry& other)
 
 io::CBlock_ptr<io::CBlock_item> CMatrixConvEntry::BlockItem() const
 {
+    // A port that cannot be named leaves the item incomplete; DoDataExchange drops such items.
     auto func = std::make_shared<io::CBlock_func>(GetItemName());
-    (void)const_cast<CMatrixConvEntry*>(this)->ExchangeItem(*func, false);
+    CMatrixConvEntry writer(*this);
+    (void)writer.ExchangeItem(*func, false);
     return func;
 }
 
