@@ -37,22 +37,6 @@ int TableIndex(int basisOrder, int mixedOrderIndex)
     return std::clamp(basisOrder, 0, 3);
 }
 
-// Removes the entries for which drop answers true; registers owner for undo first.
-template <class Pred>
-bool RemoveEntries(CMatrixConvData& data, MUndoableObject* owner, IOrvaneCommand* command, Pred drop)
-{
-    std::vector<CMatrixConvEntry>& entries = data.GetEntries();
-    if (std::none_of(entries.begin(), entries.end(), drop))
-    {
-        return false;
-    }
-    if (command && owner)
-    {
-        command->AddObjectToUndo(owner);
-    }
-    entries.erase(std::remove_if(entries.begin(), entries.end(), drop), entries.end());
-    return true;
-}
 } // namespace
 
 // --- construction, defaults, copies -----------------------------------------------------------
@@ -405,8 +389,7 @@ void CDrivenSetup::FillSolverSetup(CQuexSolverSolveSetup* solverSetup) const
 
 // --- commands ----------------------------------------------------------------------------------
 
-void CDrivenSetup::PruneMatrixConvForPorts(CMatrixConvData* data, MUndoableObject* owner,
-                                           IOrvaneCommand* command,
+void CDrivenSetup::PruneMatrixConvForPorts(CMatrixConvData* data, IOrvaneCommand* command,
                                            const OrvaneCommandInfo& boundaryInfo) const
 {
     if (!data)
@@ -417,26 +400,17 @@ void CDrivenSetup::PruneMatrixConvForPorts(CMatrixConvData* data, MUndoableObjec
     for (id::ID port : boundaryInfo.GetEditedElements())
     {
         const int modes = services ? services->GetPortModeCount(port) : -1;
-        if (modes < 0)
+        if (modes >= 0)
         {
-            continue;
+            data->RemoveEntriesBeyondModes(port, modes, command);
         }
-        RemoveEntries(*data, owner, command,
-                      [&](const CMatrixConvEntry& e) {
-                          return (e.RowPort == port && e.RowMode >= modes) ||
-                                 (e.ColPort == port && e.ColMode >= modes);
-                      });
-    }
-    // A whole-matrix selection names no port and keeps nothing to remove.
-    if (data->m_AllEntries)
-    {
-        return;
     }
     for (id::ID port : boundaryInfo.GetDeletedElements())
     {
-        RemoveEntries(*data, owner, command,
-                      [&](const CMatrixConvEntry& e) { return e.RowPort == port || e.ColPort == port; });
+        data->RemovePortEntries(port, command);
     }
+    // Ports changed: the matrix is numbered afresh when it is next asked.
+    data->InvalidateIndex();
 }
 
 bool CDrivenSetup::Update(IOrvaneCommand* command)
@@ -450,7 +424,7 @@ bool CDrivenSetup::Update(IOrvaneCommand* command)
     const OrvaneCommandInfo* boundaryInfo = command->GetInfo(id::kBoundaryInfo);
     if (m_UseMatrixConv && boundaryInfo)
     {
-        PruneMatrixConvForPorts(m_pMatrixConvData.get(), this, command, *boundaryInfo);
+        PruneMatrixConvForPorts(m_pMatrixConvData.get(), command, *boundaryInfo);
     }
     if (boundaryInfo || command->GetInfo(id::kSolveSetupInfo))
     {
@@ -465,7 +439,7 @@ bool CDrivenSetup::Update(IOrvaneCommand* command)
         {
             if (auto* driven = dynamic_cast<CDrivenSweep*>(sweep))
             {
-                PruneMatrixConvForPorts(driven->GetMatrixConvData(), driven, command, *boundaryInfo);
+                PruneMatrixConvForPorts(driven->GetMatrixConvData(), command, *boundaryInfo);
             }
         }
     }

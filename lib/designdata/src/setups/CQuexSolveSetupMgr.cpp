@@ -126,6 +126,34 @@ int CQuexSolveSetupMgr::GetPortModeCount(id::ID boundaryID) const
     return port->GetExcitationCount();
 }
 
+AString CQuexSolveSetupMgr::GetBoundaryName(id::ID boundaryID) const
+{
+    const CBoundary* boundary = m_pBoundaryMgr ? m_pBoundaryMgr->GetBoundaryByID(boundaryID) : nullptr;
+    return boundary ? boundary->GetName() : AString();
+}
+
+id::ID CQuexSolveSetupMgr::FindBoundaryIDByName(const AString& name) const
+{
+    const CBoundary* boundary = m_pBoundaryMgr ? m_pBoundaryMgr->GetBoundaryByName(name) : nullptr;
+    return boundary ? boundary->GetID() : id::invalidID;
+}
+
+std::vector<id::ID> CQuexSolveSetupMgr::GetPortBoundaryIDs() const
+{
+    std::vector<id::ID> ports;
+    if (m_pBoundaryMgr)
+    {
+        for (const CBoundary* boundary : m_pBoundaryMgr->GetBoundaryList())
+        {
+            if (GetPortModeCount(boundary->GetID()) >= 0)
+            {
+                ports.push_back(boundary->GetID());
+            }
+        }
+    }
+    return ports;
+}
+
 void CQuexSolveSetupMgr::CollectBoundaryDataLinks(std::vector<DataLink*>& links) const
 {
     (void)links;

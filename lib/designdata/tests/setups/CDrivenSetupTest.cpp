@@ -49,6 +49,13 @@ public:
     std::map<id::ID, int> m_PortModes;
 };
 
+// An entry between two port modes, not domain specific.
+CMatrixConvEntry ConvEntry(int port1, int mode1, int port2, int mode2)
+{
+    return CMatrixConvEntry(port1, mode1, id::invalidID, port2, mode2, id::invalidID,
+                            FloatValue(0.02, Units::kNoUnits), FloatValue(1.0, Units::kNoUnits));
+}
+
 class DrivenSetupTest : public ::testing::Test
 {
 protected:
@@ -139,8 +146,7 @@ TEST_F(DrivenSetupTest, DefaultsAndBasisOrderTables)
 TEST_F(DrivenSetupTest, FullBlockRoundTripsToIdenticalText)
 {
     m_Setup->SetUseMatrixConv(true);
-    m_Setup->GetMatrixConvData()->m_AllEntries = false;
-    m_Setup->GetMatrixConvData()->GetEntries().push_back({1, 0, 2, 0});
+    m_Setup->GetMatrixConvData()->AddEntry(ConvEntry(1, 1, 2, 1), true);
     m_Setup->SetHasMeshLink(true);
     m_Setup->GetMeshLink().Link.SetSourceProject("src.qx");
     m_Setup->GetMeshLink().Link.SetSourceDesign("QuexDesign1");
@@ -182,7 +188,8 @@ TEST_F(DrivenSetupTest, KeysFollowTheDesign)
 
     // The matrix convergence block under its old name.
     auto oldName = ReadBack(Parse("$begin 'S'\nUseMatrixConv=true\n$begin 'InterpolationBasisConvergence'\n"
-                                  "AllEntries=false Entry(Row=3, RowMode=0, Col=3, ColMode=1)\n"
+                                  "AllEntries=false Entry(PortID1=3, ModeNum1=1, PortID2=3, ModeNum2=2, "
+                                  "MagLimit='0.02', PhaseLimit='1')\n"
                                   "$end 'InterpolationBasisConvergence'\n$end 'S'\n"));
     ASSERT_TRUE(oldName->GetMatrixConvData());
     EXPECT_EQ(oldName->GetMatrixConvData()->GetEntryCount(), 1);
@@ -418,7 +425,7 @@ TEST_F(DrivenSetupTest, ValidationTable)
          [](CDrivenSetup& s)
          {
              s.SetUseMatrixConv(true);
-             s.GetMatrixConvData()->m_AllEntries = false;
+             s.GetMatrixConvData()->mAllEntries = false;
          },
          false, ddmsg::kMatrixConvNoEntries.textId},
     };
@@ -499,13 +506,16 @@ TEST_F(DrivenSetupTest, DeletingAPortPrunesMatrixEntriesWithUndo)
 {
     m_Setup->SetUseMatrixConv(true);
     CMatrixConvData& data = *m_Setup->GetMatrixConvData();
-    data.m_AllEntries = false;
-    data.GetEntries() = {{1, 0, 1, 0}, {1, 0, 2, 0}, {2, 1, 2, 1}, {3, 0, 3, 2}};
+    for (const CMatrixConvEntry& e :
+         {ConvEntry(1, 1, 1, 1), ConvEntry(1, 1, 2, 1), ConvEntry(2, 2, 2, 2), ConvEntry(3, 1, 3, 3)})
+    {
+        data.AddEntry(e, true);
+    }
     CDrivenSweep* sweep = AddSweep("Sweep", CFrequencySweep::kInterpolating);
     sweep->SetUseFullBasis(false);
     ASSERT_TRUE(sweep->GetMatrixConvData());
-    sweep->GetMatrixConvData()->m_AllEntries = false;
-    sweep->GetMatrixConvData()->GetEntries() = {{2, 0, 2, 0}, {1, 0, 1, 0}};
+    sweep->GetMatrixConvData()->AddEntry(ConvEntry(2, 1, 2, 1), true);
+    sweep->GetMatrixConvData()->AddEntry(ConvEntry(1, 1, 1, 1), true);
 
     // Port 2 deleted; port 3 edited down to two modes.
     m_Mgr.m_PortModes = {{1, 1}, {3, 2}};
@@ -515,8 +525,11 @@ TEST_F(DrivenSetupTest, DeletingAPortPrunesMatrixEntriesWithUndo)
     info->AddEditedElement(3);
     command.AddInfo(id::kBoundaryInfo, info);
     EXPECT_TRUE(m_Setup->Update(&command));
-    EXPECT_EQ(data.GetEntries(), (std::vector<CMatrixConvEntry>{{1, 0, 1, 0}}));
-    EXPECT_EQ(sweep->GetMatrixConvData()->GetEntries(), (std::vector<CMatrixConvEntry>{{1, 0, 1, 0}}));
+    ASSERT_EQ(data.GetNumEntries(), 1);
+    EXPECT_TRUE(data.GetEntries()[0].MatchesKey(1, 1, id::invalidID, 1, 1, id::invalidID));
+    ASSERT_EQ(sweep->GetMatrixConvData()->GetNumEntries(), 1);
+    EXPECT_TRUE(
+        sweep->GetMatrixConvData()->GetEntries()[0].MatchesKey(1, 1, id::invalidID, 1, 1, id::invalidID));
 
     ASSERT_TRUE(command.Undo());
     EXPECT_EQ(m_Setup->GetMatrixConvData()->GetEntryCount(), 4);

@@ -303,7 +303,10 @@ TEST_F(DrivenSweepTest, CloneBlockRoundTripAndSolverView)
     sweep.SetName("Sweep1");
     sweep.SetID(4);
     sweep.SetUseFullBasis(false);
-    sweep.GetMatrixConvData()->GetEntries().push_back({1, 0, 2, 0});
+    sweep.GetMatrixConvData()->AddEntry(CMatrixConvEntry(1, 1, id::invalidID, 2, 1, id::invalidID,
+                                                         FloatValue(0.02, Units::kNoUnits),
+                                                         FloatValue(1.0, Units::kNoUnits)),
+                                        true);
     sweep.SetEnforcePassivity(true);
     sweep.SetExtrapToDC(true);
     sweep.SetLinearStep(Hz(0), Hz(1e10), Hz(1e9));

@@ -263,6 +263,8 @@ inline constexpr MessageCode kEigenMinimumAboveEstimate{kRecordGroup, 10295, 410
 inline constexpr MessageCode kEigenModeCountOutOfRange{kRecordGroup, 10080, 4080};
 // The maximum delta frequency is outside (0, 100].
 inline constexpr MessageCode kEigenMaxDeltaFreqOutOfRange{kRecordGroup, 10081, 4081};
+// A matrix convergence limit is not greater than zero.
+inline constexpr MessageCode kMatrixConvLimitNotPositive{kRecordGroup, 10046, 4046};
 // The matrix convergence names no entries (arg: setup).
 inline constexpr MessageCode kMatrixConvNoEntries{kRecordGroup, 10047, 4047};
 // The convergence output variable does not exist.

@@ -184,9 +184,9 @@ private:
     void ExchangeMatrixConv(io::CBlock& block, bool reading, io::CReadError& result);
     void ExchangeZephLink(io::CBlock& block, bool reading, io::CReadError& result);
     void ExchangeDerivatives(io::CBlock& block, bool reading);
-    // Drops the entries of edited ports' surplus modes and of deleted ports from data,
-    // registering owner for undo on the command before the first change.
-    void PruneMatrixConvForPorts(CMatrixConvData* data, MUndoableObject* owner, IOrvaneCommand* command,
+    // Drops the entries of edited ports' surplus modes and of deleted ports from data (the
+    // data records its owner for undo on the command before the first change).
+    void PruneMatrixConvForPorts(CMatrixConvData* data, IOrvaneCommand* command,
                                  const OrvaneCommandInfo& boundaryInfo) const;
 
     FloatValue m_Frequency;

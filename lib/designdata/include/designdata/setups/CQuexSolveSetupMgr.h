@@ -117,6 +117,9 @@ public:
     IExpressionCacheScriptHelper* GetExpressionCacheScriptHelper() const override { return m_pScriptHelper; }
     int GetNumDomains() const override { return m_pDomainMgr ? m_pDomainMgr->GetNumDomains() : 0; }
     int GetPortModeCount(id::ID boundaryID) const override;
+    AString GetBoundaryName(id::ID boundaryID) const override;
+    id::ID FindBoundaryIDByName(const AString& name) const override;
+    std::vector<id::ID> GetPortBoundaryIDs() const override;
 
 protected:
     // The data links of the boundaries' linked data (none here: the boundary data of this

@@ -8,7 +8,10 @@
 // Managers derive from it virtually, so that a manager class and a class derived from it
 // can both list it without making the cast ambiguous.
 
+#include "basekit/AString.h"
 #include "basekit/id/ID.h"
+
+#include <vector>
 
 class CGeometryManager;
 class CSolveSetup;
@@ -41,6 +44,43 @@ public:
     {
         (void)boundaryID;
         return -1;
+    }
+    // Name of the boundary with the ID; empty when there is none.
+    virtual AString GetBoundaryName(id::ID boundaryID) const
+    {
+        (void)boundaryID;
+        return {};
+    }
+    // ID of the boundary with the name, or id::invalidID.
+    virtual id::ID FindBoundaryIDByName(const AString& name) const
+    {
+        (void)name;
+        return id::invalidID;
+    }
+    // The port boundaries in the boundary manager's order.
+    virtual std::vector<id::ID> GetPortBoundaryIDs() const { return {}; }
+    // Domain questions of the matrix convergence data: the domains in list order, a domain's
+    // name (empty when none) and ID by name, the domain of a boundary and a domain's children.
+    virtual std::vector<id::ID> GetDomainIDs() const { return {}; }
+    virtual AString GetDomainName(id::ID domainID) const
+    {
+        (void)domainID;
+        return {};
+    }
+    virtual id::ID FindDomainIDByName(const AString& name) const
+    {
+        (void)name;
+        return id::invalidID;
+    }
+    virtual id::ID GetBoundaryDomain(id::ID boundaryID) const
+    {
+        (void)boundaryID;
+        return id::invalidID;
+    }
+    virtual std::vector<id::ID> GetChildDomains(id::ID domainID) const
+    {
+        (void)domainID;
+        return {};
     }
 
     // The services of a setup's manager, or null.
