@@ -79,6 +79,9 @@ function(_qx_tests name private_deps)
   if(NOT tests)
     return()
   endif()
+  # The library's name is the second label of every test of its directory (a list given to
+  # the discovered tests' LABELS property would be split into separate properties).
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${name})
   set(defs QX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data" QX_DATA_DIR="${QX_DATA_DIR}")
   set(libs ${name} ${private_deps} GTest::gtest GTest::gmock GTest::gtest_main)
   set(incs ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -107,7 +110,7 @@ function(_qx_tests name private_deps)
     if(QX_TEST_PCH)
       target_precompile_headers(${exe} REUSE_FROM qx_testpch)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label};${name}")
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label}")
   endforeach()
 endfunction()
 
