@@ -417,12 +417,8 @@ io::ReadError CNetworkData::Read(const io::CBlock& block)
             *s.matrix = new ComplexMatrix(n, n);
         else if ((*s.matrix)->num_rows() != n || (*s.matrix)->num_cols() != n)
             (*s.matrix)->newsize(n, n);
-        // The column selection of a stored matrix goes to the extra matrix (a raw hand-over).
-        ComplexMatrix* extra = s.extra ? s.extra->release() : nullptr;
-        const bool read = ReadStoredMatrixItem(**s.matrix, item, n, m_Solution, s.extra ? &extra : nullptr);
-        if (s.extra)
-            *s.extra = extra;
-        if (!read)
+        // The column selection of a stored matrix goes to the extra matrix.
+        if (!ReadStoredMatrixItem(**s.matrix, item, n, m_Solution, s.extra))
         {
             s.matrix->reset();
             block.ResetFound();

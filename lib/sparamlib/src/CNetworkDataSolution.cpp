@@ -626,18 +626,18 @@ void CNetworkDataSolution::RemapVector(ComplexVector& v) const
     v = std::move(r);
 }
 
-void CNetworkDataSolution::RemapMatrixColumns(const ComplexMatrix& m, ComplexMatrix*& result) const
+void CNetworkDataSolution::RemapMatrixColumns(const ComplexMatrix& m,
+                                              std::unique_ptr<ComplexMatrix>& result) const
 {
     const int n = static_cast<int>(m_PortIndexMap.size());
     if (n == 0)
     {
-        delete result;
-        result = new ComplexMatrix(m);
+        result = std::make_unique<ComplexMatrix>(m);
         return;
     }
     if (m.num_cols() < n || m.num_rows() < n)
         return;
-    auto* r = new ComplexMatrix(n, m.num_cols());
+    auto r = std::make_unique<ComplexMatrix>(n, m.num_cols());
     for (int j = 0; j < m.num_cols(); ++j)
     {
         const int mj = MapPortIndex(j);
@@ -646,8 +646,7 @@ void CNetworkDataSolution::RemapMatrixColumns(const ComplexMatrix& m, ComplexMat
         for (int i = 0; i < n; ++i)
             (*r)[i][mj] = m[i][j];
     }
-    delete result;
-    result = r;
+    result = std::move(r);
 }
 
 void CNetworkDataSolution::SetStoredEntryMapping(int storedSize, std::vector<int> storedToKept)
@@ -705,19 +704,12 @@ void CNetworkDataSolution::ReduceStoredVector(ComplexVector& v) const
     v = std::move(r);
 }
 
-void CNetworkDataSolution::ReduceStoredColumns(const ComplexMatrix& m, ComplexMatrix** output) const
+std::unique_ptr<ComplexMatrix> CNetworkDataSolution::ReduceStoredColumns(const ComplexMatrix& m) const
 {
-    if (!output)
-        return;
-    delete *output;
-    *output = nullptr;
     const int kept = static_cast<int>(GetMatrixSize());
     if (m_PortIndexMap.empty() || m.num_cols() <= kept)
-    {
-        *output = new ComplexMatrix(m);
-        return;
-    }
-    auto* r = new ComplexMatrix(m.num_rows(), kept);
+        return std::make_unique<ComplexMatrix>(m);
+    auto r = std::make_unique<ComplexMatrix>(m.num_rows(), kept);
     for (int j = 0; j < m.num_cols(); ++j)
     {
         const int k = GetKeptEntryIndex(j);
@@ -726,7 +718,7 @@ void CNetworkDataSolution::ReduceStoredColumns(const ComplexMatrix& m, ComplexMa
         for (int i = 0; i < m.num_rows(); ++i)
             (*r)[i][k] = m[i][j];
     }
-    *output = r;
+    return r;
 }
 
 // ---- block -----------------------------------------------------------------------------------

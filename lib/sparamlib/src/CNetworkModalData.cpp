@@ -22,7 +22,6 @@ using sparam::detail::cplx;
 // =============================================================================================
 namespace
 {
-using sparam::detail::CopyOrDelete;
 using sparam::detail::CopyOrTake;
 enum class Scale
 {
@@ -202,17 +201,13 @@ CNetworkModalData::CNetworkModalData(CNetworkDataSolution* solution, double freq
 {
 }
 
-CNetworkModalData::CNetworkModalData(const CNetworkModalData& other) : CNetworkData(other)
+// The members copy themselves (deep copies; the post-processed copy is not carried over); only
+// the owned terminal view needs this point to stand for.
+CNetworkModalData::CNetworkModalData(const CNetworkModalData& other)
+    : CNetworkData(other), m_AttachedTerminalData(other.m_AttachedTerminalData), m_Gamma(other.m_Gamma),
+      m_PortImpedance(other.m_PortImpedance), m_TerminalTransform(other.m_TerminalTransform)
 {
-    CopyOrDelete(m_Gamma, other.m_Gamma);
-    CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
-    CopyOrDelete(m_TerminalTransform, other.m_TerminalTransform);
-    m_AttachedTerminalData = other.m_AttachedTerminalData;
-    if (other.m_TerminalData)
-    {
-        m_TerminalData = other.m_TerminalData->CloneTerminalData();
-        m_TerminalData->SetSourceModalData(this);
-    }
+    CloneTerminalDataFrom(other);
 }
 
 CNetworkModalData& CNetworkModalData::operator=(const CNetworkModalData& other)
@@ -220,30 +215,23 @@ CNetworkModalData& CNetworkModalData::operator=(const CNetworkModalData& other)
     if (this == &other)
         return *this;
     CNetworkData::operator=(other);
-    CopyOrDelete(m_Gamma, other.m_Gamma);
-    CopyOrDelete(m_PortImpedance, other.m_PortImpedance);
-    CopyOrDelete(m_TerminalTransform, other.m_TerminalTransform);
+    m_Gamma = other.m_Gamma;
+    m_PortImpedance = other.m_PortImpedance;
+    m_TerminalTransform = other.m_TerminalTransform;
     m_AttachedTerminalData = other.m_AttachedTerminalData;
-    delete m_TerminalData;
-    m_TerminalData = nullptr;
-    if (other.m_TerminalData)
-    {
-        // The copy stands for this point, not for the source.
-        m_TerminalData = other.m_TerminalData->CloneTerminalData();
-        m_TerminalData->SetSourceModalData(this);
-    }
-    delete m_PostprocessedData;
-    m_PostprocessedData = nullptr;
+    m_PostprocessedData = other.m_PostprocessedData; // empties it
+    CloneTerminalDataFrom(other);
     return *this;
 }
 
-CNetworkModalData::~CNetworkModalData()
+CNetworkModalData::~CNetworkModalData() = default;
+
+void CNetworkModalData::CloneTerminalDataFrom(const CNetworkModalData& other)
 {
-    delete m_TerminalData;
-    delete m_PortImpedance;
-    delete m_Gamma;
-    delete m_TerminalTransform;
-    delete m_PostprocessedData;
+    // The copy stands for this point, not for the source.
+    m_TerminalData.reset(other.m_TerminalData ? other.m_TerminalData->CloneTerminalData() : nullptr);
+    if (m_TerminalData)
+        m_TerminalData->SetSourceModalData(this);
 }
 
 // ---- block ---------------------------------------------------------------------------------
@@ -363,12 +351,12 @@ void CNetworkModalData::SetGammaVector(ComplexVector* v, bool copy)
 
 namespace
 {
-void StoreVectorElement(ComplexVector*& v, int n, int index, const Complex& value)
+void StoreVectorElement(sparam::DeepCopyPtr<ComplexVector>& v, int n, int index, const Complex& value)
 {
     if (n <= 0 || index < 0 || index >= n)
         return;
     if (!v)
-        v = new ComplexVector(n);
+        v.reset(new ComplexVector(n));
     if (index < v->dim())
         (*v)[index] = value;
 }
@@ -389,7 +377,7 @@ void CNetworkModalData::SetTerminalTransform(const ComplexMatrix& T)
     if (m_TerminalTransform)
         *m_TerminalTransform = T;
     else
-        m_TerminalTransform = new ComplexMatrix(T);
+        m_TerminalTransform.reset(new ComplexMatrix(T));
 }
 
 bool CNetworkModalData::SetElement(const NetworkQuantityKind& kind, const Complex& value, int row, int col)
@@ -429,7 +417,7 @@ Complex CNetworkModalData::GetElement(const NetworkQuantityKind& kind, int row, 
     case kQuantityPortImpedance:
     case kQuantityGamma:
     {
-        const ComplexVector* v = kind == kQuantityPortImpedance ? m_PortImpedance : m_Gamma;
+        const ComplexVector* v = kind == kQuantityPortImpedance ? m_PortImpedance.get() : m_Gamma.get();
         if (row != col || !v || row < 0 || row >= v->dim())
             return Complex(0.0, 0.0);
         return (*v)[row];
@@ -482,10 +470,9 @@ bool TransformUsable(const ComplexMatrix* T, int n, ComplexMatrix& tinv)
 
 void CNetworkModalData::SetTerminalDataSlot(CNetworkTerminalData* data)
 {
-    if (data == m_TerminalData)
+    if (data == m_TerminalData.get())
         return;
-    delete m_TerminalData;
-    m_TerminalData = data;
+    m_TerminalData.reset(data);
     if (m_TerminalData)
         m_TerminalData->SetSourceModalData(this);
 }
@@ -495,23 +482,23 @@ CNetworkTerminalData* CNetworkModalData::GetTerminalData(bool create)
     if (m_AttachedTerminalData)
         return m_AttachedTerminalData;
     if (!create || m_TerminalData)
-        return m_TerminalData;
+        return m_TerminalData.get();
     const int n = GetMatrixSize();
     ComplexMatrix tinv;
-    if (!TransformUsable(m_TerminalTransform, n, tinv))
+    if (!TransformUsable(m_TerminalTransform.get(), n, tinv))
         return nullptr; // no transform, or one that cannot map back
-    m_TerminalData = new CNetworkTerminalData(m_Solution, m_Frequency);
+    m_TerminalData.reset(new CNetworkTerminalData(m_Solution, m_Frequency));
     m_TerminalData->SetSourceModalData(this);
     m_TerminalData->SetDataType(m_DataType);
     RefreshTerminalData();
-    return m_TerminalData;
+    return m_TerminalData.get();
 }
 
 void CNetworkModalData::RefreshTerminalData()
 {
     const int n = GetMatrixSize();
     ComplexMatrix tinv;
-    if (!m_TerminalData || !TransformUsable(m_TerminalTransform, n, tinv))
+    if (!m_TerminalData || !TransformUsable(m_TerminalTransform.get(), n, tinv))
         return;
     const ComplexMatrix& T = *m_TerminalTransform;
     const TerminalBlockStructurePtr structure = CNetworkTerminalData::MakeOwnerStructure(m_Solution, n);
@@ -527,7 +514,7 @@ void CNetworkModalData::RefreshTerminalData()
             return nullptr;
         return m.release();
     };
-    m_TerminalData->SetGammaMatrix(portMatrix(m_Gamma, m_TerminalData->GetGammaMatrix()), false);
+    m_TerminalData->SetGammaMatrix(portMatrix(m_Gamma.get(), m_TerminalData->GetGammaMatrix()), false);
     m_TerminalData->SetPortImpedanceMatrix(
         portMatrix(GetPortImpedance(), m_TerminalData->GetPortImpedanceMatrix()), false);
     m_TerminalData->SetTransform(&T);
@@ -555,7 +542,7 @@ void CNetworkModalData::CarryToTerminal(const ComplexMatrix* M, NetworkQuantityK
 {
     const int n = GetMatrixSize();
     ComplexMatrix tinv;
-    if (!m_TerminalData || !M || !TransformUsable(m_TerminalTransform, n, tinv))
+    if (!m_TerminalData || !M || !TransformUsable(m_TerminalTransform.get(), n, tinv))
         return;
     auto out = std::make_unique<ComplexMatrix>(
         MultiplyComplexMatrices(MultiplyComplexMatrices(*m_TerminalTransform, *M), tinv));
@@ -570,15 +557,13 @@ void CNetworkModalData::CarryToTerminal(const ComplexMatrix* M, NetworkQuantityK
 
 void CNetworkModalData::SetPostprocessedData(CNetworkData* data)
 {
-    if (data == m_PostprocessedData)
-        return;
-    delete m_PostprocessedData;
-    m_PostprocessedData = data;
+    if (data != m_PostprocessedData.get())
+        m_PostprocessedData.reset(data);
 }
 
 CNetworkData* CNetworkModalData::GetPostprocessedPoint()
 {
-    return m_PostprocessedData ? m_PostprocessedData : this;
+    return m_PostprocessedData ? m_PostprocessedData.get() : this;
 }
 
 uint32_t CNetworkModalData::GetMemorySize() const

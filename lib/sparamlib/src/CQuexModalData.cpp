@@ -21,8 +21,8 @@ using sparam::ComplexVector;
 
 namespace
 {
-using sparam::detail::CopyOrDelete;
 using sparam::detail::CopyOrTake;
+using sparam::detail::StoreSizedMember;
 constexpr double kSqrt2 = 1.4142135623730951;
 
 ComplexMatrix Transpose(const ComplexMatrix& m)
@@ -107,18 +107,18 @@ bool PrincipalMatrixRoot(const ComplexMatrix& A, ComplexMatrix& X)
     return MatrixSquareRoot(A, X, false);
 }
 
-void StoreVectorElement(ComplexVector*& v, int n, int index, const Complex& value)
+void StoreVectorElement(sparam::DeepCopyPtr<ComplexVector>& v, int n, int index, const Complex& value)
 {
     if (!v)
-        v = new ComplexVector(n);
+        v.reset(new ComplexVector(n));
     if (index >= 0 && index < v->dim())
         (*v)[index] = value;
 }
 
-void StoreMatrixElement(ComplexMatrix*& m, int n, int row, int col, const Complex& value)
+void StoreMatrixElement(sparam::DeepCopyPtr<ComplexMatrix>& m, int n, int row, int col, const Complex& value)
 {
     if (!m)
-        m = new ComplexMatrix(n, n);
+        m.reset(new ComplexMatrix(n, n));
     if (row >= 0 && col >= 0 && row < m->num_rows() && col < m->num_cols())
         (*m)[row][col] = value;
 }
@@ -179,44 +179,10 @@ CQuexModalData::CQuexModalData(CNetworkDataSolution* solution, double frequency)
 {
 }
 
-CQuexModalData::CQuexModalData(const CQuexModalData& other) : CNetworkModalData(other)
-{
-    CopyMembers(other);
-}
-
-CQuexModalData& CQuexModalData::operator=(const CQuexModalData& other)
-{
-    if (this == &other)
-        return *this;
-    CNetworkModalData::operator=(other);
-    CopyMembers(other);
-    return *this;
-}
-
-void CQuexModalData::CopyMembers(const CQuexModalData& other)
-{
-    CopyOrDelete(m_Zpi, other.m_Zpi);
-    CopyOrDelete(m_Zpv, other.m_Zpv);
-    CopyOrDelete(m_Zvi, other.m_Zvi);
-    CopyOrDelete(m_TMatrix, other.m_TMatrix);
-    CopyOrDelete(m_PMatrix, other.m_PMatrix);
-    CopyOrDelete(m_RMatrix, other.m_RMatrix);
-    CopyOrDelete(m_TerminalGammaMatrix, other.m_TerminalGammaMatrix);
-    CopyOrDelete(m_PersistedPMatrix, other.m_PersistedPMatrix);
-    m_ConvertedFromUnmatchedTerminalMatrices = other.m_ConvertedFromUnmatchedTerminalMatrices;
-}
-
-CQuexModalData::~CQuexModalData()
-{
-    delete m_Zpi;
-    delete m_Zpv;
-    delete m_Zvi;
-    delete m_TMatrix;
-    delete m_PMatrix;
-    delete m_TerminalGammaMatrix;
-    delete m_RMatrix;
-    delete m_PersistedPMatrix;
-}
+// The members copy themselves (deep copies).
+CQuexModalData::CQuexModalData(const CQuexModalData& other) = default;
+CQuexModalData& CQuexModalData::operator=(const CQuexModalData& other) = default;
+CQuexModalData::~CQuexModalData() = default;
 
 IQuexModalDataOwner* CQuexModalData::Owner() const
 {
@@ -238,7 +204,7 @@ bool CQuexModalData::WriteBlock(io::CBlock& block) const
         block.Append(WriteComplexVectorItem(*m_Zvi, "Zvi"));
     if (m_TMatrix)
         block.Append(WriteComplexMatrixItem(*m_TMatrix, "TerminalTMatrix"));
-    if (const ComplexMatrix* p = m_PersistedPMatrix ? m_PersistedPMatrix : m_PMatrix)
+    if (const ComplexMatrix* p = m_PersistedPMatrix ? m_PersistedPMatrix.get() : m_PMatrix.get())
         block.Append(WriteComplexMatrixItem(*p, "TerminalPMatrix"));
     if (m_RMatrix)
     {
@@ -269,10 +235,7 @@ io::ReadError CQuexModalData::Read(const io::CBlock& block)
             r = io::kNotMade;
     }
     if (block.FindItem("TerminalPMatrix"))
-    {
-        delete m_PersistedPMatrix; // the P just read is the one to keep
-        m_PersistedPMatrix = nullptr;
-    }
+        m_PersistedPMatrix.reset(); // the P just read is the one to keep
     bool converted = m_ConvertedFromUnmatchedTerminalMatrices;
     if (block.Query("ConvertedFromUnmatchedTerminalMatrices", converted))
         m_ConvertedFromUnmatchedTerminalMatrices = converted;
@@ -307,29 +270,29 @@ ComplexMatrix* CQuexModalData::GetZMatrix(bool compute)
 const ComplexVector* CQuexModalData::GetPortImpedance() const
 {
     if (m_PortImpedance)
-        return m_PortImpedance;
+        return m_PortImpedance.get();
     const IQuexModalDataOwner* owner = Owner();
     const int preferred = owner ? owner->GetPreferredImpedance() : kQuantityZpi;
     if (preferred == kQuantityZpi)
-        return m_Zpi;
+        return m_Zpi.get();
     if (preferred == kQuantityZpv)
-        return m_Zpv;
+        return m_Zpv.get();
     return GetZvi();
 }
 
 const ComplexVector* CQuexModalData::GetZvi() const
 {
     if (!m_Zpi || !m_Zpv)
-        return m_Zvi;
+        return m_Zvi.get();
     if (m_Zvi)
     {
         BK_ASSERT_MSG(m_Zvi->dim() == m_Zpi->dim(), "m_Zvi->size() == m_Zpi->size()");
-        return m_Zvi;
+        return m_Zvi.get();
     }
     const int n = m_Zpi->dim();
     if (m_Zpv->dim() != n)
         return nullptr;
-    m_Zvi = new ComplexVector(n);
+    m_Zvi.reset(new ComplexVector(n));
     for (int i = 0; i < n; ++i)
     {
         const Complex zpi = (*m_Zpi)[i], zpv = (*m_Zpv)[i];
@@ -341,7 +304,7 @@ const ComplexVector* CQuexModalData::GetZvi() const
             w = -w;
         (*m_Zvi)[i] = w;
     }
-    return m_Zvi;
+    return m_Zvi.get();
 }
 
 void CQuexModalData::SetZpi(ComplexVector* v, bool copy)
@@ -357,60 +320,32 @@ void CQuexModalData::SetZvi(ComplexVector* v, bool copy)
     CopyOrTake(m_Zvi, v, copy);
 }
 
-namespace
-{
-void SetTerminalMember(ComplexMatrix*& slot, ComplexMatrix* m, bool copy, int n)
-{
-    if (!m)
-    {
-        delete slot; // null deletes, as for every matrix of a point
-        slot = nullptr;
-        return;
-    }
-    if (m->num_rows() != n)
-    {
-        if (m && !copy && m != slot)
-            delete m; // ownership was handed over: an ignored matrix must not leak
-        return;
-    }
-    if (slot == m)
-        return;
-    if (slot)
-    {
-        *slot = *m;
-        if (!copy)
-            delete m;
-    }
-    else
-        slot = copy ? new ComplexMatrix(*m) : m;
-}
-} // namespace
-
 void CQuexModalData::SetTerminalTMatrix(ComplexMatrix* m, bool copy)
 {
-    SetTerminalMember(m_TMatrix, m, copy, GetMatrixSize());
+    StoreSizedMember(m_TMatrix, m, copy, GetMatrixSize());
 }
 void CQuexModalData::SetTerminalPMatrix(ComplexMatrix* m, bool copy)
 {
-    SetTerminalMember(m_PMatrix, m, copy, GetMatrixSize());
+    StoreSizedMember(m_PMatrix, m, copy, GetMatrixSize());
 }
 void CQuexModalData::SetTerminalRMatrix(ComplexMatrix* m, bool copy)
 {
-    SetTerminalMember(m_RMatrix, m, copy, GetMatrixSize());
+    StoreSizedMember(m_RMatrix, m, copy, GetMatrixSize());
 }
 void CQuexModalData::SetTerminalGammaMatrix(ComplexMatrix* m, bool copy)
 {
-    SetTerminalMember(m_TerminalGammaMatrix, m, copy, GetMatrixSize());
+    StoreSizedMember(m_TerminalGammaMatrix, m, copy, GetMatrixSize());
 }
 
 uint32_t CQuexModalData::GetMemorySize() const
 {
     const uint64_t n = static_cast<uint64_t>(GetMatrixSize());
     uint64_t bytes = CNetworkModalData::GetMemorySize();
-    for (const ComplexVector* v : {m_Zpi, m_Zpv, m_Zvi})
+    for (const ComplexVector* v : {m_Zpi.get(), m_Zpv.get(), m_Zvi.get()})
         if (v)
             bytes += 16 * n;
-    for (const ComplexMatrix* m : {m_TMatrix, m_PMatrix, m_TerminalGammaMatrix, m_RMatrix})
+    for (const ComplexMatrix* m :
+         {m_TMatrix.get(), m_PMatrix.get(), m_TerminalGammaMatrix.get(), m_RMatrix.get()})
         if (m)
             bytes += 16 * n * n;
     return bytes > 0xffffffffull ? 0xffffffffu : static_cast<uint32_t>(bytes);
@@ -461,19 +396,19 @@ Complex CQuexModalData::GetElement(const NetworkQuantityKind& kind, int row, int
     case kQuantityPortImpedance:
         return VectorElement(GetPortImpedance(), row); // any column
     case kQuantityZpi:
-        return VectorElement(m_Zpi, row);
+        return VectorElement(m_Zpi.get(), row);
     case kQuantityZvi:
         return VectorElement(GetZvi(), row);
     case kQuantityZpv:
-        return VectorElement(m_Zpv, row);
+        return VectorElement(m_Zpv.get(), row);
     case kQuantityTerminalT:
-        return MatrixElement(m_TMatrix, row, col);
+        return MatrixElement(m_TMatrix.get(), row, col);
     case kQuantityTerminalP:
-        return MatrixElement(m_PMatrix, row, col);
+        return MatrixElement(m_PMatrix.get(), row, col);
     case kQuantityTerminalR:
-        return MatrixElement(m_RMatrix, row, col);
+        return MatrixElement(m_RMatrix.get(), row, col);
     case kQuantityTerminalGammaMatrix:
-        return MatrixElement(m_TerminalGammaMatrix, row, col);
+        return MatrixElement(m_TerminalGammaMatrix.get(), row, col);
     case kQuantityTerminalS:
     case kQuantityTerminalY:
     case kQuantityTerminalZ:
@@ -506,13 +441,13 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
     const int n = GetMatrixSize();
     if (!m_TMatrix)
         return;
-    if (!IsSquareOfSize(m_TMatrix, n))
+    if (!IsSquareOfSize(m_TMatrix.get(), n))
         return;
     if (!m_RMatrix)
     {
         // Everything is computed first; the point changes only when every step worked.
         ComplexMatrix W, B, D, E, Rinv;
-        if (!IsSquareOfSize(m_PMatrix, n) || !ComputeTerminalCurrentTransform(W) ||
+        if (!IsSquareOfSize(m_PMatrix.get(), n) || !ComputeTerminalCurrentTransform(W) ||
             InvertComplexMatrix(W, B) != 0)
             return;
         if (!PrincipalMatrixRoot(Mul(*m_TMatrix, B), D) || InvertComplexMatrix(D, E) != 0)
@@ -538,7 +473,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
         }
         m_ConvertedFromUnmatchedTerminalMatrices = true;
     }
-    if (!IsSquareOfSize(m_RMatrix, n))
+    if (!IsSquareOfSize(m_RMatrix.get(), n))
         return;
     ComplexMatrix Rinv;
     if (InvertComplexMatrix(*m_RMatrix, Rinv) != 0)
@@ -552,7 +487,7 @@ void CQuexModalData::ConvertFromUnmatchedTerminalMatrices()
     {
         // A view for inspection: the matched P stays the one written to the block.
         if (!m_PersistedPMatrix && m_PMatrix)
-            m_PersistedPMatrix = new ComplexMatrix(*m_PMatrix);
+            m_PersistedPMatrix.reset(new ComplexMatrix(*m_PMatrix));
         ComplexMatrix P = Mul(Mul(Transpose(*m_RMatrix), *m_SMatrix), Transpose(Rinv));
         SetTerminalPMatrix(&P, true);
     }
@@ -565,7 +500,7 @@ void CQuexModalData::ComputeTerminalGammaDerivative()
         return;
     IQuexModalDataOwner* owner = Owner();
     CQuexModalData* nominal = owner ? owner->GetNominalData(GetFrequency(), 1e-5, false) : nullptr;
-    if (!nominal || !IsSquareOfSize(nominal->m_RMatrix, n) || !nominal->m_Gamma ||
+    if (!nominal || !IsSquareOfSize(nominal->m_RMatrix.get(), n) || !nominal->m_Gamma ||
         nominal->m_Gamma->dim() != n)
         return;
     const ComplexMatrix& R0 = *nominal->m_RMatrix;
@@ -573,7 +508,7 @@ void CQuexModalData::ComputeTerminalGammaDerivative()
     if (InvertComplexMatrix(R0, Ri) != 0)
         return;
     const ComplexVector& g0 = *nominal->m_Gamma;
-    const ComplexMatrix dR = IsSquareOfSize(m_RMatrix, n) ? *m_RMatrix : ComplexMatrix(n, n);
+    const ComplexMatrix dR = IsSquareOfSize(m_RMatrix.get(), n) ? *m_RMatrix : ComplexMatrix(n, n);
     const ComplexVector& dg = m_Gamma && m_Gamma->dim() == n ? *m_Gamma : g0;
     // d(R G R^-1) = dR G R^-1 + R dG R^-1 + R G d(R^-1), d(R^-1) = -R^-1 dR R^-1.
     ComplexMatrix dRi = Mul(Mul(Ri, dR), Ri);
@@ -623,8 +558,8 @@ bool CQuexModalData::ComputeTerminalCurrentTransform(ComplexMatrix& W) const
 bool CQuexModalData::ComputeTerminalVoltages(const ComplexVector& a, ComplexVector& v)
 {
     const int n = GetMatrixSize();
-    if (!IsSquareOfSize(m_TMatrix, n) || !m_PMatrix || !IsSquareOfSize(m_SMatrix.get(), n) || a.dim() != n ||
-        v.dim() != n)
+    if (!IsSquareOfSize(m_TMatrix.get(), n) || !m_PMatrix || !IsSquareOfSize(m_SMatrix.get(), n) ||
+        a.dim() != n || v.dim() != n)
         return false;
     const ComplexVector sa = MultiplyComplexMatrixVector(*m_SMatrix, a);
     v = MultiplyComplexMatrixVector(*m_TMatrix, AddComplexVectors(a, sa));
@@ -634,7 +569,7 @@ bool CQuexModalData::ComputeTerminalVoltages(const ComplexVector& a, ComplexVect
 bool CQuexModalData::ComputeIncidentWaves(const ComplexVector& v, ComplexVector& a)
 {
     const int n = GetMatrixSize();
-    if (!IsSquareOfSize(m_TMatrix, n) || !m_PMatrix || v.dim() != n || a.dim() != n)
+    if (!IsSquareOfSize(m_TMatrix.get(), n) || !m_PMatrix || v.dim() != n || a.dim() != n)
         return false;
     ComplexMatrix vm;
     ComplexMatrix rhs(n, 1);
@@ -724,7 +659,7 @@ bool CQuexModalData::IsTerminalTMatrixIllConditioned(double threshold) const
 bool CQuexModalData::ComputeDeembedTransform(const TNT::Vector<double>& distances, ComplexMatrix& Q) const
 {
     const int n = GetMatrixSize();
-    if (!IsSquareOfSize(m_TerminalGammaMatrix, n) || distances.dim() < n)
+    if (!IsSquareOfSize(m_TerminalGammaMatrix.get(), n) || distances.dim() < n)
         return false;
     std::vector<int> counts;
     if (!PortModeCounts(m_Solution, n, counts))
@@ -833,7 +768,7 @@ bool CQuexModalData::Renormalize(const ComplexVector& impedances)
     if (CayleyTransform(u, 1, -1, s) != 0 || !IsFiniteComplexMatrix(s))
         return false;
     // Commit.
-    if (IsSquareOfSize(m_TMatrix, n))
+    if (IsSquareOfSize(m_TMatrix.get(), n))
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 (*m_TMatrix)[i][j] = (*m_TMatrix)[i][j] * rn[j] / ro[j];
@@ -852,16 +787,16 @@ CNetworkTerminalData* CQuexModalData::GetTerminalData(bool create)
     if (m_AttachedTerminalData)
         return m_AttachedTerminalData;
     if (m_TerminalData || !create)
-        return m_TerminalData;
+        return m_TerminalData.get();
     if (!m_TMatrix && m_TerminalTransform)
         return CNetworkModalData::GetTerminalData(create); // the modal view through the transform
-    m_TerminalData = new CQuexTerminalData(this);
-    return m_TerminalData;
+    m_TerminalData.reset(new CQuexTerminalData(this));
+    return m_TerminalData.get();
 }
 
 void CQuexModalData::RefreshTerminalData()
 {
-    if (dynamic_cast<CQuexTerminalData*>(m_TerminalData))
+    if (dynamic_cast<CQuexTerminalData*>(m_TerminalData.get()))
         return;
     CNetworkModalData::RefreshTerminalData();
 }
@@ -873,12 +808,12 @@ CQuexModalData::GetTerminalDataForPostprocessing(const CNetworkPostprocSetup* te
     if (m_AttachedTerminalData)
         return m_AttachedTerminalData;
     if (m_TerminalData || !create)
-        return m_TerminalData;
+        return m_TerminalData.get();
     if (!m_TMatrix)
         return GetTerminalData(create);
     std::vector<const CQuexDifferentialPair*> pairs;
     if (terminalSetup)
         pairs = terminalSetup->GetDiffPairs();
-    m_TerminalData = new CQuexTerminalData(this, renormImpedances, pairs);
-    return m_TerminalData;
+    m_TerminalData.reset(new CQuexTerminalData(this, renormImpedances, pairs));
+    return m_TerminalData.get();
 }

@@ -19,6 +19,7 @@ using sparam::ComplexVector;
 namespace
 {
 using sparam::detail::CopyOrDelete;
+using sparam::detail::StoreSizedMember;
 
 ComplexMatrix Mul(const ComplexMatrix& a, const ComplexMatrix& b)
 {
@@ -103,32 +104,6 @@ Complex MatrixElement(const ComplexMatrix* m, int r, int c)
     return m && r >= 0 && c >= 0 && r < m->num_rows() && c < m->num_cols() ? (*m)[r][c] : Complex(0.0, 0.0);
 }
 
-void SetMember(ComplexMatrix*& slot, ComplexMatrix* m, bool copy, int n)
-{
-    if (!m)
-    {
-        delete slot;
-        slot = nullptr;
-        return;
-    }
-    if (m == slot)
-        return;
-    if (m->num_rows() != n)
-    {
-        if (!copy)
-            delete m; // handed over: an ignored matrix must not leak
-        return;
-    }
-    if (slot)
-    {
-        *slot = *m; // the member keeps its identity
-        if (!copy)
-            delete m;
-    }
-    else
-        slot = copy ? new ComplexMatrix(*m) : m;
-}
-
 // The owner's shared block structure of the terminal matrices when it is a modal solution
 // whose structure covers n entries; otherwise a structure from the owner's entries.
 TerminalBlockStructurePtr OwnerStructure(CNetworkDataSolution* solution, int n)
@@ -201,39 +176,22 @@ CQuexTerminalData::CQuexTerminalData(CQuexModalData* baseData, const ComplexVect
     ComputeFromModalData(*baseData, referenceImpedances);
 }
 
-CQuexTerminalData::CQuexTerminalData(const CQuexTerminalData& other) : CNetworkTerminalData(other)
-{
-    CopyOrDelete(m_TMatrix, other.m_TMatrix);
-    CopyOrDelete(m_PMatrix, other.m_PMatrix);
-}
-
-CQuexTerminalData& CQuexTerminalData::operator=(const CQuexTerminalData& other)
-{
-    if (this == &other)
-        return *this;
-    CNetworkTerminalData::operator=(other);
-    CopyOrDelete(m_TMatrix, other.m_TMatrix);
-    CopyOrDelete(m_PMatrix, other.m_PMatrix);
-    return *this;
-}
-
-CQuexTerminalData::~CQuexTerminalData()
-{
-    delete m_TMatrix;
-    delete m_PMatrix;
-}
+// The members copy themselves (deep copies).
+CQuexTerminalData::CQuexTerminalData(const CQuexTerminalData& other) = default;
+CQuexTerminalData& CQuexTerminalData::operator=(const CQuexTerminalData& other) = default;
+CQuexTerminalData::~CQuexTerminalData() = default;
 
 // =============================================================================================
 // Members
 // =============================================================================================
 void CQuexTerminalData::SetTMatrix(ComplexMatrix* m, bool copy)
 {
-    SetMember(m_TMatrix, m, copy, GetMatrixSize());
+    StoreSizedMember(m_TMatrix, m, copy, GetMatrixSize());
 }
 
 void CQuexTerminalData::SetPMatrix(ComplexMatrix* m, bool copy)
 {
-    SetMember(m_PMatrix, m, copy, GetMatrixSize());
+    StoreSizedMember(m_PMatrix, m, copy, GetMatrixSize());
 }
 
 CQuexModalData* CQuexTerminalData::GetBaseModalData() const
@@ -333,9 +291,9 @@ Complex CQuexTerminalData::GetElement(const NetworkQuantityKind& kind, int row, 
     case kQuantityPortImpedance:
         return m_PortImpedance ? m_PortImpedance->GetElement(row, col) : Complex(0.0, 0.0);
     case kQuantityTerminalT:
-        return MatrixElement(m_TMatrix, row, col);
+        return MatrixElement(m_TMatrix.get(), row, col);
     case kQuantityTerminalP:
-        return MatrixElement(m_PMatrix, row, col);
+        return MatrixElement(m_PMatrix.get(), row, col);
     case kQuantityAuxA:
         if (CQuexModalData* base = GetBaseModalData())
             return base->CNetworkData::GetElement(kind, row, col);
@@ -361,9 +319,9 @@ bool CQuexTerminalData::SetElement(const NetworkQuantityKind& kind, const Comple
     case kQuantityTerminalT:
     case kQuantityTerminalP:
     {
-        ComplexMatrix*& m = kind == kQuantityTerminalT ? m_TMatrix : m_PMatrix;
+        sparam::DeepCopyPtr<ComplexMatrix>& m = kind == kQuantityTerminalT ? m_TMatrix : m_PMatrix;
         if (!m)
-            m = new ComplexMatrix(n, n);
+            m.reset(new ComplexMatrix(n, n));
         if (row >= 0 && col >= 0 && row < m->num_rows() && col < m->num_cols())
             (*m)[row][col] = value;
         return true;
@@ -413,7 +371,7 @@ bool CQuexTerminalData::RenormalizeS(const ComplexVector& o, const ComplexVector
 // =============================================================================================
 void CQuexTerminalData::ApplyDifferentialPairs(int n, const std::vector<const CQuexDifferentialPair*>& pairs)
 {
-    if (!IsSquareOfSize(m_TMatrix, n))
+    if (!IsSquareOfSize(m_TMatrix.get(), n))
         return;
     ComplexMatrix D = IdentityComplexMatrix(n);
     for (const CQuexDifferentialPair* pair : pairs)
@@ -437,7 +395,7 @@ void CQuexTerminalData::ComputeFromModalData(CQuexModalData& baseData,
                                              const ComplexVector& referenceImpedances)
 {
     const int n = baseData.GetMatrixSize();
-    if (n <= 0 || !IsSquareOfSize(m_TMatrix, n))
+    if (n <= 0 || !IsSquareOfSize(m_TMatrix.get(), n))
         return;
     const ComplexMatrix& T = *m_TMatrix;
     const ComplexMatrix Tt = TNT::transpose(T);
@@ -597,7 +555,7 @@ bool CQuexTerminalData::ComputeZFromTransforms(const ComplexMatrix& A, const Com
 bool CQuexTerminalData::ComputeMismatchMatrix(ComplexMatrix& M) const
 {
     const int n = m_TMatrix ? m_TMatrix->num_rows() : 0;
-    if (!IsSquareOfSize(m_TMatrix, n) || !IsSquareOfSize(m_PMatrix, n))
+    if (!IsSquareOfSize(m_TMatrix.get(), n) || !IsSquareOfSize(m_PMatrix.get(), n))
         return false;
     return SolveComplexMatrixSystem(ConjugateTransposeComplexMatrix(*m_TMatrix),
                                     ConjugateTransposeComplexMatrix(*m_PMatrix), M) == 0;
@@ -631,7 +589,7 @@ bool CQuexTerminalData::SetPortImpedanceFromModal(const ComplexMatrix& Z0, int n
     else
     {
         ComplexMatrix M;
-        if (!IsSquareOfSize(m_TMatrix, n) || !ComputeMismatchMatrix(M))
+        if (!IsSquareOfSize(m_TMatrix.get(), n) || !ComputeMismatchMatrix(M))
             return false;
         work = Inverse(M);
     }

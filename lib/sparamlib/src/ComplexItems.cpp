@@ -163,12 +163,13 @@ bool ReadStoredVectorItem(ComplexVector& v, const io::CBlock_item* item, int exp
 }
 
 bool ReadStoredMatrixItem(ComplexMatrix& m, const io::CBlock_item* item, int expectedSize,
-                          const CNetworkDataSolution* solution, ComplexMatrix** extraOutput)
+                          const CNetworkDataSolution* solution,
+                          sparam::DeepCopyPtr<ComplexMatrix>* extraOutput)
 {
     if (ReadComplexMatrixItem(m, item))
     {
-        if (solution)
-            solution->ReduceStoredColumns(m, extraOutput);
+        if (solution && extraOutput)
+            extraOutput->reset(solution->ReduceStoredColumns(m).release());
         return true;
     }
     if (!solution || expectedSize >= solution->GetStoredMatrixSize())
@@ -177,7 +178,8 @@ bool ReadStoredMatrixItem(ComplexMatrix& m, const io::CBlock_item* item, int exp
     m.newsize(stored, stored);
     if (!ReadComplexMatrixItem(m, item))
         return false;
-    solution->ReduceStoredColumns(m, extraOutput);
+    if (extraOutput)
+        extraOutput->reset(solution->ReduceStoredColumns(m).release());
     solution->ReduceStoredMatrix(m);
     return true;
 }
@@ -203,7 +205,8 @@ bool MatrixItemHoldsSize(const io::CBlock_item* item, int n, const CNetworkDataS
     return held >= rows * cols;
 }
 
-bool ReadOwnedVectorMember(const io::CBlock& block, const char* key, ComplexVector*& member, int n,
+bool ReadOwnedVectorMember(const io::CBlock& block, const char* key,
+                           sparam::DeepCopyPtr<ComplexVector>& member, int n,
                            const CNetworkDataSolution* solution)
 {
     const io::CBlock_item* item = block.FindItem(key);
@@ -215,12 +218,12 @@ bool ReadOwnedVectorMember(const io::CBlock& block, const char* key, ComplexVect
         member->newsize(n);
     if (ReadStoredVectorItem(*member, item, n, solution))
         return true;
-    delete member;
-    member = nullptr;
+    member.reset();
     return false;
 }
 
-bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, ComplexMatrix*& member, int n,
+bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key,
+                           sparam::DeepCopyPtr<ComplexMatrix>& member, int n,
                            const CNetworkDataSolution* solution)
 {
     const io::CBlock_item* item = block.FindItem(key);
@@ -228,8 +231,7 @@ bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, ComplexMatr
         return true;
     if (!MatrixItemHoldsSize(item, n, solution))
     {
-        delete member;
-        member = nullptr;
+        member.reset();
         return false;
     }
     if (!member)
@@ -238,7 +240,6 @@ bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, ComplexMatr
         member->newsize(n, n);
     if (ReadStoredMatrixItem(*member, item, n, solution))
         return true;
-    delete member;
-    member = nullptr;
+    member.reset();
     return false;
 }

@@ -1,47 +1,55 @@
 #pragma once
 // Assignment rules of the owned matrix and vector members of the data points.
 
+#include "sparamlib/DeepCopyPtr.h"
+
+#include <memory>
+
 namespace sparam::detail
 {
 
-// Makes dst a copy of src: deletes dst when src is null, assigns into an existing dst,
-// otherwise allocates a copy.
-template <class T> void CopyOrDelete(T*& dst, const T* src)
+// Makes slot a copy of src: empties slot when src is null, assigns into an existing object,
+// otherwise holds a new copy.
+template <class T> void CopyOrDelete(DeepCopyPtr<T>& slot, const T* src)
 {
     if (!src)
-    {
-        delete dst;
-        dst = nullptr;
-    }
-    else if (dst)
-        *dst = *src;
+        slot.reset();
+    else if (slot)
+        *slot = *src;
     else
-        dst = new T(*src);
+        slot.reset(new T(*src));
 }
 
-// Stores v in slot: a null v deletes the slot; with copy, v is copied (into the existing
+// Stores v in slot: a null v empties the slot; with copy, v is copied (into the existing
 // object when there is one) and stays the caller's; without copy, the slot takes ownership.
-template <class T> void CopyOrTake(T*& slot, T* v, bool copy)
+template <class T> void CopyOrTake(DeepCopyPtr<T>& slot, T* v, bool copy)
+{
+    if (v == slot.get())
+        return;
+    if (copy && v)
+        CopyOrDelete(slot, v);
+    else
+        slot.reset(v);
+}
+
+// CopyOrTake for a member that must have n rows: a v of another row count is ignored (and
+// deleted when it was handed over); a present member keeps its identity and takes the values.
+template <class T> void StoreSizedMember(DeepCopyPtr<T>& slot, T* v, bool copy, int n)
 {
     if (!v)
     {
-        delete slot;
-        slot = nullptr;
-    }
-    else if (slot == v)
+        slot.reset();
         return;
-    else if (copy)
-    {
-        if (slot)
-            *slot = *v;
-        else
-            slot = new T(*v);
     }
+    if (v == slot.get())
+        return;
+    std::unique_ptr<T> handedOver(copy ? nullptr : v); // an ignored or copied hand-over is deleted
+    if (v->num_rows() != n)
+        return;
+    if (slot)
+        *slot = *v; // the member keeps its identity
     else
-    {
-        delete slot;
-        slot = v;
-    }
+        slot.reset(copy ? new T(*v) : handedOver.release());
 }
 
 } // namespace sparam::detail

@@ -102,7 +102,7 @@ TEST(ComplexItems, StoredSizeFallbackReducesToKeptEntries)
     b.Append(WriteComplexVectorItem(storedV, "V"));
 
     ComplexMatrix m(2, 2);
-    ComplexMatrix* extra = nullptr;
+    sparam::DeepCopyPtr<ComplexMatrix> extra;
     ASSERT_TRUE(ReadStoredMatrixItem(m, b.FindItem("S"), 2, &sol, &extra));
     EXPECT_EQ(m[0][1], Complex(2.0));
     EXPECT_EQ(m[1][0], Complex(20.0));
@@ -111,7 +111,6 @@ TEST(ComplexItems, StoredSizeFallbackReducesToKeptEntries)
     EXPECT_EQ(extra->num_rows(), 3);
     EXPECT_EQ(extra->num_cols(), 2);
     EXPECT_EQ((*extra)[1][1], Complex(12.0));
-    delete extra;
     ComplexVector v(2);
     ASSERT_TRUE(ReadStoredVectorItem(v, b.FindItem("V"), 2, &sol));
     EXPECT_EQ(v[1], Complex(3.0));

@@ -202,10 +202,9 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& entities, const Variabl
         const int type = entity->GetEntityType();
         if (!IsEntityTypeAllowed(type))
         {
-            OrvaneMessage message(kErrorMessage, ddmsg::kEntityTypeNotAllowed);
-            message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
-            message.AddArg(CEntityID::GetEntityTypeName(type), 1);
-            GetEngineMessageManager()->AddOrvaneMessage(message);
+            PostEngineMessage(
+                kErrorMessage, ddmsg::kEntityTypeNotAllowed,
+                {m_pBoundary ? m_pBoundary->GetName() : AString(), CEntityID::GetEntityTypeName(type)});
             result = false;
             continue;
         }

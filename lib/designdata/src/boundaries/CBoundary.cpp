@@ -109,10 +109,7 @@ void CBoundary::AddBoundaryMessage(MessageSeverity severity, const MessageCode& 
     {
         singular.MakeLower();
     }
-    OrvaneMessage message(severity, code);
-    message.AddArg(singular, 0);
-    message.AddArg(m_Name, 1);
-    GetEngineMessageManager()->AddOrvaneMessage(message);
+    PostEngineMessage(severity, code, {singular, m_Name});
 }
 
 io::ReadError CBoundary::DoDataExchange(io::CBlock& block, bool reading)

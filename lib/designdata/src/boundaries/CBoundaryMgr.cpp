@@ -653,9 +653,7 @@ bool CBoundaryMgr::MatchesBoundaryNames(std::vector<AString>& names) const
         const CBoundary* b = GetBoundaryByName(name);
         if (!b)
         {
-            OrvaneMessage message(kErrorMessage, ddmsg::kUnknownBoundaryName);
-            message.AddArg(name, 0);
-            GetEngineMessageManager()->AddOrvaneMessage(message);
+            PostEngineMessage(kErrorMessage, ddmsg::kUnknownBoundaryName, {name});
             result = false;
             break;
         }
@@ -668,8 +666,7 @@ bool CBoundaryMgr::MatchesBoundaryNames(std::vector<AString>& names) const
     }
     if (mismatch)
     {
-        GetEngineMessageManager()->AddOrvaneMessage(
-            OrvaneMessage(kErrorMessage, ddmsg::kBoundaryOrderMismatch));
+        PostEngineMessage(kErrorMessage, ddmsg::kBoundaryOrderMismatch);
     }
     names.clear();
     return result;

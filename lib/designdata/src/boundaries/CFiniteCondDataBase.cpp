@@ -269,10 +269,7 @@ Value CFiniteCondDataBase::GetPermeability() const
 
 void CFiniteCondDataBase::PostVariableMessage(const MessageCode& code, const AString& variableName) const
 {
-    OrvaneMessage message(kErrorMessage, code);
-    message.AddArg(m_pBoundary ? m_pBoundary->GetName() : AString(), 0);
-    message.AddArg(variableName, 1);
-    GetEngineMessageManager()->AddOrvaneMessage(message);
+    PostEngineMessage(kErrorMessage, code, {m_pBoundary ? m_pBoundary->GetName() : AString(), variableName});
 }
 
 bool CFiniteCondDataBase::ValidateForModel(const VariableValues* variation, bool post)

@@ -504,10 +504,7 @@ void CLayeredImpDataBase::EvaluateLayerMaterial(const ImpLayer& layer)
         (materials && !layer.Material.empty()) ? materials->GetMaterial(layer.Material) : nullptr;
     if (!material)
     {
-        OrvaneMessage message(kErrorMessage, ddmsg::kLayerMaterialNotFound, 6, AString(), AString(), false);
-        message.AddArg(GetBoundaryName(), 0);
-        message.AddArg(layer.Material, 1);
-        GetEngineMessageManager()->AddOrvaneMessage(message);
+        PostEngineMessage(kErrorMessage, ddmsg::kLayerMaterialNotFound, {GetBoundaryName(), layer.Material});
         return;
     }
     CMaterialUtilitiesHelper context(UseFrequencyDependentMaterials());

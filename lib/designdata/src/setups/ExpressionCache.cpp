@@ -354,18 +354,12 @@ bool ExpressionCache::Validate(const AString& setupName, IExpressionCacheScriptH
     {
         if (!helper->IsItemValid(item, 0))
         {
-            OrvaneMessage msg(kErrorMessage, ddmsg::kOutputVariableInvalid);
-            msg.AddArg(setupName, 0);
-            msg.AddArg(item.Title, 1);
-            GetEngineMessageManager()->AddOrvaneMessage(msg);
+            PostEngineMessage(kErrorMessage, ddmsg::kOutputVariableInvalid, {setupName, item.Title});
             ok = false;
         }
         if (item.IsConvergence && item.MaxConvergenceDelta <= 0.0)
         {
-            OrvaneMessage msg(kErrorMessage, ddmsg::kConvergenceDeltaNotPositive);
-            msg.AddArg(setupName, 0);
-            msg.AddArg(item.Title, 1);
-            GetEngineMessageManager()->AddOrvaneMessage(msg);
+            PostEngineMessage(kErrorMessage, ddmsg::kConvergenceDeltaNotPositive, {setupName, item.Title});
             ok = false;
         }
     }

@@ -111,9 +111,7 @@ bool CSweepsContainer::IsSweepNameUnique(const AString& name, const CSolutionSwe
         }
         if (sweep->GetName().CompareNoCase(name) == 0)
         {
-            OrvaneMessage msg(kErrorMessage, ddmsg::kSweepNameTaken);
-            msg.AddArg(name, 0);
-            GetEngineMessageManager()->AddOrvaneMessage(msg);
+            PostEngineMessage(kErrorMessage, ddmsg::kSweepNameTaken, {name});
             return false;
         }
     }
@@ -131,8 +129,7 @@ bool CSweepsContainer::HasUniqueSweepNames() const
         }
         if (!seen.insert(sweep->GetName()).second)
         {
-            GetEngineMessageManager()->AddOrvaneMessage(
-                OrvaneMessage(kErrorMessage, ddmsg::kDuplicateSweepName));
+            PostEngineMessage(kErrorMessage, ddmsg::kDuplicateSweepName);
             return false;
         }
     }

@@ -2,7 +2,6 @@
 
 #include "basekit/diag/Assert.h"
 #include "basekit/msg/MessageManager.h"
-#include "basekit/msg/OrvaneMessage.h"
 #include "basekit/msg/ProgressMonitor.h"
 #include "designdata/boundaries/CBoundary.h"
 #include "designdata/boundaries/CQxPortBase.h"
@@ -152,12 +151,7 @@ std::vector<const CEntityIDList*> CTerminalGeometryAccess::TerminalEntityListsOf
 
 void CTerminalGeometryAccess::PostMessage(const MessageCode& code, const std::vector<AString>& args)
 {
-    OrvaneMessage message(kErrorMessage, code);
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        message.AddArg(args[i], static_cast<int>(i));
-    }
-    GetEngineMessageManager()->AddOrvaneMessage(message);
+    PostEngineMessage(kErrorMessage, code, args);
 }
 
 bool CTerminalGeometryAccess::Cancelled(IProgressMonitor* progress)

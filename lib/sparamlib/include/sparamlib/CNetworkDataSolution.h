@@ -206,8 +206,10 @@ public:
     bool IsPortIndexKept(int index) const;
     int MapPortIndex(int index) const;
     void RemapMatrix(sparam::ComplexMatrix& matrix) const;
-    // result (deleted first when set) receives the column selection of matrix.
-    void RemapMatrixColumns(const sparam::ComplexMatrix& matrix, sparam::ComplexMatrix*& result) const;
+    // result receives the column selection of matrix (its previous matrix is deleted); unchanged
+    // when matrix is smaller than the selection.
+    void RemapMatrixColumns(const sparam::ComplexMatrix& matrix,
+                            std::unique_ptr<sparam::ComplexMatrix>& result) const;
     void RemapVector(sparam::ComplexVector& vector) const;
     void SetNumPortsRead(int count) { m_NumPortsRead = count; }
     int GetNumPortsRead() const { return m_NumPortsRead; }
@@ -220,7 +222,8 @@ public:
     int GetKeptEntryIndex(int storedIndex) const;
     void ReduceStoredMatrix(sparam::ComplexMatrix& m) const;
     void ReduceStoredVector(sparam::ComplexVector& v) const;
-    void ReduceStoredColumns(const sparam::ComplexMatrix& m, sparam::ComplexMatrix** output) const;
+    // The kept columns of a stored matrix (a copy of m when nothing is dropped).
+    std::unique_ptr<sparam::ComplexMatrix> ReduceStoredColumns(const sparam::ComplexMatrix& m) const;
 
 protected:
     CNetworkDataSolution(const CNetworkDataSolution& other);

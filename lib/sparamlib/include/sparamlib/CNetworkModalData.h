@@ -60,9 +60,9 @@ public:
     uint32_t GetMemorySize() const override;
 
     // ---- modal quantities ---------------------------------------------------------------
-    virtual const sparam::ComplexVector* GetPortImpedance() const { return m_PortImpedance; }
-    const sparam::ComplexVector* GetGammaVector() const { return m_Gamma; }
-    const sparam::ComplexMatrix* GetTerminalTransform() const { return m_TerminalTransform; }
+    virtual const sparam::ComplexVector* GetPortImpedance() const { return m_PortImpedance.get(); }
+    const sparam::ComplexVector* GetGammaVector() const { return m_Gamma.get(); }
+    const sparam::ComplexMatrix* GetTerminalTransform() const { return m_TerminalTransform.get(); }
     // Copy-or-take rules of SetSMatrix.
     void SetPortImpedanceVector(sparam::ComplexVector* v, bool copy = true);
     void SetGammaVector(sparam::ComplexVector* v, bool copy = true);
@@ -86,7 +86,7 @@ public:
     // The owned terminal-point slot: what it holds (may be null), and replacing it (the old
     // point is deleted, the new one, which may be null, is adopted with this point as its
     // source).
-    CNetworkTerminalData* GetTerminalDataSlot() const { return m_TerminalData; }
+    CNetworkTerminalData* GetTerminalDataSlot() const { return m_TerminalData.get(); }
     void SetTerminalDataSlot(CNetworkTerminalData* data);
 
     // The post-processed copy (owned), attached by the owning solution.
@@ -110,14 +110,17 @@ protected:
     // The owned view's S, Y or Z := T M T^-1 (nothing without a view or an invertible T).
     void CarryToTerminal(const sparam::ComplexMatrix* M, NetworkQuantityKind kind);
 
-    CNetworkTerminalData* m_TerminalData = nullptr;
+    // The owned terminal view is cloned for each copy of the point (it stands for its point).
+    sparam::DetachedPtr<CNetworkTerminalData> m_TerminalData;
     CNetworkTerminalData* m_AttachedTerminalData = nullptr;
-    CNetworkData* m_PostprocessedData = nullptr;
-    sparam::ComplexVector* m_Gamma = nullptr;
-    sparam::ComplexVector* m_PortImpedance = nullptr;
-    sparam::ComplexMatrix* m_TerminalTransform = nullptr;
+    sparam::DetachedPtr<CNetworkData> m_PostprocessedData; // never carried by copies
+    sparam::DeepCopyPtr<sparam::ComplexVector> m_Gamma;
+    sparam::DeepCopyPtr<sparam::ComplexVector> m_PortImpedance;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_TerminalTransform;
 
 private:
+    // The owned terminal view := a clone of other's standing for this point (none without one).
+    void CloneTerminalDataFrom(const CNetworkModalData& other);
     // Multiplies S by diag(e) on both sides and recomputes Y and Z that were present.
     void ScaleScatteringAndRefresh(const std::vector<sparam::Complex>& e);
 };

@@ -87,18 +87,18 @@ public:
     // ---- impedance vectors -------------------------------------------------------------------
     // Zvi computed once from Zpi and Zpv when absent (kept and then written).
     const sparam::ComplexVector* GetZvi() const;
-    const sparam::ComplexVector* GetZpi() const { return m_Zpi; }
-    const sparam::ComplexVector* GetZpv() const { return m_Zpv; }
+    const sparam::ComplexVector* GetZpi() const { return m_Zpi.get(); }
+    const sparam::ComplexVector* GetZpv() const { return m_Zpv.get(); }
     // Copy-or-take rules of SetSMatrix (null deletes).
     void SetZpi(sparam::ComplexVector* v, bool copy = true);
     void SetZpv(sparam::ComplexVector* v, bool copy = true);
     void SetZvi(sparam::ComplexVector* v, bool copy = true);
 
     // ---- terminal matrices -------------------------------------------------------------------
-    const sparam::ComplexMatrix* GetTerminalTMatrix() const { return m_TMatrix; }
-    const sparam::ComplexMatrix* GetTerminalPMatrix() const { return m_PMatrix; }
-    const sparam::ComplexMatrix* GetTerminalRMatrix() const { return m_RMatrix; }
-    const sparam::ComplexMatrix* GetTerminalGammaMatrix() const { return m_TerminalGammaMatrix; }
+    const sparam::ComplexMatrix* GetTerminalTMatrix() const { return m_TMatrix.get(); }
+    const sparam::ComplexMatrix* GetTerminalPMatrix() const { return m_PMatrix.get(); }
+    const sparam::ComplexMatrix* GetTerminalRMatrix() const { return m_RMatrix.get(); }
+    const sparam::ComplexMatrix* GetTerminalGammaMatrix() const { return m_TerminalGammaMatrix.get(); }
     // Null deletes. Otherwise ignored unless the matrix has n rows; assigned into the member
     // when present, else copied (copy true) or taken (copy false; an ignored matrix is then
     // deleted).
@@ -163,16 +163,15 @@ public:
 
 private:
     IQuexModalDataOwner* Owner() const;
-    void CopyMembers(const CQuexModalData& other);
 
-    sparam::ComplexVector* m_Zpi = nullptr;
-    sparam::ComplexVector* m_Zpv = nullptr;
-    sparam::ComplexMatrix* m_TMatrix = nullptr;
-    sparam::ComplexMatrix* m_PMatrix = nullptr;
-    sparam::ComplexMatrix* m_RMatrix = nullptr;
-    sparam::ComplexMatrix* m_TerminalGammaMatrix = nullptr;
+    sparam::DeepCopyPtr<sparam::ComplexVector> m_Zpi;
+    sparam::DeepCopyPtr<sparam::ComplexVector> m_Zpv;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_TMatrix;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_PMatrix;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_RMatrix;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_TerminalGammaMatrix;
     bool m_ConvertedFromUnmatchedTerminalMatrices = false;
-    mutable sparam::ComplexVector* m_Zvi = nullptr; // computed on first request
+    mutable sparam::DeepCopyPtr<sparam::ComplexVector> m_Zvi; // computed on first request
     // The matched P while "USE_STANDARD_MODES" shows another P: this one is written.
-    sparam::ComplexMatrix* m_PersistedPMatrix = nullptr;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_PersistedPMatrix;
 };

@@ -78,8 +78,8 @@ public:
                               const sparam::ComplexVector& newReferences);
 
     // ---- T and P -------------------------------------------------------------------------------
-    const sparam::ComplexMatrix* GetTMatrix() const { return m_TMatrix; }
-    const sparam::ComplexMatrix* GetPMatrix() const { return m_PMatrix; }
+    const sparam::ComplexMatrix* GetTMatrix() const { return m_TMatrix.get(); }
+    const sparam::ComplexMatrix* GetPMatrix() const { return m_PMatrix.get(); }
     // Null deletes. A matrix whose row count differs from n is ignored (and deleted when it was
     // handed over, copy false). A present member keeps its identity and takes the values;
     // otherwise a copy is stored (copy true) or the matrix is adopted (copy false).
@@ -128,6 +128,6 @@ private:
     // The port impedance matrix, made over the owner's block structure when absent.
     CTerminalPortMatrix& EnsurePortImpedance(int n);
 
-    sparam::ComplexMatrix* m_TMatrix = nullptr;
-    sparam::ComplexMatrix* m_PMatrix = nullptr;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_TMatrix;
+    sparam::DeepCopyPtr<sparam::ComplexMatrix> m_PMatrix;
 };

@@ -11,6 +11,7 @@
 #include "basekit/AString.h"
 #include "basekit/io/CBlock.h"
 #include "sparamlib/ComplexMatrixFunctions.h"
+#include "sparamlib/DeepCopyPtr.h"
 
 class CNetworkDataSolution;
 
@@ -39,7 +40,7 @@ bool ReadStoredVectorItem(sparam::ComplexVector& v, const io::CBlock_item* item,
                           const CNetworkDataSolution* solution);
 bool ReadStoredMatrixItem(sparam::ComplexMatrix& m, const io::CBlock_item* item, int expectedSize,
                           const CNetworkDataSolution* solution,
-                          sparam::ComplexMatrix** extraOutput = nullptr);
+                          sparam::DeepCopyPtr<sparam::ComplexMatrix>* extraOutput = nullptr);
 
 // Checked on the text before a matrix of size n is allocated for item: the item declares n x n
 // (or the solution's stored size) and holds every element of it.
@@ -48,7 +49,9 @@ bool MatrixItemHoldsSize(const io::CBlock_item* item, int n, const CNetworkDataS
 // Reads the item named key of block, when present, into an owned member of size n (allocated or
 // resized first) with the stored-size fallback above. A read that fails deletes the member and
 // answers false; an absent item leaves the member as it is and answers true.
-bool ReadOwnedVectorMember(const io::CBlock& block, const char* key, sparam::ComplexVector*& member, int n,
+bool ReadOwnedVectorMember(const io::CBlock& block, const char* key,
+                           sparam::DeepCopyPtr<sparam::ComplexVector>& member, int n,
                            const CNetworkDataSolution* solution);
-bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key, sparam::ComplexMatrix*& member, int n,
+bool ReadOwnedMatrixMember(const io::CBlock& block, const char* key,
+                           sparam::DeepCopyPtr<sparam::ComplexMatrix>& member, int n,
                            const CNetworkDataSolution* solution);
