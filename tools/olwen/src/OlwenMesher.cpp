@@ -1,6 +1,9 @@
 #include "olwen/OlwenMesher.h"
 
+#include "qx3d/QxFESpace.h"
 #include "qx3d/QxGmshMesh.h"
+#include "qx3d/QxPortModeSolver.h"
+#include "qx3d/QxProblemReader.h"
 
 #include "basekit/io/DoubleFormat.h"
 
@@ -755,12 +758,12 @@ OlwenStatus COlwenMesher::SeedRefine(const std::string& input, const std::string
 OlwenStatus COlwenMesher::WaveAdapt(const std::string& input, const std::string& output)
 {
     const std::string path = std::filesystem::path(MeshPath(input)).replace_extension(".adp").string();
-    std::ifstream in(path);
-    if (!in)
-        return Bad("cannot read the port refinement file \"" + path + "\"");
     Seeds seeds;
+    std::ifstream in(path);
+    if (!in && m_Setup.problemPath.empty())
+        return Bad("cannot read the port refinement file \"" + path + "\"");
     std::string line;
-    while (std::getline(in, line))
+    while (in && std::getline(in, line))
     {
         std::istringstream ls(line);
         std::string key;
@@ -774,9 +777,192 @@ OlwenStatus COlwenMesher::WaveAdapt(const std::string& input, const std::string&
             seeds.face[id] = len;
         }
     }
+    if (!m_Setup.problemPath.empty())
+        return ConvergePortModes(input, output, std::move(seeds));
     if (seeds.face.empty())
         return Bad(path + " names no port face");
     return RefineToSeeds(input, output, seeds);
+}
+
+namespace
+{
+// The modes every wave port of the problem asks, solved on the mesh file at the frequency;
+// gamma receives their propagation constants, port after port. faceOfPort: the face
+// identifier a failure of each port names.
+OlwenStatus SolvePortModes(const std::string& path, const qx3d::QxProblem& problem, double frequency,
+                           const std::vector<int>& faceOfPort, std::vector<std::complex<double>>& gamma)
+{
+    gamma.clear();
+    qx3d::CQxMesh mesh;
+    const qx3d::QxStatus read = qx3d::ReadGmshMeshFile(path, mesh);
+    if (!read.Ok())
+        return OlwenStatus::Error(OlwenCode::kMeshFailure, "the mesh of the port faces: " + read.message);
+    std::set<int> pec;
+    for (const qx3d::QxBoundary& b : problem.boundaries)
+        if (b.kind == qx3d::QxBoundaryKind::kPerfectE || b.kind == qx3d::QxBoundaryKind::kSymmetryE)
+        {
+            const int tag = mesh.FaceTag(b.group);
+            if (tag >= 0)
+                pec.insert(tag);
+        }
+    const double omega = 2.0 * qx3d::kPi * frequency;
+    std::map<int, qx3d::CVec3> epsOf, muOf;
+    for (const auto& [tag, name] : mesh.bodyNames)
+    {
+        const auto m = problem.materials.find(name);
+        if (m == problem.materials.end())
+            return Bad("the problem file gives no material for body \"" + name + "\"");
+        epsOf[tag] = m->second.EffectivePermittivity(omega);
+        muOf[tag] = m->second.EffectivePermeability();
+    }
+    std::vector<qx3d::CVec3> eps, mu;
+    for (const auto& t : mesh.tets)
+    {
+        if (!epsOf.count(t.body))
+            return Bad("the problem file gives no material for body " + std::to_string(t.body));
+        eps.push_back(epsOf[t.body]);
+        mu.push_back(muOf[t.body]);
+    }
+    const qx3d::CQxFESpace space(mesh, 1, pec);
+    for (size_t i = 0; i < problem.wavePorts.size(); ++i)
+    {
+        const qx3d::QxWavePort& port = problem.wavePorts[i];
+        auto fail = [&](const std::string& why)
+        {
+            OlwenStatus st =
+                OlwenStatus::Error(OlwenCode::kMeshFailure, "wave port \"" + port.name + "\" (face " +
+                                                                std::to_string(faceOfPort[i]) + "): " + why);
+            st.faceId = faceOfPort[i];
+            return st;
+        };
+        const int tag = mesh.FaceTag(port.group);
+        if (tag < 0)
+            return fail("the mesh holds no face group \"" + port.group + "\"");
+        qx3d::CQxPortModeSolver solver(space, tag, pec);
+        const qx3d::QxStatus st =
+            solver.Solve(omega / qx3d::kC0, eps, mu, port.lineStart, port.lineEnd, port.modes);
+        if (!st.Ok())
+            return fail("the port modes cannot be solved: " + st.message);
+        if (solver.Modes().size() < static_cast<size_t>(port.modes))
+            return fail("fewer port modes found than asked");
+        for (int m = 0; m < port.modes; ++m)
+            gamma.push_back(solver.Modes()[static_cast<size_t>(m)].gamma);
+    }
+    return OlwenStatus::Success();
+}
+} // namespace
+
+OlwenStatus COlwenMesher::ConvergePortModes(const std::string& input, const std::string& output, Seeds seeds)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    qx3d::QxProblem problem;
+    std::string meshFile;
+    const qx3d::QxStatus read = qx3d::ReadProblemFile(m_Setup.problemPath, problem, meshFile);
+    if (!read.Ok())
+        return Bad("the problem file \"" + m_Setup.problemPath + "\": " + read.message);
+    if (problem.wavePorts.empty())
+    {
+        if (seeds.face.empty())
+            return Bad("neither the problem file nor a port refinement file names a port face");
+        return RefineToSeeds(input, output, seeds);
+    }
+    if (!(m_Setup.frequency > 0.0))
+        return Bad("the setup's wave ports need \"frequency <hertz>\" in its identifier table");
+    // The faces of each port: the setup's faces of the port's group name.
+    std::vector<int> faceOfPort;
+    std::set<int> portFaces;
+    for (const qx3d::QxWavePort& port : problem.wavePorts)
+    {
+        int first = -1;
+        for (const auto& f : m_Setup.faces)
+            if (f.name == port.group)
+            {
+                portFaces.insert(f.id);
+                if (first < 0)
+                    first = f.id;
+            }
+        if (first < 0)
+            return Bad("wave port \"" + port.name + "\" lies on face group \"" + port.group +
+                       "\", which the setup does not list");
+        faceOfPort.push_back(first);
+    }
+    // Start at the longest edge the port faces have (or their refinement length, when shorter).
+    OldMesh old;
+    OlwenStatus st = ReadOldMesh(input, old);
+    if (!st.Ok())
+        return st;
+    std::map<int, double> size;
+    for (const auto& tr : old.tris)
+        if (portFaces.count(tr.face))
+            for (size_t i = 0; i < 3; ++i)
+                size[tr.face] =
+                    std::max(size[tr.face], Dist(old.nodes[static_cast<size_t>(tr.v[i])],
+                                                 old.nodes[static_cast<size_t>(tr.v[(i + 1) % 3])]));
+    for (int id : portFaces)
+    {
+        if (!(size[id] > 0.0))
+            return Bad("the mesh \"" + MeshPath(input) + "\" holds no triangle of port face " +
+                       std::to_string(id));
+        const auto given = seeds.face.find(id);
+        if (given != seeds.face.end())
+            size[id] = std::min(size[id], given->second);
+    }
+
+    const std::string trial = MeshPath(output) + ".wave.msh";
+    auto discard = [&trial]
+    {
+        std::error_code ec;
+        std::filesystem::remove(trial, ec);
+    };
+    std::vector<std::complex<double>> gamma, previous;
+    double change = 0.0;
+    int meshing = 1;
+    for (;; ++meshing)
+    {
+        for (const auto& [id, h] : size)
+            seeds.face[id] = h;
+        st = RefineToSeeds(input, trial, seeds);
+        if (st.Ok())
+            st = SolvePortModes(trial, problem, m_Setup.frequency, faceOfPort, gamma);
+        if (!st.Ok())
+        {
+            discard();
+            return st;
+        }
+        std::ostringstream text;
+        text << "wave_adapt: meshing " << meshing << ", port face size " << size.begin()->second << " m, "
+             << m_Stats.tetsAfter << " tetrahedra; gamma";
+        for (const auto& g : gamma)
+            text << " " << g.real() << (g.imag() < 0 ? "-j" : "+j") << std::abs(g.imag());
+        change = 0.0;
+        for (size_t i = 0; i < gamma.size() && !previous.empty(); ++i)
+            change =
+                std::max(change, std::abs(gamma[i] - previous[i]) / std::max(std::abs(previous[i]), 1e-300));
+        if (!previous.empty())
+            text << " 1/m; largest relative change " << change;
+        Log(text.str());
+        if ((!previous.empty() && change < kPortTolerance) || meshing == kMaxPortMeshings)
+            break;
+        previous = gamma;
+        for (auto& [id, h] : size)
+            h *= 0.5;
+    }
+    if (change >= kPortTolerance)
+        Log("wave_adapt: the port modes have not converged in " + std::to_string(kMaxPortMeshings) +
+            " meshings; the finest mesh is written");
+    std::error_code ec;
+    std::filesystem::rename(trial, MeshPath(output), ec);
+    if (ec)
+    {
+        discard();
+        return OlwenStatus::Error(OlwenCode::kFileError,
+                                  "cannot write \"" + MeshPath(output) + "\": " + ec.message());
+    }
+    m_Stats.tetsBefore = old.tets.size();
+    m_Stats.portMeshings = meshing;
+    m_Stats.portGamma = gamma;
+    m_Stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return OlwenStatus::Success();
 }
 
 OlwenStatus COlwenMesher::Adapt(const std::string& input, const std::string& output)

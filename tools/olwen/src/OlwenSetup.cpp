@@ -44,6 +44,8 @@ OlwenStatus COlwenSetup::ReadText(const std::string& gidText, const std::string&
     initialSize = 0.0;
     refinePercent = 30.0;
     maxTetIncrease = 0;
+    problemPath.clear();
+    frequency = 0.0;
     bodies.clear();
     faces.clear();
     std::istringstream in(gidText);
@@ -67,6 +69,20 @@ OlwenStatus COlwenSetup::ReadText(const std::string& gidText, const std::string&
             geometryPath = std::filesystem::path(file).is_absolute()
                                ? file
                                : (std::filesystem::path(directory) / file).string();
+        }
+        else if (key == "problem")
+        {
+            std::string file;
+            if (!(ls >> file))
+                return fail("\"problem\" needs a file name");
+            problemPath = std::filesystem::path(file).is_absolute()
+                              ? file
+                              : (std::filesystem::path(directory) / file).string();
+        }
+        else if (key == "frequency")
+        {
+            if (!(ls >> frequency) || !(frequency > 0.0) || !std::isfinite(frequency))
+                return fail("\"frequency\" is a frequency above 0 (Hz)");
         }
         else if (key == "order")
         {

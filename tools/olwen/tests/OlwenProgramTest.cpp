@@ -58,6 +58,28 @@ TEST(OlwenProgram, InitThenAFailedRunKeepsTheMesh)
     std::filesystem::remove_all(dir);
 }
 
+TEST(OlwenProgram, WaveAdaptOfAPortWithoutModesFails)
+{
+    // The integration line lies off the port face: its modes cannot be solved. The reason names
+    // the face, the exit is non-zero, the mesh stays as it was and no trial mesh is left.
+    const std::string dir = test::FreshDir("waveport");
+    test::WriteBoxSetup(dir, "S", 22.86e-3, 10.16e-3, 10e-3,
+                        "initial_size 0.012\nproblem S.qxp\nfrequency 1e10\n");
+    test::WriteGuideProblem(dir, "S",
+                            " WavePort('W1', Face='P1', Start(0.5, 0.5, 0.5), End(0.5, 0.6, 0.5))\n");
+    ASSERT_EQ(RunOlwen(dir, "-pv -emi_exec init S -output S"), 0);
+    const std::string mesh = Slurp(dir + "/S.msh");
+    EXPECT_EQ(RunOlwen(dir, "-pv -emi_exec wave_adapt S -input S -output S"), 3);
+    const std::string err = Slurp(dir + "/S.g3derr");
+    EXPECT_EQ(err.rfind("BEGIN_ERR \n1 ", 0), 0u) << err;
+    EXPECT_NE(err.find("wave port \"W1\""), std::string::npos) << err;
+    EXPECT_NE(err.find(" Face id\n"), std::string::npos) << err;
+    EXPECT_EQ(Slurp(dir + "/S.msh"), mesh);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/S.msh.wave.msh"));
+    EXPECT_NE(Slurp(dir + "/Olwen.log").find("error: wave port"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(OlwenProgram, BadCommandLinesAndInputs)
 {
     const std::string dir = test::FreshDir("badargs");

@@ -86,4 +86,14 @@ inline void WriteBoxSetup(const std::string& dir, const std::string& setup, doub
         },
         [](int) { return std::string("Body"); }, extra);
 }
+
+// The field solver's problem file "<dir>/<setup>.qxp" of a box made by WriteBoxSetup: the sides
+// perfect E, an empty body, and the given wave ports.
+inline void WriteGuideProblem(const std::string& dir, const std::string& setup, const std::string& ports)
+{
+    std::ofstream out(dir + "/" + setup + ".qxp");
+    out << "$begin 'QxProblem'\n MeshFile='" << setup << ".msh'\n BasisOrder=1\n"
+        << " Material('Body', Epsr(1, 1, 1), Mur(1, 1, 1))\n Boundary('Walls', Kind='PerfectE')\n"
+        << ports << "$end 'QxProblem'\n";
+}
 } // namespace olwen::test

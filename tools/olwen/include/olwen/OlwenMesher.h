@@ -20,10 +20,19 @@
 //   a second-order (curved) mesh is remeshed with their size lowered, the whole field scaled
 //   until the count has grown by the fraction within 7 % of it;
 //   WaveAdapt: faces listed in the port refinement file ("port_face <id> <length>" lines of
-//   "<mesh>.adp") to their lengths.
+//   "<mesh>.adp", optional when the setup names wave ports) to their lengths; then, when the
+//   setup names a problem file with wave ports and a frequency, the wave-port faces are
+//   refined until their modes converge: the faces meshed at a size (at first their longest
+//   edge), the modes asked of each port solved on them by the field solver's port-mode solver
+//   (perfect-E boundaries as walls, other walls natural, the bodies' materials), the size
+//   halved and again, until the propagation constant of every asked mode changes by less than
+//   kPortTolerance relative to the meshing before (at most kMaxPortMeshings meshings; the
+//   finest is written then, the log saying it has not converged). A port whose modes cannot
+//   be solved fails the step, naming its face.
 
 #include "olwen/OlwenSetup.h"
 
+#include <complex>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,7 +46,16 @@ struct OlwenMeshStats
     size_t tetsAfter = 0;
     int attempts = 0;
     double seconds = 0.0;
+    // WaveAdapt: meshings of the port-mode loop, and the propagation constants (1/m) of the
+    // written mesh, port after port, mode after mode.
+    int portMeshings = 0;
+    std::vector<std::complex<double>> portGamma;
 };
+
+// Port-mode convergence of WaveAdapt: relative change of gamma between two meshings, and the
+// most meshings tried.
+constexpr double kPortTolerance = 1e-3;
+constexpr int kMaxPortMeshings = 6;
 
 class COlwenMesher
 {
@@ -73,6 +91,8 @@ private:
     OlwenStatus Remesh(const OldMesh& old, const std::vector<double>& nodeSize, double scale, size_t& tets);
     OlwenStatus RefineToSeeds(const std::string& input, const std::string& output, const Seeds& seeds);
     OlwenStatus ReadMacro(const std::string& path, Seeds& seeds) const;
+    // WaveAdapt's loop over the wave-port faces of the setup's problem file.
+    OlwenStatus ConvergePortModes(const std::string& input, const std::string& output, Seeds seeds);
     OlwenStatus Write(const std::string& output);
     std::string FaceGroupName(const OlwenEntity& face) const;
     // Adapt of a first-order mesh: longest-edge bisection of the marked tetrahedra (nested).

@@ -9,6 +9,9 @@
 //     initial_size <metres>      longest edge of the initial mesh (default: model size / 8)
 //     body <index> <id> <name>   the index-th solid of the BRep file (1-based, file order)
 //     face <index> <id> <name>   the index-th face of the BRep file
+//     problem <file>             the field solver's problem file ("QxProblem" block): its wave
+//                                ports, materials and perfect-E boundaries drive wave_adapt
+//     frequency <hertz>          the frequency the port modes of wave_adapt are solved at
 // ("#" starts a comment line). Every body and face becomes a physical group whose tag is the
 // identifier, named by the table; faces sharing a name are one boundary for the field solver,
 // their groups named "<name>#<identifier>" (Gmsh keeps a name for one group only).
@@ -46,6 +49,8 @@ public:
     double initialSize = 0.0;
     double refinePercent = 30.0;
     long maxTetIncrease = 0; // 0: none
+    std::string problemPath; // empty: none
+    double frequency = 0.0;  // Hz, 0: none
     std::vector<OlwenEntity> bodies;
     std::vector<OlwenEntity> faces;
 
