@@ -33,17 +33,39 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
                                                             CandidateList& candidates) const
 {
     const double e = b - a;
-    SetStep(progress, "Enforcing assignment uniqueness for terminals");
+    std::vector<id::ID> freeFaces, freeEdges;
+    CBoundary* port = nullptr;
+    DropTakenEntities(progress, a, e, portID, faces, edges, freeFaces, freeEdges, port);
+    if (Cancelled(progress))
+    {
+        return false;
+    }
+    SetStep(progress, "Analyzing connectivity for terminal assignments");
     SetPercent(progress, a);
 
-    // What the port's assigned terminals already use.
+    GroupFaces(progress, a, e, FacesSmallerThanThePort(port, freeFaces), candidates);
+    if (Cancelled(progress))
+    {
+        return false;
+    }
+    ChainEdges(progress, a, e, EdgesNotOnOtherOwners(freeEdges), candidates);
+    return !Cancelled(progress);
+}
+
+// What the port's assigned terminals already use is dropped from the contacts.
+void CCandidateAssignmentBuilder::DropTakenEntities(IProgressMonitor* progress, int a, double e,
+                                                    id::ID portID, const std::vector<id::ID>& faces,
+                                                    const std::vector<id::ID>& edges,
+                                                    std::vector<id::ID>& freeFaces,
+                                                    std::vector<id::ID>& freeEdges, CBoundary*& port) const
+{
+    SetStep(progress, "Enforcing assignment uniqueness for terminals");
+    SetPercent(progress, a);
     std::vector<id::ID> takenFaces, takenEdges;
-    CBoundary* port = nullptr;
     for (const CEntityIDList* list : TerminalEntityListsOf(portID, &port))
     {
         SplitEntities(*list, takenFaces, takenEdges);
     }
-    std::vector<id::ID> freeFaces, freeEdges;
     for (size_t i = 0; i < faces.size(); ++i)
     {
         SetPercent(progress, a + static_cast<int>(0.2 * e * static_cast<double>(i) /
@@ -63,14 +85,13 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
             freeEdges.push_back(edges[i]);
         }
     }
-    if (Cancelled(progress))
-    {
-        return false;
-    }
-    SetStep(progress, "Analyzing connectivity for terminal assignments");
-    SetPercent(progress, a);
+}
 
-    // Face filter against the port's area.
+// Faces as large as the port, or inside another such face, are dropped.
+std::vector<id::ID>
+CCandidateAssignmentBuilder::FacesSmallerThanThePort(CBoundary* port,
+                                                     const std::vector<id::ID>& freeFaces) const
+{
     std::vector<id::ID> portFaces;
     CollectFaceIDs(port, portFaces);
     double portArea = 0.0;
@@ -98,8 +119,13 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
             remaining.push_back(p);
         }
     }
+    return remaining;
+}
 
-    // Face groups: touching but not overlapping faces join; the scan restarts after a join.
+// Face groups: touching but not overlapping faces join; the scan restarts after a join.
+void CCandidateAssignmentBuilder::GroupFaces(IProgressMonitor* progress, int a, double e,
+                                             std::vector<id::ID> remaining, CandidateList& candidates) const
+{
     const size_t totalFaces = remaining.size();
     size_t done = 0;
     while (!remaining.empty())
@@ -135,13 +161,13 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
         }
         candidates.push_back(std::move(list));
     }
-    if (Cancelled(progress))
-    {
-        return false;
-    }
+}
 
-    // Edge filter: an edge lying on a kept edge of another owner is dropped. Edges are tested
-    // against the edges still kept, so of two coinciding edges one stays.
+// Edge filter: an edge lying on a kept edge of another owner is dropped. Edges are tested
+// against the edges still kept, so of two coinciding edges one stays.
+std::vector<id::ID>
+CCandidateAssignmentBuilder::EdgesNotOnOtherOwners(const std::vector<id::ID>& freeEdges) const
+{
     std::vector<id::ID> kept = freeEdges;
     for (id::ID g : freeEdges)
     {
@@ -161,10 +187,15 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
             std::erase(kept, g);
         }
     }
+    return kept;
+}
 
-    // Edge chains: an edge joins at a vertex of a member of the same owner.
+// Edge chains: an edge joins at a vertex of a member of the same owner.
+void CCandidateAssignmentBuilder::ChainEdges(IProgressMonitor* progress, int a, double e,
+                                             std::vector<id::ID> kept, CandidateList& candidates) const
+{
     const size_t totalEdges = kept.size();
-    done = 0;
+    size_t done = 0;
     auto atVertex = [&](id::ID m, const CPos3D& p)
     {
         return m_pInterrogation &&
@@ -207,7 +238,6 @@ bool CCandidateAssignmentBuilder::BuildCandidateAssignments(IProgressMonitor* pr
         }
         candidates.push_back(std::move(list));
     }
-    return !Cancelled(progress);
 }
 
 bool CCandidateAssignmentBuilder::CandidatesShareEntity(const CandidateList& candidates) const

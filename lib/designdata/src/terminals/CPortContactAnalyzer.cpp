@@ -187,21 +187,48 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
     PortRecord port;
     BuildPortRecord(portID, port);
 
-    std::set<id::ID> excludedBodies;
+    PerimeterScan scan{port, faces, {}};
     for (id::ID f : faces)
     {
-        excludedBodies.insert(OwnerOfFace(f));
+        scan.excludedBodies.insert(OwnerOfFace(f));
     }
-    auto excluded = [&](const ConductorRecord& c) { return excludedBodies.count(c.BodyID) != 0; };
-    auto faceExcluded = [&](id::ID f) { return Contains(faces, f); };
+    CollectSheetEdgesOnPort(progress, a, d, scan, sheets, edges);
+    if (Cancelled(progress))
+    {
+        return false;
+    }
 
-    // Sheets: edges of both lists, gathered per sheet face in ascending order.
+    std::vector<const ConductorRecord*> all;
+    for (const auto& c : solids)
+    {
+        all.push_back(&c);
+    }
+    for (const auto& c : sheets)
+    {
+        all.push_back(&c);
+    }
+    CollectPortEdgesOnConductors(progress, a, d, scan, all, edges);
+    if (Cancelled(progress))
+    {
+        return false;
+    }
+    CollectPortFacesAgainstConductors(progress, a, d, scan, all, edges);
+    return !Cancelled(progress);
+}
+
+// Sheets: edges of both lists, gathered per sheet face in ascending order.
+void CPortContactAnalyzer::CollectSheetEdgesOnPort(IProgressMonitor* progress, int a, double d,
+                                                   const PerimeterScan& scan,
+                                                   const std::vector<ConductorRecord>& sheets,
+                                                   std::vector<id::ID>& edges) const
+{
+    const PortRecord& port = scan.port;
     for (size_t j = 0; j < sheets.size(); ++j)
     {
         SetPercent(progress,
                    Scaled(a, 0.2 * d * static_cast<double>(j) / static_cast<double>(sheets.size()), 0.0));
         const ConductorRecord& sheet = sheets[j];
-        if (excluded(sheet) || !ConductorTouchesPortBox(sheet, port))
+        if (scan.Excluded(sheet) || !ConductorTouchesPortBox(sheet, port))
         {
             continue;
         }
@@ -225,34 +252,28 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
             }
         }
     }
-    if (Cancelled(progress))
-    {
-        return false;
-    }
+}
 
-    std::vector<const ConductorRecord*> all;
-    for (const auto& c : solids)
-    {
-        all.push_back(&c);
-    }
-    for (const auto& c : sheets)
-    {
-        all.push_back(&c);
-    }
-    // All conductors: port edges lying on conductor faces, unless an edge with the same ends
-    // is already collected.
+// All conductors: port edges lying on conductor faces, unless an edge with the same ends is
+// already collected.
+void CPortContactAnalyzer::CollectPortEdgesOnConductors(IProgressMonitor* progress, int a, double d,
+                                                        const PerimeterScan& scan,
+                                                        const std::vector<const ConductorRecord*>& all,
+                                                        std::vector<id::ID>& edges) const
+{
+    const PortRecord& port = scan.port;
     for (size_t l = 0; l < all.size(); ++l)
     {
         SetPercent(progress,
                    Scaled(a, 0.4 * d * static_cast<double>(l) / static_cast<double>(all.size()), 0.2 * d));
         const ConductorRecord& c = *all[l];
-        if (excluded(c) || !ConductorTouchesPortBox(c, port))
+        if (scan.Excluded(c) || !ConductorTouchesPortBox(c, port))
         {
             continue;
         }
         for (size_t k = 0; k < c.Faces.size(); ++k)
         {
-            if (faceExcluded(c.Faces[k].FaceID))
+            if (Contains(scan.faces, c.Faces[k].FaceID))
             {
                 continue;
             }
@@ -287,11 +308,15 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
             }
         }
     }
-    if (Cancelled(progress))
-    {
-        return false;
-    }
-    // Port faces against conductor faces.
+}
+
+// Port faces against conductor faces.
+void CPortContactAnalyzer::CollectPortFacesAgainstConductors(IProgressMonitor* progress, int a, double d,
+                                                             const PerimeterScan& scan,
+                                                             const std::vector<const ConductorRecord*>& all,
+                                                             std::vector<id::ID>& edges) const
+{
+    const PortRecord& port = scan.port;
     for (size_t m = 0; m < port.Faces.size(); ++m)
     {
         SetPercent(
@@ -300,14 +325,14 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
         for (const ConductorRecord* pc : all)
         {
             const ConductorRecord& c = *pc;
-            if (excluded(c))
+            if (scan.Excluded(c))
             {
                 continue;
             }
             for (size_t k = 0; k < c.Faces.size(); ++k)
             {
                 std::vector<id::ID> first, second;
-                if (faceExcluded(c.Faces[k].FaceID) || !FaceBoxTouchesPortFace(c, k, port, m) ||
+                if (Contains(scan.faces, c.Faces[k].FaceID) || !FaceBoxTouchesPortFace(c, k, port, m) ||
                     !m_pInterrogation ||
                     !m_pInterrogation->FindEdgesOfFace1OnFace2(port.Faces[m].FaceID, c.Faces[k].FaceID, first,
                                                                second, kTerminalTolerance))
@@ -344,5 +369,4 @@ bool CPortContactAnalyzer::CheckConductorsAgainstPortPerimeter(IProgressMonitor*
             }
         }
     }
-    return !Cancelled(progress);
 }

@@ -36,4 +36,16 @@ public:
 
 private:
     double FaceArea(id::ID face) const;
+    // The phases of BuildCandidateAssignments, in order. Percent arguments: the start a and the
+    // span e of the caller's range.
+    void DropTakenEntities(IProgressMonitor* progress, int a, double e, id::ID portID,
+                           const std::vector<id::ID>& faces, const std::vector<id::ID>& edges,
+                           std::vector<id::ID>& freeFaces, std::vector<id::ID>& freeEdges,
+                           CBoundary*& port) const;
+    std::vector<id::ID> FacesSmallerThanThePort(CBoundary* port, const std::vector<id::ID>& freeFaces) const;
+    void GroupFaces(IProgressMonitor* progress, int a, double e, std::vector<id::ID> remaining,
+                    CandidateList& candidates) const;
+    std::vector<id::ID> EdgesNotOnOtherOwners(const std::vector<id::ID>& freeEdges) const;
+    void ChainEdges(IProgressMonitor* progress, int a, double e, std::vector<id::ID> kept,
+                    CandidateList& candidates) const;
 };

@@ -8,6 +8,8 @@
 
 #include "designdata/terminals/CConductorLocator.h"
 
+#include <set>
+
 class CPortContactAnalyzer : public CConductorLocator
 {
 public:
@@ -35,4 +37,26 @@ public:
                                                            const std::vector<ConductorRecord>& sheets,
                                                            const std::vector<id::ID>& faces,
                                                            std::vector<id::ID>& edges) const;
+
+private:
+    // What the three phases of the perimeter check share: the port, the contact faces found
+    // inside it and the bodies those belong to (whose edges are no perimeter contacts).
+    struct PerimeterScan
+    {
+        const PortRecord& port;
+        const std::vector<id::ID>& faces;
+        std::set<id::ID> excludedBodies;
+        bool Excluded(const ConductorRecord& c) const { return excludedBodies.count(c.BodyID) != 0; }
+    };
+    // The phases, in order; each advances the percentage over its share of [a, a + d].
+    void CollectSheetEdgesOnPort(IProgressMonitor* progress, int a, double d, const PerimeterScan& scan,
+                                 const std::vector<ConductorRecord>& sheets,
+                                 std::vector<id::ID>& edges) const;
+    void CollectPortEdgesOnConductors(IProgressMonitor* progress, int a, double d, const PerimeterScan& scan,
+                                      const std::vector<const ConductorRecord*>& all,
+                                      std::vector<id::ID>& edges) const;
+    void CollectPortFacesAgainstConductors(IProgressMonitor* progress, int a, double d,
+                                           const PerimeterScan& scan,
+                                           const std::vector<const ConductorRecord*>& all,
+                                           std::vector<id::ID>& edges) const;
 };
