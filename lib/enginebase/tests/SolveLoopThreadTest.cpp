@@ -318,10 +318,12 @@ TEST_F(SolveLoopThreadTest, PauseAndResume)
     EXPECT_EQ(steps, atPause);
     loop->HandleControlCode(SolveLoopBase::kControlContinue);
     ASSERT_TRUE(loop->GetEndOfSolveEvent().Wait(std::chrono::seconds(20)));
+    // The status goes to the client after the end-of-solve event: read it once the thread is done.
+    thread.Release(true);
+    thread.Join();
     EXPECT_EQ(steps, 200);
     EXPECT_EQ(loop->statuses, std::vector<int>{solvestatus::kNone});
     EXPECT_EQ(loop->progress.back(), 99);
-    thread.Release(true);
 
     // Any other code stops the solve.
     auto stopped = NewLoop();
@@ -334,6 +336,8 @@ TEST_F(SolveLoopThreadTest, PauseAndResume)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stopped->HandleControlCode(3);
     ASSERT_TRUE(stopped->GetEndOfSolveEvent().Wait(std::chrono::seconds(20)));
+    second.Release(true);
+    second.Join();
     EXPECT_LT(steps, 200);
     EXPECT_EQ(stopped->statuses, std::vector<int>{solvestatus::kAborted});
     // A pause of a loop that no longer runs does not wait.
