@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <set>
 
-namespace
-{
-bool Contains(const std::vector<id::ID>& ids, id::ID x)
-{
-    return std::find(ids.begin(), ids.end(), x) != ids.end();
-}
-} // namespace
-
 double CCandidateAssignmentBuilder::FaceArea(id::ID face) const
 {
     double area = 0.0, second = 0.0;

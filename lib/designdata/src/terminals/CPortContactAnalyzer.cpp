@@ -12,14 +12,9 @@
 
 namespace
 {
-bool Contains(const std::vector<id::ID>& ids, id::ID x)
-{
-    return std::find(ids.begin(), ids.end(), x) != ids.end();
-}
-
 void AppendUnique(std::vector<id::ID>& ids, id::ID x)
 {
-    if (!Contains(ids, x))
+    if (std::find(ids.begin(), ids.end(), x) == ids.end())
     {
         ids.push_back(x);
     }

@@ -12,14 +12,6 @@
 
 #include <algorithm>
 
-namespace
-{
-bool Contains(const std::vector<id::ID>& ids, id::ID value)
-{
-    return std::find(ids.begin(), ids.end(), value) != ids.end();
-}
-} // namespace
-
 id::ID CTerminalBookkeeper::GetParentPort(id::ID terminalID) const
 {
     const CTerminalDataBase* data = m_Mgr.GetTerminalData(terminalID);

@@ -9,6 +9,8 @@
 #include "designdata/geometry/CEntityIDList.h"
 #include "designdata/geometry/IGeometryManager.h"
 
+#include <algorithm>
+
 void CTerminalGeometryAccess::CollectFaceIDs(const CBoundary* boundary, std::vector<id::ID>& faces) const
 {
     faces.clear();
@@ -152,6 +154,11 @@ std::vector<const CEntityIDList*> CTerminalGeometryAccess::TerminalEntityListsOf
 void CTerminalGeometryAccess::PostMessage(const MessageCode& code, const std::vector<AString>& args)
 {
     PostEngineMessage(kErrorMessage, code, args);
+}
+
+bool CTerminalGeometryAccess::Contains(const std::vector<id::ID>& ids, id::ID id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 bool CTerminalGeometryAccess::Cancelled(IProgressMonitor* progress)

@@ -108,6 +108,8 @@ protected:
     std::vector<const CEntityIDList*> TerminalEntityListsOf(id::ID portID, CBoundary** port = nullptr) const;
 
     static void PostMessage(const MessageCode& code, const std::vector<AString>& args = {});
+    // Whether ids holds id.
+    static bool Contains(const std::vector<id::ID>& ids, id::ID id);
     static bool Cancelled(IProgressMonitor* progress);
     static void SetPercent(IProgressMonitor* progress, int percent);
     static void SetStep(IProgressMonitor* progress, const char* text);
